@@ -1,0 +1,89 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QRecursiveMutex>
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+
+// State of one download item or download record.
+enum TyaPersistentState : std::uint8_t {
+    ypsNone,
+    ypsPending,
+    ypsStarting,
+    ypsFinished,
+    ypsFailed,
+    ypsPaused,
+};
+
+// State of a whole run.
+enum TyaObjectState : std::uint8_t {
+    yosNone,
+    yosStart,
+    yosSuccess,
+    yosEnd,
+};
+
+// Kind of the last error of a download: yetNormal may be retried, yetFinal never.
+enum TyaObjectErrorType : std::uint8_t {
+    yetNone,
+    yetNormal,
+    yetFinal,
+};
+
+// True for the end states ypsFinished and ypsFailed.
+bool IsPersistentStateEnded(TyaPersistentState AState);
+
+// A URL reported to a listener, which may set AHandled to veto it.
+using TyaOnUrlNotifyEvent = std::function<void(const QString &AUrl, bool &AHandled)>;
+using TyaOnGetUrlNotifyEvent =
+    std::function<void(const QString &AUrl, const QString &AReferer, const QString &ATitle, bool &AHandled)>;
+
+// The bounded, locked set of live workers. The pool does not own them.
+class TyaObjectManager
+{
+public:
+    TyaObjectManager();
+    TyaObjectManager(const TyaObjectManager &) = delete;
+    TyaObjectManager &operator=(const TyaObjectManager &) = delete;
+    // Forgets the workers without stopping or freeing them.
+    virtual ~TyaObjectManager();
+
+    int Count() const;
+    // A new worker when fewer than AMaxCount are alive, else nothing.
+    QObject *GetAvailable(int AMaxCount, QObject *AOwner);
+    void Delete(QObject *AObject);
+    // Empties the list; the workers go on running.
+    void Clear();
+    // Stops every worker through TerminateObjects.
+    void Terminate();
+    void Lock();
+    void UnLock();
+
+protected:
+    virtual void TerminateObjects();
+    virtual QObject *CreateObject(QObject *AOwner);
+    virtual QObject *AddNewObject(QObject *AOwner);
+
+    bool FOnTerminate = false;
+    QList<QObject *> FList;
+
+private:
+    QRecursiveMutex FLock;
+};
+
+// Base of the controllers: carries the text of the last error ("URL#message").
+class TyaComponent : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit TyaComponent(QObject *AOwner = nullptr);
+
+    QString LastError() const;
+
+protected:
+    QString FLastError;
+};

@@ -1,0 +1,9 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// Lists the files (not folders) of AFolder whose names end in AExt, as full paths,
+// in the order the file system returns them. A missing folder leaves AList unchanged.
+// The process's current directory is never touched, so worker threads are safe.
+void GetFileListByExt(const QString &AFolder, QStringList &AList, const QString &AExt);

@@ -1,0 +1,33 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+
+#include "platform/FileList.h"
+#include "platform/ProgramFolder.h"
+#include "support/TempHome.h"
+
+TEST(ProgramFolder, HonoursTrovexHome)
+{
+    TempHome home;
+    EXPECT_EQ(ProgramFolder(), home.Path());
+}
+
+TEST(GetFileListByExt, ListsMatchingFilesOnlyAndKeepsCurrentDirectory)
+{
+    TempHome home;
+    home.WriteFile(QStringLiteral("L/a.en"), "x");
+    home.WriteFile(QStringLiteral("L/B.EN"), "x");
+    home.WriteFile(QStringLiteral("L/c.txt"), "x");
+    QDir().mkpath(home.Path() + QStringLiteral("L/dir.en"));
+    const QString before = QDir::currentPath();
+
+    QStringList list{QStringLiteral("stale")};
+    GetFileListByExt(home.Path() + QStringLiteral("L"), list, QStringLiteral(".en"));
+    list.sort();
+    EXPECT_EQ(list, (QStringList{home.Path() + QStringLiteral("L/B.EN"), home.Path() + QStringLiteral("L/a.en")}));
+    EXPECT_EQ(QDir::currentPath(), before);
+
+    QStringList untouched{QStringLiteral("keep")};
+    GetFileListByExt(home.Path() + QStringLiteral("missing"), untouched, QStringLiteral(".en"));
+    EXPECT_EQ(untouched, QStringList{QStringLiteral("keep")});
+}
