@@ -133,7 +133,10 @@ bool IniFile::ReadBool(const QString &ASection, const QString &AKey, bool ADefau
 
 void IniFile::WriteString(const QString &ASection, const QString &AKey, const QString &AValue)
 {
-    const QString entry = AKey.trimmed() + u'=' + AValue;
+    // A line break in a value would end the line and could smuggle in further keys.
+    QString value = AValue;
+    value.replace(u'\r', u' ').replace(u'\n', u' ');
+    const QString entry = AKey.trimmed() + u'=' + value;
     const qsizetype line = KeyLine(ASection, AKey);
     if (line >= 0) {
         FLines[line] = entry;

@@ -45,8 +45,9 @@ TEST(IniFile, WritingKeepsLayoutAndPlacesNewKeys)
     ini.WriteInteger(QStringLiteral("a"), QStringLiteral("Y"), 20);
     ini.WriteString(QStringLiteral("A"), QStringLiteral("new"), QStringLiteral("v"));
     ini.WriteBool(QStringLiteral("C"), QStringLiteral("flag"), true);
+    ini.WriteString(QStringLiteral("C"), QStringLiteral("evil"), QStringLiteral("a\r\n[A]\r\nx=9"));
     ASSERT_TRUE(ini.UpdateFile());
-    EXPECT_EQ(ReadAll(path), QByteArray("; keep me\r\n[A]\r\nx=1\r\nY=20\r\nnew=v\r\n\r\n[B]\r\nz=3\r\n[C]\r\nflag=1\r\n"));
+    EXPECT_EQ(ReadAll(path), QByteArray("; keep me\r\n[A]\r\nx=1\r\nY=20\r\nnew=v\r\n\r\n[B]\r\nz=3\r\n[C]\r\nflag=1\r\nevil=a  [A]  x=9\r\n"));
 }
 
 TEST(IniFile, ReadsByteOrderMarksAndWritesUtf8)

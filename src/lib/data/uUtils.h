@@ -1,0 +1,171 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+#include <stdexcept>
+
+// Raised by TyaDownloadSettings::Write when Settings.ini cannot be written; the old file, if
+// any, is then left as it was.
+class TyaSettingsError : public std::runtime_error
+{
+public:
+    explicit TyaSettingsError(const QString &AMessage);
+
+    QString Message() const;
+};
+
+// The program settings, kept in Settings.ini in the program's folder, and the names of the
+// program's other data files. One instance, owned by the client master: read when it is made,
+// written when it goes. Used on the main thread only.
+class TyaDownloadSettings
+{
+public:
+    // The first-start values; the file is not read. SavePath comes from this class's
+    // GetDefSavePath: a subclass's override takes part only from Read on.
+    TyaDownloadSettings();
+    TyaDownloadSettings(const TyaDownloadSettings &) = delete;
+    TyaDownloadSettings &operator=(const TyaDownloadSettings &) = delete;
+    virtual ~TyaDownloadSettings();
+
+    // Raises OnChange; the setters never do, so a dialog can set many values and announce once.
+    virtual void Change();
+
+    // Full paths of the data files in the program's folder.
+    virtual QString GetIniFileName() const;
+    virtual QString GetUISysFileName() const;
+    virtual QString GetUILayoutFileName() const;
+    virtual QString GetLogFileName() const;
+    // The default save folder, without a trailing delimiter.
+    virtual QString GetDefSavePath() const;
+    virtual QString GetAUrlListFileName() const;
+    virtual QString GetMUrlListFileName() const;
+
+    // Without a settings file nothing changes; a key missing from the file reads as its
+    // missing-key value, which for some keys differs from the first-start value.
+    void Read();
+    // Writes every key; keys already in the file keep their place, other lines stay. Makes the
+    // program's folder when it is missing. Throws TyaSettingsError when the file cannot be
+    // written; the file on disk is then unchanged.
+    void Write();
+
+    // Each deletes its file when it exists.
+    void DeleteOutputLog();
+    void DeleteAUrlList();
+    void DeleteMUrlList();
+    // Forgets the window size and deletes both bar layout files.
+    void ClearUISettings();
+
+    int MStartIndex() const;
+    void SetMStartIndex(int AValue);
+    QString SavePath() const;
+    void SetSavePath(const QString &AValue);
+    int MEndIndex() const;
+    void SetMEndIndex(int AValue);
+    QString MSrcUrl() const;
+    void SetMSrcUrl(const QString &AValue);
+    QString MParamSign() const;
+    void SetMParamSign(const QString &AValue);
+    QString MFileType() const;
+    void SetMFileType(const QString &AValue);
+    int DownloadCount() const;
+    void SetDownloadCount(int AValue);
+    int PerThreadCount() const;
+    void SetPerThreadCount(int AValue);
+    QString SkinName() const;
+    void SetSkinName(const QString &AValue);
+    int AnalysisThreadCount() const;
+    void SetAnalysisThreadCount(int AValue);
+    int ReadTimeOut() const;
+    void SetReadTimeOut(int AValue);
+    int MainHeight() const;
+    void SetMainHeight(int AValue);
+    int MainWidth() const;
+    void SetMainWidth(int AValue);
+    QString SetVer() const;
+    void SetSetVer(const QString &AValue);
+    bool SaveUI() const;
+    void SetSaveUI(bool AValue);
+    bool OutputLog() const;
+    void SetOutputLog(bool AValue);
+    bool UseSiteAsDir() const;
+    void SetUseSiteAsDir(bool AValue);
+    QString LastTask() const;
+    void SetLastTask(const QString &AValue);
+    QString Language() const;
+    void SetLanguage(const QString &AValue);
+    int FontSize() const;
+    void SetFontSize(int AValue);
+    QString FontName() const;
+    void SetFontName(const QString &AValue);
+    int SaveUrlListCount() const;
+    void SetSaveUrlListCount(int AValue);
+    bool DisableCheckTCPParams() const;
+    void SetDisableCheckTCPParams(bool AValue);
+    bool OpenFolderAfterDownload() const;
+    void SetOpenFolderAfterDownload(bool AValue);
+    int RetryCount() const;
+    void SetRetryCount(int AValue);
+    int AnalyzeReadTimeOut() const;
+    void SetAnalyzeReadTimeOut(int AValue);
+    QString URLCaptureShortCut() const;
+    void SetURLCaptureShortCut(const QString &AValue);
+    QString DownloadShortCut() const;
+    void SetDownloadShortCut(const QString &AValue);
+    QString StopShortCut() const;
+    void SetStopShortCut(const QString &AValue);
+    QString OpenFolderShortCut() const;
+    void SetOpenFolderShortCut(const QString &AValue);
+    QString ShowTaskListShortCut() const;
+    void SetShowTaskListShortCut(const QString &AValue);
+    QString OptionsShortCut() const;
+    void SetOptionsShortCut(const QString &AValue);
+    QString AnalyzeShortCut() const;
+    void SetAnalyzeShortCut(const QString &AValue);
+    int URLCaptureDelay() const;
+    void SetURLCaptureDelay(int AValue);
+    bool AutoGetTag() const;
+    void SetAutoGetTag(bool AValue);
+
+    std::function<void(TyaDownloadSettings *ASender)> OnChange;
+
+private:
+    int FMStartIndex = 0;
+    QString FSavePath;
+    int FMEndIndex = 0;
+    QString FMSrcUrl;
+    QString FMParamSign;
+    QString FMFileType;
+    int FDownloadCount = 10;
+    int FPerThreadCount = 1;
+    QString FSkinName = QStringLiteral("Black");
+    int FAnalysisThreadCount = 10;
+    int FReadTimeOut = 6000;
+    int FMainHeight = 0;
+    int FMainWidth = 0;
+    QString FSetVer;
+    bool FSaveUI = false;
+    bool FOutputLog = false;
+    bool FUseSiteAsDir = true;
+    QString FLastTask;
+    QString FLanguage;
+    int FFontSize = 9;
+    QString FFontName = QStringLiteral("Tahoma");
+    int FSaveUrlListCount = 20;
+    bool FDisableCheckTCPParams = false;
+    bool FOpenFolderAfterDownload = true;
+    int FRetryCount = 3;
+    int FAnalyzeReadTimeOut = 12000;
+    QString FURLCaptureShortCut = QStringLiteral("F6");
+    QString FDownloadShortCut = QStringLiteral("F5");
+    QString FStopShortCut = QStringLiteral("Shift+F5");
+    QString FOpenFolderShortCut = QStringLiteral("F8");
+    QString FShowTaskListShortCut = QStringLiteral("F11");
+    QString FOptionsShortCut = QStringLiteral("Ctrl+O");
+    QString FAnalyzeShortCut = QStringLiteral("F7");
+    int FURLCaptureDelay = 1000;
+    bool FAutoGetTag = true;
+};
+
+// A file size as shown in lists: "1.50K", "1.02M", "3.00G"; empty for 0 or less.
+QString GetFileSizeText(qint64 ASize);

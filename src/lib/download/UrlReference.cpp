@@ -1,0 +1,210 @@
+#include "UrlReference.h"
+
+#include <QStringList>
+
+#include <optional>
+
+namespace {
+
+struct UrlParts {
+    std::optional<QString> Scheme;
+    std::optional<QString> Authority;
+    QString Path;
+    std::optional<QString> Query;
+    std::optional<QString> Fragment;
+};
+
+bool IsSchemeChar(QChar AChar, bool AFirst)
+{
+    const char16_t c = AChar.unicode();
+    const bool alpha = (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
+    if (AFirst)
+        return alpha;
+    return alpha || (c >= u'0' && c <= u'9') || c == u'+' || c == u'-' || c == u'.';
+}
+
+// The length of a valid scheme before the first ':', or 0.
+qsizetype SchemeLength(const QString &AUrl)
+{
+    qsizetype i = 0;
+    while (i < AUrl.size() && IsSchemeChar(AUrl[i], i == 0))
+        ++i;
+    return (i > 0 && i < AUrl.size() && AUrl[i] == u':') ? i : 0;
+}
+
+UrlParts Split(const QString &AUrl)
+{
+    UrlParts parts;
+    QString rest = AUrl;
+    const qsizetype hash = rest.indexOf(u'#');
+    if (hash >= 0) {
+        parts.Fragment = rest.mid(hash + 1);
+        rest.truncate(hash);
+    }
+    const qsizetype question = rest.indexOf(u'?');
+    if (question >= 0) {
+        parts.Query = rest.mid(question + 1);
+        rest.truncate(question);
+    }
+    if (const qsizetype scheme = SchemeLength(rest)) {
+        parts.Scheme = rest.left(scheme);
+        rest = rest.mid(scheme + 1);
+    }
+    if (rest.startsWith(QStringLiteral("//"))) {
+        qsizetype end = rest.indexOf(u'/', 2);
+        if (end < 0)
+            end = rest.size();
+        parts.Authority = rest.mid(2, end - 2);
+        rest = rest.mid(end);
+    }
+    parts.Path = rest;
+    return parts;
+}
+
+// RFC 3986, 5.2.4.
+QString RemoveDotSegments(const QString &APath)
+{
+    if (!APath.contains(u'.'))
+        return APath;
+    const bool absolute = APath.startsWith(u'/');
+    const QStringList segments = APath.split(u'/');
+    QStringList output;
+    for (qsizetype i = absolute ? 1 : 0; i < segments.size(); ++i) {
+        const QString &segment = segments[i];
+        const bool last = i == segments.size() - 1;
+        if (segment == u'.' || segment == QStringLiteral("..")) {
+            if (segment.size() == 2 && !output.isEmpty())
+                output.removeLast();
+            // A trailing dot segment still names the folder: keep its slash.
+            if (last)
+                output.append(QString());
+            continue;
+        }
+        output.append(segment);
+    }
+    const QString joined = output.join(u'/');
+    return absolute ? u'/' + joined : joined;
+}
+
+QString Merge(const UrlParts &ABase, const QString &APath)
+{
+    if (ABase.Authority && ABase.Path.isEmpty())
+        return u'/' + APath;
+    return ABase.Path.left(ABase.Path.lastIndexOf(u'/') + 1) + APath;
+}
+
+QString Recompose(const UrlParts &AParts)
+{
+    QString url;
+    if (AParts.Scheme)
+        url += *AParts.Scheme + u':';
+    if (AParts.Authority)
+        url += QStringLiteral("//") + *AParts.Authority;
+    url += AParts.Path;
+    if (AParts.Query)
+        url += u'?' + *AParts.Query;
+    if (AParts.Fragment)
+        url += u'#' + *AParts.Fragment;
+    return url;
+}
+
+std::optional<QChar> NamedReference(QStringView AName)
+{
+    if (AName == u"amp")
+        return u'&';
+    if (AName == u"quot")
+        return u'"';
+    if (AName == u"lt")
+        return u'<';
+    if (AName == u"gt")
+        return u'>';
+    if (AName == u"apos")
+        return u'\'';
+    return std::nullopt;
+}
+
+// The text of the reference AName (between '&' and ';'), or nothing when it is not one we decode.
+std::optional<QString> DecodeReference(QStringView AName)
+{
+    if (!AName.startsWith(u'#')) {
+        if (auto c = NamedReference(AName))
+            return QString(*c);
+        return std::nullopt;
+    }
+    const bool hex = AName.size() > 1 && (AName[1] == u'x' || AName[1] == u'X');
+    const QStringView digits = AName.mid(hex ? 2 : 1);
+    bool ok = false;
+    const uint code = digits.toUInt(&ok, hex ? 16 : 10);
+    if (!ok || digits.isEmpty() || !digits[0].isLetterOrNumber() || code == 0 || code > 0x10FFFF
+        || (code >= 0xD800 && code <= 0xDFFF))
+        return std::nullopt;
+    const char32_t ch = code;
+    return QString::fromUcs4(&ch, 1);
+}
+
+}
+
+bool IsBaseUrl(const QString &ABase)
+{
+    const qsizetype scheme = ABase.indexOf(QStringLiteral("://"));
+    return scheme > 0 && ABase.indexOf(u'/', scheme + 3) >= 0;
+}
+
+QString ResolveUrlReference(const QString &ABase, const QString &AReference)
+{
+    const UrlParts base = Split(ABase);
+    const UrlParts reference = Split(AReference);
+    UrlParts target;
+    if (reference.Scheme) {
+        target = reference;
+        target.Path = RemoveDotSegments(reference.Path);
+    } else {
+        if (reference.Authority) {
+            target.Authority = reference.Authority;
+            target.Path = RemoveDotSegments(reference.Path);
+            target.Query = reference.Query;
+        } else {
+            if (reference.Path.isEmpty()) {
+                target.Path = base.Path;
+                target.Query = reference.Query ? reference.Query : base.Query;
+            } else {
+                target.Path = RemoveDotSegments(reference.Path.startsWith(u'/') ? reference.Path
+                                                                               : Merge(base, reference.Path));
+                target.Query = reference.Query;
+            }
+            target.Authority = base.Authority;
+        }
+        target.Scheme = base.Scheme;
+    }
+    target.Fragment = reference.Fragment;
+    return Recompose(target);
+}
+
+QString DecodeCharacterReferences(const QString &AText)
+{
+    if (!AText.contains(u'&'))
+        return AText;
+    QString result;
+    result.reserve(AText.size());
+    qsizetype i = 0;
+    while (i < AText.size()) {
+        const qsizetype amp = AText.indexOf(u'&', i);
+        if (amp < 0)
+            break;
+        result += QStringView(AText).sliced(i, amp - i);
+        const qsizetype semicolon = AText.indexOf(u';', amp + 1);
+        const std::optional<QString> decoded =
+            semicolon > amp + 1 && semicolon - amp <= 10
+                ? DecodeReference(QStringView(AText).sliced(amp + 1, semicolon - amp - 1))
+                : std::nullopt;
+        if (decoded) {
+            result += *decoded;
+            i = semicolon + 1;
+        } else {
+            result += u'&';
+            i = amp + 1;
+        }
+    }
+    result += QStringView(AText).mid(i);
+    return result;
+}

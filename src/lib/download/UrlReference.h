@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QString>
+
+// Resolves a URL reference against the URL of the page it was found on, by RFC 3986
+// (section 5): "img/a.gif" on "http://h/g/p.html" gives "http://h/g/img/a.gif", ".." climbs,
+// "//cdn/x" takes the base's scheme, "?q" keeps the base's path. The texts are kept as they
+// are otherwise: nothing is percent-decoded or re-encoded.
+QString ResolveUrlReference(const QString &ABase, const QString &AReference);
+
+// True when ABase is a whole URL with a path ("http://h/..."), not just a host.
+bool IsBaseUrl(const QString &ABase);
+
+// Decodes the character references a link value may carry raw from the page: &amp; &quot;
+// &lt; &gt; &apos; and numeric ones (&#38; &#x26;). Anything else stays as written.
+QString DecodeCharacterReferences(const QString &AText);

@@ -1,0 +1,297 @@
+#include "yUrlInfo.h"
+
+#include <QDir>
+#include <QMutexLocker>
+
+#include "UrlReference.h"
+#include "data/yLanguage.h"
+#include "platform/PathDelim.h"
+#include "yUrlUtils.h"
+
+namespace {
+
+// Splits a file-type text into its items: ";" and line breaks separate, a part enclosed in
+// quotes is one item, empty items are dropped.
+QStringList SplitFileTypeText(const QString &AText)
+{
+    QStringList items;
+    QString item;
+    bool started = false;
+    const auto finish = [&] {
+        if (started)
+            items.append(item);
+        item.clear();
+        started = false;
+    };
+    for (qsizetype i = 0; i < AText.size(); ++i) {
+        const QChar c = AText[i];
+        if (c == u';' || c == u'\r' || c == u'\n') {
+            finish();
+        } else if ((c == u'"' || c == u'\'') && TrimBlanks(item).isEmpty()) {
+            const qsizetype close = AText.indexOf(c, i + 1);
+            const qsizetype end = close < 0 ? AText.size() : close;
+            item = AText.mid(i + 1, end - i - 1);
+            started = true;
+            i = end;
+        } else {
+            item += c;
+            started = true;
+        }
+    }
+    finish();
+    return items;
+}
+
+bool ContainsIgnoringCase(const QStringList &AList, const QString &AText)
+{
+    return AList.contains(AText, Qt::CaseInsensitive);
+}
+
+}
+
+TyaFileTypes::TyaFileTypes() = default;
+
+TyaFileTypes::~TyaFileTypes() = default;
+
+bool TyaFileTypes::IsEmpty() const
+{
+    return FFileTypes.isEmpty();
+}
+
+int TyaFileTypes::Count() const
+{
+    return int(FFileTypes.size());
+}
+
+QString TyaFileTypes::Name() const
+{
+    return GetName();
+}
+
+QString TyaFileTypes::DisplayName() const
+{
+    return GetDisplayName();
+}
+
+QString TyaFileTypes::Description() const
+{
+    return GetDescription();
+}
+
+QString TyaFileTypes::Text() const
+{
+    QStringList items;
+    for (const QString &ext : FFileTypes) {
+        if (!ext.isEmpty())
+            items.append(ext);
+    }
+    return items.join(u';');
+}
+
+void TyaFileTypes::SetText(const QString &AValue)
+{
+    FFileTypes.clear();
+    for (const QString &item : SplitFileTypeText(AValue)) {
+        const QString ext = TrimBlanks(item);
+        FFileTypes.append(ext.startsWith(u'.') ? ext : u'.' + ext);
+    }
+}
+
+bool TyaFileTypes::CheckExists(const QString &AFileExt) const
+{
+    QString ext = TrimBlanks(AFileExt);
+    if (ext.isEmpty())
+        return false;
+    if (!ext.startsWith(u'.'))
+        ext.prepend(u'.');
+    return ContainsIgnoringCase(FFileTypes, ext);
+}
+
+bool TyaFileTypes::CheckExistsByUrl(const QString &AUrl) const
+{
+    const QString ext = GetUrlFileExt(AUrl);
+    return !ext.isEmpty() && CheckExists(ext);
+}
+
+void TyaFileTypes::InitFileTypes()
+{
+}
+
+QString TyaFileTypes::GetName() const
+{
+    return {};
+}
+
+QString TyaFileTypes::GetDisplayName() const
+{
+    return {};
+}
+
+QString TyaFileTypes::GetDescription() const
+{
+    return {};
+}
+
+#define TYA_DEFINE_BUILTIN_FILE_TYPES(ClassName, NameText, Key, DisplayText, Extensions)   \
+    ClassName::ClassName() { InitFileTypes(); }                                            \
+    void ClassName::InitFileTypes() { FFileTypes = QStringLiteral(Extensions).split(u' '); } \
+    QString ClassName::GetName() const { return QStringLiteral(NameText); }                 \
+    QString ClassName::GetDisplayName() const                                               \
+    {                                                                                       \
+        return GetLanguageString(QStringLiteral(Key), QStringLiteral(DisplayText));        \
+    }
+
+TYA_DEFINE_BUILTIN_FILE_TYPES(TyaImageFileTypes, "Image", "rsImageFileTypesName", "Image Files",
+                              ".jpg .jpeg .bmp .png .jpe")
+TYA_DEFINE_BUILTIN_FILE_TYPES(TyaAudioFileTypes, "Audio", "rsAudioFileTypesName", "Audio Files",
+                              ".mp3 .wma .wav .mid .midi .mp2 .au .snd .ogg .ram .aiff .sgt .asf .rmi")
+TYA_DEFINE_BUILTIN_FILE_TYPES(TyaVideoFileTypes, "Video", "rsVideoFileTypesName", "Video Files",
+                              ".rmvb .avi .mpeg .mpg .mov .mpe .swf")
+TYA_DEFINE_BUILTIN_FILE_TYPES(TyaHTMLFileTypes, "HTML", "rsHTMLFileTypesName", "HTML Files",
+                              ".html .htm .xml .php .php3 .asp .aspx .jsp .mspx .js .css .xsl .shtml "
+                              ".shtm .cfm .htx .nsf .phtml .frm .wml")
+TYA_DEFINE_BUILTIN_FILE_TYPES(TyaArchiveFileTypes, "Archive", "rsArchiveFileTypesName", "Archive Files",
+                              ".zip .rar .arj .lha .gz .z .iso .cab")
+TYA_DEFINE_BUILTIN_FILE_TYPES(TyaDocsFileTypes, "Docs", "rsDocsFileTypesName", "Doc Files",
+                              ".doc .xls .pdf .docx .xlsx .ppt .pptx .txt .mdb")
+TYA_DEFINE_BUILTIN_FILE_TYPES(TyaExecutablesFileTypes, "Executables", "rsExecutablesFileTypesName",
+                              "Executable Files", ".exe .com")
+TYA_DEFINE_BUILTIN_FILE_TYPES(TyaGraphicFileTypes, "Graphic", "rsGraphicFileTypesName", "Graphic Files",
+                              ".ico .psd .psp .tif .tiff .wmf .cur .ani .gif")
+
+#undef TYA_DEFINE_BUILTIN_FILE_TYPES
+
+TyaUrlInfo::TyaUrlInfo()
+    : FUrlSchemes{QStringLiteral("http"), QStringLiteral("https"), QStringLiteral("ftp"),
+                  QStringLiteral("mailto"), QStringLiteral("news"), QStringLiteral("nntp"),
+                  QStringLiteral("gopher")}
+{
+    FList.push_back(std::make_unique<TyaImageFileTypes>());
+    FList.push_back(std::make_unique<TyaAudioFileTypes>());
+    FList.push_back(std::make_unique<TyaVideoFileTypes>());
+    FList.push_back(std::make_unique<TyaHTMLFileTypes>());
+    FList.push_back(std::make_unique<TyaArchiveFileTypes>());
+    FList.push_back(std::make_unique<TyaDocsFileTypes>());
+    FList.push_back(std::make_unique<TyaExecutablesFileTypes>());
+    FList.push_back(std::make_unique<TyaGraphicFileTypes>());
+}
+
+int TyaUrlInfo::Count() const
+{
+    return int(FList.size());
+}
+
+bool TyaUrlInfo::CheckIndex(int AIndex) const
+{
+    return AIndex >= 0 && AIndex < Count();
+}
+
+TyaFileTypes *TyaUrlInfo::GetFileTypes(int AIndex) const
+{
+    return CheckIndex(AIndex) ? FList[AIndex].get() : nullptr;
+}
+
+TyaFileTypes *TyaUrlInfo::GetFileTypesByName(const QString &AName) const
+{
+    for (const auto &types : FList) {
+        if (types->Name().compare(AName, Qt::CaseInsensitive) == 0)
+            return types.get();
+    }
+    return nullptr;
+}
+
+bool TyaUrlInfo::IsKnownFileExt(const QString &AFileExt) const
+{
+    return std::any_of(FList.begin(), FList.end(),
+                       [&](const auto &types) { return types->CheckExists(AFileExt); });
+}
+
+QString TyaUrlInfo::GetDefaultFileTypes() const
+{
+    const TyaFileTypes *images = GetFileTypesByName(QStringLiteral("Image"));
+    return images ? images->Text() : QString();
+}
+
+bool TyaUrlInfo::IsHttpUrl(const QString &AUrl)
+{
+    return TrimBlanks(AUrl).startsWith(QStringLiteral("http"), Qt::CaseInsensitive);
+}
+
+bool TyaUrlInfo::IsFirstPage(const QString &AUrl)
+{
+    const qsizetype scheme = AUrl.indexOf(QStringLiteral("://"));
+    const QString rest = scheme < 0 ? AUrl : AUrl.mid(scheme + 3);
+    return !rest.contains(u'/');
+}
+
+bool TyaUrlInfo::IsFinalPage(const QString &AUrl) const
+{
+    if (IsFirstPage(AUrl))
+        return false;
+    const QString ext = GetUrlFileExt(AUrl);
+    const TyaFileTypes *html = GetFileTypesByName(QStringLiteral("HTML"));
+    if (ext.isEmpty() || !html || html->CheckExists(ext))
+        return false;
+    return IsKnownFileExt(ext);
+}
+
+QString TyaUrlInfo::GetComineUrl(const QString &AHost, const QString &AUrl)
+{
+    if (AHost.isEmpty())
+        return AUrl;
+    return IncludeTrailingUrlDelimiter(AHost) + RemoveUrlDotPrefix(AUrl);
+}
+
+void TyaUrlInfo::CheckUrl(QString &AUrl, const QString &ABase) const
+{
+    QString url = TrimBlanks(AUrl);
+    if (url.isEmpty())
+        return;
+    const bool resolve = IsBaseUrl(ABase);
+    if (resolve) {
+        // The link extractor hands values on raw; browsers also drop line breaks and tabs.
+        url = DecodeCharacterReferences(url);
+        url.remove(u'\t').remove(u'\n').remove(u'\r');
+        url = TrimBlanks(url);
+    }
+    url.replace(u' ', QStringLiteral("%20"));
+    AUrl = url;
+    const qsizetype colon = url.indexOf(u':');
+    if (colon >= 0 && ContainsIgnoringCase(FUrlSchemes, url.left(colon)))
+        return;
+    if (!resolve)
+        url.replace(QStringLiteral("//"), QStringLiteral("/"));
+    if (url.startsWith(QStringLiteral("www"), Qt::CaseInsensitive))
+        AUrl = QStringLiteral("http://") + url;
+    else if (resolve)
+        AUrl = ResolveUrlReference(ABase, url);
+    else if (!ABase.isEmpty())
+        AUrl = GetComineUrl(ABase, url);
+    else
+        AUrl = QStringLiteral("http://") + RemoveUrlDotPrefix(url);
+}
+
+bool TyaUrlInfo::CheckForceFileDir(const QString &AFileName)
+{
+    QMutexLocker locker(&FLock);
+    const QString folder = AFileName.left(AFileName.lastIndexOf(PathDelim) + 1);
+    if (TrimBlanks(folder).isEmpty())
+        return false;
+    return QDir().mkpath(folder);
+}
+
+void TyaUrlInfo::Lock()
+{
+    FLock.lock();
+}
+
+void TyaUrlInfo::UnLock()
+{
+    FLock.unlock();
+}
+
+TyaUrlInfo *GetUrlInfo()
+{
+    static TyaUrlInfo instance;
+    return &instance;
+}

@@ -1,0 +1,106 @@
+#pragma once
+
+#include <QMutex>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <vector>
+
+// A named set of file extensions, each with its leading dot; lookups ignore case.
+// The plain class is a user-defined set filled through SetText.
+class TyaFileTypes
+{
+public:
+    TyaFileTypes();
+    TyaFileTypes(const TyaFileTypes &) = delete;
+    TyaFileTypes &operator=(const TyaFileTypes &) = delete;
+    virtual ~TyaFileTypes();
+
+    bool IsEmpty() const;
+    int Count() const;
+    QString Name() const;
+    QString DisplayName() const;
+    QString Description() const;
+    // The extensions joined with ";".
+    QString Text() const;
+    // Splits at ";" and line breaks (a quoted part is one piece), drops empty items, trims
+    // each and gives it a leading ".".
+    void SetText(const QString &AValue);
+
+    bool CheckExists(const QString &AFileExt) const;
+    bool CheckExistsByUrl(const QString &AUrl) const;
+
+protected:
+    // The built-in sets call it from their constructors.
+    virtual void InitFileTypes();
+    virtual QString GetName() const;
+    virtual QString GetDisplayName() const;
+    virtual QString GetDescription() const;
+
+    QStringList FFileTypes;
+};
+
+// Declares one built-in set whose constructor fills it.
+#define TYA_BUILTIN_FILE_TYPES(ClassName)                         \
+    class ClassName : public TyaFileTypes                         \
+    {                                                             \
+    public:                                                       \
+        ClassName();                                              \
+                                                                  \
+    protected:                                                    \
+        void InitFileTypes() override;                            \
+        QString GetName() const override;                         \
+        QString GetDisplayName() const override;                  \
+    };
+
+TYA_BUILTIN_FILE_TYPES(TyaImageFileTypes)
+TYA_BUILTIN_FILE_TYPES(TyaAudioFileTypes)
+TYA_BUILTIN_FILE_TYPES(TyaVideoFileTypes)
+TYA_BUILTIN_FILE_TYPES(TyaHTMLFileTypes)
+TYA_BUILTIN_FILE_TYPES(TyaArchiveFileTypes)
+TYA_BUILTIN_FILE_TYPES(TyaDocsFileTypes)
+TYA_BUILTIN_FILE_TYPES(TyaExecutablesFileTypes)
+TYA_BUILTIN_FILE_TYPES(TyaGraphicFileTypes)
+
+#undef TYA_BUILTIN_FILE_TYPES
+
+// The program's knowledge of file types and URL kinds. One shared instance: GetUrlInfo.
+class TyaUrlInfo
+{
+public:
+    TyaUrlInfo();
+    TyaUrlInfo(const TyaUrlInfo &) = delete;
+    TyaUrlInfo &operator=(const TyaUrlInfo &) = delete;
+
+    int Count() const;
+    bool CheckIndex(int AIndex) const;
+    TyaFileTypes *GetFileTypes(int AIndex) const;
+    TyaFileTypes *GetFileTypesByName(const QString &AName) const;
+    bool IsKnownFileExt(const QString &AFileExt) const;
+    // The text of the "Image" set: what new tasks and the quick crawl start from.
+    QString GetDefaultFileTypes() const;
+
+    static bool IsHttpUrl(const QString &AUrl);
+    // A bare site address: nothing after the host, not even a slash.
+    static bool IsFirstPage(const QString &AUrl);
+    bool IsFinalPage(const QString &AUrl) const;
+    static QString GetComineUrl(const QString &AHost, const QString &AUrl);
+
+    // Normalises a link in place. ABase is the URL of the page the link was found on: the link
+    // is then resolved against it by RFC 3986. A bare host (or nothing) joins relative links
+    // to that host instead.
+    void CheckUrl(QString &AUrl, const QString &ABase) const;
+    // Creates the folder of AFileName with its parents, serialised between threads.
+    bool CheckForceFileDir(const QString &AFileName);
+
+    void Lock();
+    void UnLock();
+
+private:
+    std::vector<std::unique_ptr<TyaFileTypes>> FList;
+    QStringList FUrlSchemes;
+    QMutex FLock;
+};
+
+TyaUrlInfo *GetUrlInfo();

@@ -1,0 +1,211 @@
+#include "yUrlUtils.h"
+
+#include <QFileInfo>
+
+#include "platform/PathDelim.h"
+
+namespace {
+
+bool IsForbiddenFileNameChar(QChar AChar)
+{
+    switch (AChar.unicode()) {
+    case u'"': case u'*': case u'/': case u':': case u'<':
+    case u'=': case u'>': case u'?': case u'\\': case u'|':
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool IsForbiddenPathChar(QChar AChar)
+{
+    return AChar != PathDelim && IsForbiddenFileNameChar(AChar);
+}
+
+template <typename Predicate>
+QString ReplaceChars(QString AText, QChar AReplacement, Predicate AIsForbidden)
+{
+    for (QChar &c : AText) {
+        if (AIsForbidden(c))
+            c = AReplacement;
+    }
+    return AText;
+}
+
+// The 0-based position of the rightmost character of ASet, or -1.
+qsizetype LastDelimiter(QStringView ASet, const QString &AText)
+{
+    for (qsizetype i = AText.size() - 1; i >= 0; --i) {
+        if (ASet.contains(AText[i]))
+            return i;
+    }
+    return -1;
+}
+
+bool StartsWithIgnoringCase(const QString &AText, const QString &APrefix)
+{
+    return AText.size() >= APrefix.size() && AText.startsWith(APrefix, Qt::CaseInsensitive);
+}
+
+}
+
+QString TrimBlanks(const QString &AText)
+{
+    qsizetype begin = 0;
+    qsizetype end = AText.size();
+    while (begin < end && AText[begin].unicode() <= 32)
+        ++begin;
+    while (end > begin && AText[end - 1].unicode() <= 32)
+        --end;
+    return AText.sliced(begin, end - begin);
+}
+
+bool IsValidFileName(const QString &AText)
+{
+    return std::none_of(AText.begin(), AText.end(), IsForbiddenFileNameChar);
+}
+
+QString ReplaceInvalidFileNameChars(const QString &AText, QChar AReplacement)
+{
+    return ReplaceChars(AText, AReplacement, IsForbiddenFileNameChar);
+}
+
+QString ReplaceInvalidPathChars(const QString &AText, QChar AReplacement)
+{
+    return ReplaceChars(AText, AReplacement, IsForbiddenPathChar);
+}
+
+QString GetUrlFileExt(const QString &AUrl)
+{
+    const qsizetype pos = LastDelimiter(u"./:", AUrl);
+    if (pos < 0 || AUrl[pos] != u'.')
+        return {};
+    const QString ext = AUrl.mid(pos);
+    return IsValidFileName(ext) ? ext : QString();
+}
+
+bool IsUrlDelimiter(const QString &AText, int APosition)
+{
+    return APosition >= 1 && APosition <= AText.size() && AText[APosition - 1] == u'/';
+}
+
+QString IncludeTrailingUrlDelimiter(const QString &AText)
+{
+    return AText.endsWith(u'/') ? AText : AText + u'/';
+}
+
+QString ExcludeTrailingUrlDelimiter(const QString &AText)
+{
+    return AText.endsWith(u'/') ? AText.chopped(1) : AText;
+}
+
+QString RemoveUrlDotPrefix(const QString &AUrl)
+{
+    qsizetype i = 0;
+    while (i < AUrl.size() - 1 && (AUrl[i] == u'.' || AUrl[i] == u'/'))
+        ++i;
+    return i > 0 ? AUrl.mid(i) : AUrl;
+}
+
+QString GetUrlFileName(const QString &AUrl)
+{
+    return AUrl.mid(LastDelimiter(u"/:", AUrl) + 1);
+}
+
+QString ExcludeLeadingPathDelimiter(const QString &AText)
+{
+    return AText.startsWith(PathDelim) ? AText.mid(1) : AText;
+}
+
+bool IsAbsoluteFilePath(const QString &APath)
+{
+    return TrimBlanks(APath).startsWith(PathDelim);
+}
+
+QString GetAbsoluteFilePath(const QString &APath, const QString &ABaseFolder)
+{
+    const QString path = TrimBlanks(APath);
+    if (path.isEmpty())
+        return ABaseFolder;
+    if (IsAbsoluteFilePath(path))
+        return path;
+    return CombineFilePath(ABaseFolder, APath);
+}
+
+QString CombineFilePath(const QString &AFolder, const QString &APath)
+{
+    QString folder = AFolder;
+    QString path = APath;
+    UrlToFilePath(folder);
+    UrlToFilePath(path);
+    path = ExcludeLeadingPathDelimiter(path);
+    if (!folder.endsWith(PathDelim))
+        folder += PathDelim;
+    return folder + path;
+}
+
+QString GetUrlPath(const QString &AUrl)
+{
+    const qsizetype scheme = AUrl.indexOf(QStringLiteral("://"));
+    if (scheme < 0)
+        return AUrl;
+    const QString rest = AUrl.mid(scheme + 3);
+    const qsizetype slash = rest.indexOf(u'/');
+    return slash < 0 ? QString() : rest.mid(slash + 1);
+}
+
+void UrlToFilePath(QString &AText)
+{
+    AText.replace(u'/', PathDelim);
+}
+
+QString GetUrlHost(const QString &AUrl, bool AAddScheme)
+{
+    QString host = TrimBlanks(AUrl);
+    const qsizetype scheme = host.indexOf(QStringLiteral("://"));
+    if (scheme >= 0)
+        host = host.mid(scheme + 3);
+    const qsizetype slash = host.indexOf(u'/');
+    if (slash >= 0)
+        host.truncate(slash);
+    return AAddScheme ? QStringLiteral("http://") + host : host;
+}
+
+bool IsIndexPageUrl(const QString &AUrl, const QString &AFolderUrl)
+{
+    const QString index = TrimBlanks(IncludeTrailingUrlDelimiter(AFolderUrl) + QStringLiteral("index."));
+    return StartsWithIgnoringCase(TrimBlanks(AUrl), index);
+}
+
+QString GetUniqueFileName(const QString &AFileName, const QString &AFormat)
+{
+    const qsizetype nameStart = AFileName.lastIndexOf(PathDelim) + 1;
+    qsizetype dot = AFileName.lastIndexOf(u'.');
+    if (dot < nameStart)
+        dot = AFileName.size();
+    const QString base = AFileName.left(dot);
+    const QString ext = AFileName.mid(dot);
+    // A folder or a dangling link of the name blocks writing a file there just as well.
+    const auto taken = [](const QString &APath) {
+        const QFileInfo info(APath);
+        return info.exists() || info.isSymLink();
+    };
+    QString candidate = AFileName;
+    for (int counter = 1; taken(candidate); ++counter) {
+        if (counter > 1000000)
+            return {};
+        candidate = base + QString(AFormat).replace(QStringLiteral("%d"), QString::number(counter)) + ext;
+    }
+    return candidate;
+}
+
+bool IsTextContentType(const QString &AContentType)
+{
+    const QString type = TrimBlanks(AContentType);
+    return type.isEmpty() || StartsWithIgnoringCase(type, QStringLiteral("text"));
+}
+
+bool IsResponseOK(const QString &AStatusText)
+{
+    return AStatusText.toUpper().contains(QStringLiteral("OK"));
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QString>
+
+// Plain string operations on URLs and file paths, shared by every part that cuts a URL or
+// builds a save path, so that two callers cutting the same URL always agree. No state, no
+// exceptions; only GetUniqueFileName looks at the file system. Positions count from 1.
+
+// Removes every leading and trailing character whose code is 32 or less.
+QString TrimBlanks(const QString &AText);
+
+// False when the text holds one of  " * / : < = > ? \ |
+bool IsValidFileName(const QString &AText);
+QString ReplaceInvalidFileNameChars(const QString &AText, QChar AReplacement);
+// The same without the folder delimiter, so a path keeps its folders.
+QString ReplaceInvalidPathChars(const QString &AText, QChar AReplacement);
+
+// The extension of the last segment with its dot; empty when a query hides it.
+QString GetUrlFileExt(const QString &AUrl);
+bool IsUrlDelimiter(const QString &AText, int APosition);
+QString IncludeTrailingUrlDelimiter(const QString &AText);
+QString ExcludeTrailingUrlDelimiter(const QString &AText);
+// The link without its leading run of '.' and '/'; the last character always stays.
+QString RemoveUrlDotPrefix(const QString &AUrl);
+// The text after the last '/' or ':'.
+QString GetUrlFileName(const QString &AUrl);
+QString ExcludeLeadingPathDelimiter(const QString &AText);
+bool IsAbsoluteFilePath(const QString &APath);
+QString GetAbsoluteFilePath(const QString &APath, const QString &ABaseFolder);
+QString CombineFilePath(const QString &AFolder, const QString &APath);
+// The part after the host and its first '/', query included.
+QString GetUrlPath(const QString &AUrl);
+// URL delimiters become folder delimiters.
+void UrlToFilePath(QString &AText);
+// The host (with port); prefixed with "http://" when AAddScheme is set, whatever the scheme.
+QString GetUrlHost(const QString &AUrl, bool AAddScheme);
+bool IsIndexPageUrl(const QString &AUrl, const QString &AFolderUrl);
+// The first of name, name + format(1) + ext, ... that names nothing on disk; empty after
+// a million tries. AFormat holds "%d", as "(%d)".
+QString GetUniqueFileName(const QString &AFileName, const QString &AFormat);
+bool IsTextContentType(const QString &AContentType);
+bool IsResponseOK(const QString &AStatusText);

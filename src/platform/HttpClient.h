@@ -1,0 +1,79 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <atomic>
+#include <functional>
+
+#include "platform/NetClient.h"
+
+typedef void CURL;
+
+// What a request left to look at: the last response, after any redirects followed.
+struct HttpResponse
+{
+    int Code = 0;
+    QString StatusLine; // "HTTP/1.1 200 OK"
+    QString Version;    // "HTTP/1.1"
+    QString ContentType; // the whole header value, parameters included
+    QStringList RawHeaders;
+    QString Location;
+    QString Server;
+    QString AcceptRanges;
+    QString ContentRange;
+    qint64 ContentLength = -1; // -1 when the response did not announce it
+    QString Url;               // the URL the response came from
+
+    // The content type without parameters ("text/html"), and its charset parameter.
+    QString MediaType() const;
+    QString Charset() const;
+};
+
+// A blocking HTTP(S) client over one libcurl handle, for one worker thread at a time.
+// Only http, https and ftp URLs are accepted, on redirects too; at most 20 redirects are
+// followed, each announced to OnRedirect first; TLS peers are verified. Every failure
+// throws NetError; a response with status 400 or above is a failure that keeps its code.
+class HttpClient : public NetClient
+{
+public:
+    HttpClient();
+    ~HttpClient() override;
+
+    void SetUserAgent(const QString &AUserAgent);
+    void SetReferer(const QString &AReferer);
+    // Asks for bytes AFrom..ATo (inclusive); ATo < 0 leaves the range open. AFrom < 0 clears it.
+    void SetRange(qint64 AFrom, qint64 ATo);
+
+    // Called on the worker before following a redirect to ATarget; false stops there, and the
+    // request then ends without error and without a body.
+    std::function<bool(const QString &ATarget)> OnRedirect;
+    // Called as bytes arrive; false aborts the transfer (NetError::Aborted).
+    std::function<bool(qint64 AReceived, qint64 ATotal)> OnWork;
+
+    void Head(const QString &AUrl);
+    // The body goes to ASink piece by piece; a sink that returns false aborts the transfer.
+    void Get(const QString &AUrl, const std::function<bool(const char *AData, qsizetype ASize)> &ASink);
+    QByteArray Get(const QString &AUrl);
+
+    const HttpResponse &Response() const;
+    // Stops a running transfer from any thread; it fails with NetError::Aborted.
+    void Abort();
+    void Disconnect() override;
+
+    struct Transfer;
+
+private:
+    void Perform(const QString &AUrl, bool AHead,
+                 const std::function<bool(const char *, qsizetype)> *ASink);
+    void PerformOne(Transfer &ATransfer, const QString &AUrl, bool AHead);
+    void ApplyOptions(Transfer &ATransfer, const QString &AUrl, bool AHead);
+
+    CURL *FCurl = nullptr;
+    QString FUserAgent;
+    QString FReferer;
+    qint64 FRangeFrom = -1;
+    qint64 FRangeTo = -1;
+    HttpResponse FResponse;
+    std::atomic<bool> FAbort{false};
+};

@@ -1,0 +1,24 @@
+#include "platform/NetError.h"
+
+NetError::NetError(Kind AKind, const QString &AMessage, int AStatusCode)
+    : std::runtime_error(AMessage.toStdString())
+    , FKind(AKind)
+    , FMessage(AMessage)
+    , FStatusCode(AStatusCode)
+{
+}
+
+NetError::Kind NetError::ErrorKind() const
+{
+    return FKind;
+}
+
+QString NetError::Message() const
+{
+    return FMessage;
+}
+
+int NetError::StatusCode() const
+{
+    return FStatusCode;
+}
