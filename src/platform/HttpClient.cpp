@@ -44,6 +44,9 @@ QString HeaderValue(const QString &ALine)
 struct HttpClient::Transfer
 {
     const std::atomic<bool> *Abort = nullptr;
+    const std::atomic<bool> *AbortFlag = nullptr;
+
+    bool Aborted() const { return Abort->load() || (AbortFlag && AbortFlag->load()); }
     int ReadTimeOut = 0;
     const std::function<bool(qint64, qint64)> *OnWork = nullptr;
     const std::function<bool(const char *, qsizetype)> *Sink = nullptr;
@@ -51,7 +54,8 @@ struct HttpClient::Transfer
     Clock::time_point LastActivity;
     qint64 LastReported = -1;
     bool TimedOut = false;
-    bool Stopped = false;
+    bool Stopped = false;     // OnWork said stop: an abort
+    bool SinkStopped = false; // the sink has all it wants: a quiet end
     char ErrorBuffer[CURL_ERROR_SIZE] = {};
 
     // Only final responses carry a body for the caller: not redirects, not errors.
@@ -105,7 +109,7 @@ size_t WriteCallback(char *AData, size_t ASize, size_t ACount, void *AUser)
     if (!transfer->Sink || !transfer->WantsBody())
         return size;
     if (!(*transfer->Sink)(AData, qsizetype(size))) {
-        transfer->Stopped = true;
+        transfer->SinkStopped = true;
         return 0;
     }
     return size;
@@ -114,7 +118,7 @@ size_t WriteCallback(char *AData, size_t ASize, size_t ACount, void *AUser)
 int ProgressCallback(void *AUser, curl_off_t ATotal, curl_off_t ANow, curl_off_t, curl_off_t)
 {
     auto *transfer = static_cast<HttpClient::Transfer *>(AUser);
-    if (transfer->Abort->load())
+    if (transfer->Aborted())
         return 1;
     const auto idle = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - transfer->LastActivity);
     if (idle.count() > transfer->ReadTimeOut) {
@@ -205,9 +209,19 @@ const HttpResponse &HttpClient::Response() const
     return FResponse;
 }
 
+const HttpResponse &HttpClient::CurrentResponse() const
+{
+    return *FCurrent;
+}
+
 void HttpClient::Abort()
 {
     FAbort.store(true);
+}
+
+void HttpClient::SetAbortFlag(const std::atomic<bool> *AFlag)
+{
+    FAbortFlag = AFlag;
 }
 
 void HttpClient::Disconnect()
@@ -225,10 +239,18 @@ void HttpClient::Perform(const QString &AUrl, bool AHead, const std::function<bo
     for (int redirects = 0;; ++redirects) {
         Transfer transfer;
         transfer.Abort = &FAbort;
+        transfer.AbortFlag = FAbortFlag;
         transfer.ReadTimeOut = ReadTimeOut();
         transfer.OnWork = &OnWork;
         transfer.Sink = ASink;
-        PerformOne(transfer, url, AHead);
+        FCurrent = &transfer.Response;
+        try {
+            PerformOne(transfer, url, AHead);
+        } catch (...) {
+            FCurrent = &FResponse;
+            throw;
+        }
+        FCurrent = &FResponse;
         FResponse = transfer.Response;
         FResponse.Url = url;
         char *target = nullptr;
@@ -275,17 +297,17 @@ void HttpClient::ApplyOptions(Transfer &ATransfer, const QString &AUrl, bool AHe
 
 void HttpClient::PerformOne(Transfer &ATransfer, const QString &AUrl, bool AHead)
 {
-    if (FAbort.load())
+    if (ATransfer.Aborted())
         throw NetError(NetError::Aborted, QStringLiteral("Aborted"));
     ApplyOptions(ATransfer, AUrl, AHead);
     ATransfer.LastActivity = Clock::now();
     const CURLcode code = curl_easy_perform(FCurl);
     curl_easy_setopt(FCurl, CURLOPT_ERRORBUFFER, nullptr);
-    if (code == CURLE_OK)
+    if (code == CURLE_OK || (code == CURLE_WRITE_ERROR && ATransfer.SinkStopped))
         return;
     if (ATransfer.TimedOut || code == CURLE_OPERATION_TIMEDOUT)
         throw NetError(NetError::TimedOut, QStringLiteral("Read timed out."));
-    if (FAbort.load() || ATransfer.Stopped)
+    if (ATransfer.Aborted() || ATransfer.Stopped)
         throw NetError(NetError::Aborted, QStringLiteral("Aborted"));
     const QString detail = QString::fromUtf8(ATransfer.ErrorBuffer);
     throw NetError(NetError::Failure, detail.isEmpty() ? QString::fromUtf8(curl_easy_strerror(code)) : detail);

@@ -52,13 +52,18 @@ public:
     std::function<bool(qint64 AReceived, qint64 ATotal)> OnWork;
 
     void Head(const QString &AUrl);
-    // The body goes to ASink piece by piece; a sink that returns false aborts the transfer.
+    // The body of a 2xx response goes to ASink piece by piece; a sink that returns false ends
+    // the transfer there, without error. Bodies of redirects and failures never reach it.
     void Get(const QString &AUrl, const std::function<bool(const char *AData, qsizetype ASize)> &ASink);
     QByteArray Get(const QString &AUrl);
 
     const HttpResponse &Response() const;
+    // The response being received, for a sink that decides by its headers; worker thread only.
+    const HttpResponse &CurrentResponse() const;
     // Stops a running transfer from any thread; it fails with NetError::Aborted.
     void Abort();
+    // A flag owned by someone else (a worker's stop flag) that aborts transfers the same way.
+    void SetAbortFlag(const std::atomic<bool> *AFlag);
     void Disconnect() override;
 
     struct Transfer;
@@ -75,5 +80,7 @@ private:
     qint64 FRangeFrom = -1;
     qint64 FRangeTo = -1;
     HttpResponse FResponse;
+    const HttpResponse *FCurrent = &FResponse;
     std::atomic<bool> FAbort{false};
+    const std::atomic<bool> *FAbortFlag = nullptr;
 };

@@ -2,8 +2,15 @@
 
 #include <QCoreApplication>
 
+namespace {
+
+std::atomic<int> gLiveCount{0};
+
+}
+
 WorkerThread::WorkerThread()
 {
+    ++gLiveCount;
     // Queued to this object's thread, the main thread, whatever thread emits finished.
     connect(this, &QThread::finished, this, &WorkerThread::DoTerminate, Qt::QueuedConnection);
 }
@@ -14,6 +21,12 @@ WorkerThread::~WorkerThread()
     // owner that stopped it; waiting here keeps a running thread from touching freed memory.
     Terminate();
     wait();
+    --gLiveCount;
+}
+
+int WorkerThread::LiveCount()
+{
+    return gLiveCount.load();
 }
 
 void WorkerThread::Start()
@@ -29,6 +42,11 @@ void WorkerThread::Terminate()
 bool WorkerThread::Terminated() const
 {
     return FTerminated.load();
+}
+
+const std::atomic<bool> *WorkerThread::TerminatedFlag() const
+{
+    return &FTerminated;
 }
 
 bool WorkerThread::FreeOnTerminate() const

@@ -22,6 +22,8 @@ public:
     // Asks Execute to stop; it checks Terminated at its own pace.
     void Terminate();
     bool Terminated() const;
+    // The flag behind Terminated, for clients that abort a blocking transfer on it.
+    const std::atomic<bool> *TerminatedFlag() const;
 
     // When set, the thread deletes itself (deleteLater) after its end notification.
     bool FreeOnTerminate() const;
@@ -29,6 +31,10 @@ public:
 
     // Runs on the main thread once Execute has returned.
     std::function<void(WorkerThread *)> OnTerminate;
+
+    // Worker threads constructed and not yet destroyed, in the whole process; a program waits
+    // for it to reach 0 before it ends, so no worker runs into torn-down globals.
+    static int LiveCount();
 
     // Runs AMethod on the main thread and waits for it; inline when already there.
     // The main thread must never block waiting for a worker, or this deadlocks.

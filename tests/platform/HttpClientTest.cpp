@@ -151,3 +151,18 @@ TEST_F(HttpClientTest, StallsTimeOutAndTransfersCanBeAborted)
         EXPECT_FALSE(AError.Message().isEmpty());
     }
 }
+
+TEST_F(HttpClientTest, SinkCanEndTheTransferQuietly)
+{
+    HttpClient client;
+    QString seenType;
+    QByteArray received;
+    client.Get(Http.Url(QStringLiteral("/page")), [&](const char *AData, qsizetype ASize) {
+        seenType = client.CurrentResponse().MediaType();
+        received.append(AData, qMin<qsizetype>(ASize, 3));
+        return false;
+    });
+    EXPECT_EQ(seenType, QStringLiteral("text/html"));
+    EXPECT_EQ(received, QByteArray("<ht"));
+    EXPECT_EQ(client.Response().Code, 200);
+}

@@ -19,7 +19,7 @@ int TyaObjectManager::Count() const
     return int(FList.size());
 }
 
-QObject *TyaObjectManager::GetAvailable(int AMaxCount, QObject *AOwner)
+QObject *TyaObjectManager::GetAvailable(int AMaxCount, void *AOwner)
 {
     // Compared outside the lock: only the main thread asks a pool for workers.
     if (Count() < AMaxCount)
@@ -27,7 +27,7 @@ QObject *TyaObjectManager::GetAvailable(int AMaxCount, QObject *AOwner)
     return nullptr;
 }
 
-QObject *TyaObjectManager::AddNewObject(QObject *AOwner)
+QObject *TyaObjectManager::AddNewObject(void *AOwner)
 {
     QMutexLocker locker(&FLock);
     QObject *object = CreateObject(AOwner);
@@ -74,7 +74,7 @@ void TyaObjectManager::TerminateObjects()
 {
 }
 
-QObject *TyaObjectManager::CreateObject(QObject *)
+QObject *TyaObjectManager::CreateObject(void *)
 {
     return nullptr;
 }

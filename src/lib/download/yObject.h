@@ -53,7 +53,7 @@ public:
 
     int Count() const;
     // A new worker when fewer than AMaxCount are alive, else nothing.
-    QObject *GetAvailable(int AMaxCount, QObject *AOwner);
+    QObject *GetAvailable(int AMaxCount, void *AOwner);
     void Delete(QObject *AObject);
     // Empties the list; the workers go on running.
     void Clear();
@@ -64,8 +64,8 @@ public:
 
 protected:
     virtual void TerminateObjects();
-    virtual QObject *CreateObject(QObject *AOwner);
-    virtual QObject *AddNewObject(QObject *AOwner);
+    virtual QObject *CreateObject(void *AOwner);
+    virtual QObject *AddNewObject(void *AOwner);
 
     bool FOnTerminate = false;
     QList<QObject *> FList;

@@ -29,7 +29,7 @@ public:
     }
 
 protected:
-    QObject *CreateObject(QObject *) override
+    QObject *CreateObject(void *) override
     {
         if (Refuse)
             return nullptr;
