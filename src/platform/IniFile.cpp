@@ -1,8 +1,9 @@
 #include "platform/IniFile.h"
 
 #include <QFile>
-#include <QSaveFile>
 
+#include "platform/AtomicFile.h"
+#include "platform/FileError.h"
 #include "platform/TextCodec.h"
 
 namespace {
@@ -170,14 +171,10 @@ bool IniFile::UpdateFile()
     QString text;
     for (const QString &line : std::as_const(FLines))
         text += line + QStringLiteral("\r\n");
-    QSaveFile file(FFileName);
-    if (!file.open(QIODevice::WriteOnly)) {
-        FErrorString = file.errorString();
-        return false;
-    }
-    file.write(TextCodec::EncodeTextFile(text));
-    if (!file.commit()) {
-        FErrorString = file.errorString();
+    try {
+        WriteFileAtomic(FFileName, TextCodec::EncodeTextFile(text));
+    } catch (const FileError &AError) {
+        FErrorString = AError.Message();
         return false;
     }
     FErrorString.clear();

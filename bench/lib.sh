@@ -1,0 +1,71 @@
+# Shared pieces of the benchmark scripts: a private nginx on 127.0.0.1, and timing of one
+# command (wall seconds and peak resident memory) through GNU time.
+
+# Installs the Debian packages a benchmark needs, only those missing.
+bench_install() {
+    local missing=()
+    for p in "$@"; do
+        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+    done
+    [ ${#missing[@]} -eq 0 ] && return 0
+    export DEBIAN_FRONTEND=noninteractive
+    apt-get update -q >/dev/null && apt-get install -y -q --no-install-recommends "${missing[@]}" >/dev/null
+}
+
+# nginx_start ROOT_DIR WORK_DIR: serves ROOT_DIR on a free port of 127.0.0.1; sets NGINX_PORT.
+nginx_start() {
+    local root=$1 work=$2
+    NGINX_PORT=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')
+    mkdir -p "$work/nginx"
+    cat > "$work/nginx/nginx.conf" <<CONF
+worker_processes 2;
+pid $work/nginx/nginx.pid;
+error_log $work/nginx/error.log;
+events { worker_connections 1024; }
+http {
+    access_log off;
+    default_type text/html;
+    types { text/html html; image/jpeg jpg; image/png png; application/octet-stream bin; }
+    sendfile on;
+    keepalive_requests 100000;
+    client_body_temp_path $work/nginx/body;
+    proxy_temp_path $work/nginx/proxy;
+    fastcgi_temp_path $work/nginx/fastcgi;
+    uwsgi_temp_path $work/nginx/uwsgi;
+    scgi_temp_path $work/nginx/scgi;
+    server {
+        listen 127.0.0.1:$NGINX_PORT;
+        root $root;
+    }
+}
+CONF
+    nginx -c "$work/nginx/nginx.conf" -e "$work/nginx/error.log"
+    trap 'nginx_stop "'"$work"'"' EXIT
+}
+
+nginx_stop() {
+    [ -f "$1/nginx/nginx.pid" ] && kill "$(cat "$1/nginx/nginx.pid")" 2>/dev/null || true
+}
+
+# measure NAME COMMAND...: runs the command three times, prints the median wall time and the
+# largest peak resident memory, and stores them in WALL_<NAME> and RSS_<NAME>.
+measure() {
+    local name=$1; shift
+    local walls=() rss=0
+    for _ in 1 2 3; do
+        /usr/bin/time -f '%e %M' -o "$BENCH_WORK/time.txt" "$@" >/dev/null 2>"$BENCH_WORK/stderr.txt" || true
+        read -r wall kb < "$BENCH_WORK/time.txt"
+        walls+=("$wall")
+        [ "$kb" -gt "$rss" ] && rss=$kb
+    done
+    local median
+    median=$(printf '%s\n' "${walls[@]}" | sort -n | sed -n 2p)
+    printf '%-28s wall %8.2f s   peak RSS %8.1f MiB\n' "$name" "$median" "$(echo "$rss / 1024" | bc -l)"
+    eval "WALL_$name=$median; RSS_$name=$rss"
+}
+
+# ratio A B: A's wall time divided by B's.
+ratio() {
+    local a="WALL_$1" b="WALL_$2"
+    echo "scale=2; ${!a} / ${!b}" | bc -l
+}

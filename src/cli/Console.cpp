@@ -1,0 +1,55 @@
+#include "Console.h"
+
+#include <QFile>
+
+#include <cstdio>
+
+namespace Console {
+
+void WriteOut(const QString &AText)
+{
+    const QByteArray bytes = AText.toUtf8();
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
+    std::fflush(stdout);
+}
+
+void WriteError(const QString &AMessage)
+{
+    WriteErrorLine(ProgramName + QStringLiteral(": ") + AMessage);
+}
+
+void WriteErrorLine(const QString &ALine)
+{
+    const QByteArray bytes = (ALine + u'\n').toUtf8();
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stderr);
+}
+
+QString OneLineField(QString AText)
+{
+    for (QChar &c : AText) {
+        if (c == u'\t' || c == u'\n' || c == u'\r')
+            c = u' ';
+    }
+    return AText;
+}
+
+bool ReadInput(const QString &AFileName, QByteArray &AData, QString &AError)
+{
+    QFile file;
+    bool opened = false;
+    if (AFileName == u"-") {
+        opened = file.open(stdin, QIODevice::ReadOnly);
+    } else {
+        file.setFileName(AFileName);
+        opened = file.open(QIODevice::ReadOnly);
+    }
+    if (opened) {
+        AData = file.readAll();
+        if (file.error() == QFileDevice::NoError)
+            return true;
+    }
+    AError = file.errorString();
+    return false;
+}
+
+}

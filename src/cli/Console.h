@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// The process's standard streams, as the commands of trovex-cli use them.
+namespace Console {
+
+// Exit codes of trovex-cli.
+enum ExitCode : int {
+    ExitOk = 0,
+    // The command ran, but some of its work failed.
+    ExitFailures = 1,
+    // Bad arguments, or a file that cannot be read.
+    ExitUsage = 2,
+};
+
+inline const QString ProgramName = QStringLiteral("trovex-cli");
+
+// Writes the text as UTF-8.
+void WriteOut(const QString &AText);
+// One line on standard error, headed by the program's name.
+void WriteError(const QString &AMessage);
+// One line on standard error as it is.
+void WriteErrorLine(const QString &ALine);
+// The text with tabs and line breaks made blanks, so that it stays one field of one line.
+QString OneLineField(QString AText);
+// Reads the file whole, "-" being standard input; on failure the reason is in AError.
+bool ReadInput(const QString &AFileName, QByteArray &AData, QString &AError);
+
+}

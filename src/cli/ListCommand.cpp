@@ -1,0 +1,74 @@
+#include "ListCommand.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QUrl>
+
+#include "Console.h"
+#include "StartUrl.h"
+#include "data/uUtils.h"
+#include "download/yAnalysis.h"
+#include "download/yUrlInfo.h"
+#include "platform/WorkerThread.h"
+
+namespace {
+
+// Checks a numeric option; on failure the message is in AError.
+bool CheckRange(const std::optional<int> &AValue, int AMin, int AMax, const char *AName, QString &AError)
+{
+    if (!AValue || (*AValue >= AMin && *AValue <= AMax))
+        return true;
+    AError = QStringLiteral("%1 must be between %2 and %3").arg(QLatin1StringView(AName)).arg(AMin).arg(AMax);
+    return false;
+}
+
+}
+
+int RunListCommand(const ListOptions &AOptions)
+{
+    QString error;
+    if (!CheckRange(AOptions.Depth, 0, 1000, "--depth", error) || !CheckRange(AOptions.Threads, 1, 1000, "--threads", error)
+        || !CheckRange(AOptions.TimeOut, 1, 3600000, "--timeout", error)
+        || !CheckRange(AOptions.SiteRule, 0, 2, "--site-rule", error)) {
+        Console::WriteError(error);
+        return Console::ExitUsage;
+    }
+    const QString url = NormalizeStartUrl(AOptions.Url, error);
+    if (url.isEmpty()) {
+        Console::WriteError(error);
+        return Console::ExitUsage;
+    }
+
+    // The settings are read as the window reads them, and never written from here.
+    TyaDownloadSettings settings;
+    settings.Read();
+
+    TyaAnalysisController controller;
+    TyaAnalysisInfo *info = controller.AnalysisInfo();
+    info->SetFileTypes(AOptions.Types.value_or(GetUrlInfo()->GetDefaultFileTypes()));
+    info->SetMaxDepth(unsigned(AOptions.Depth.value_or(1)));
+    info->SetThreadCount(unsigned(qMax(1, AOptions.Threads.value_or(settings.AnalysisThreadCount()))));
+    info->SetReadTimeOut(AOptions.TimeOut.value_or(settings.AnalyzeReadTimeOut()));
+    info->SetLimits(AOptions.SiteRule.value_or(1));
+
+    int pageErrors = 0;
+    QEventLoop loop;
+    controller.OnGetUrlNotify = [](const QString &AUrl, const QString &AReferer, const QString &ATitle, bool &) {
+        Console::WriteOut(Console::OneLineField(AUrl) + u'\t' + Console::OneLineField(AReferer) + u'\t'
+                          + Console::OneLineField(ATitle) + u'\n');
+    };
+    controller.OnError = [&pageErrors](TyaAnalysisController *ASender) {
+        ++pageErrors;
+        const QString message = ASender->LastError().mid(ASender->LastErrorUrl().size() + 1);
+        Console::WriteErrorLine(ASender->LastErrorUrl() + QStringLiteral(": ") + message);
+    };
+    controller.OnAllFinished = [&loop](TyaAnalysisController *) { loop.quit(); };
+    controller.Prepare();
+    controller.Start(url, true);
+    loop.exec();
+
+    // No worker may outlive the program's globals.
+    while (WorkerThread::LiveCount() > 0)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    return pageErrors > 0 ? Console::ExitFailures : Console::ExitOk;
+}

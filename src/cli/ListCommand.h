@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+// What `trovex-cli --list` was asked; unset values come from Settings.ini and the defaults of
+// the main window (depth 1, the image types, the same-site rule).
+struct ListOptions
+{
+    QString Url;
+    std::optional<int> Depth;
+    std::optional<QString> Types;
+    std::optional<int> Threads;
+    std::optional<int> TimeOut;
+    std::optional<int> SiteRule;
+};
+
+// trovex-cli --list: analyses the site and prints every wanted file as it is found: URL, TAB,
+// referer, TAB, tag text. Page errors go to standard error as "URL: message".
+// Returns 0 when no page failed, 1 when some did, 2 for bad options or a URL that cannot be
+// analysed.
+int RunListCommand(const ListOptions &AOptions);

@@ -1,0 +1,238 @@
+#include "UrlResultSet.h"
+
+#include <QCollator>
+#include <QLocale>
+
+#include <algorithm>
+#include <numeric>
+
+#include "AsciiText.h"
+
+namespace {
+
+constexpr qsizetype BlockLength = 32 * 1024;
+
+// Writes the text folded code point by code point, as Qt compares without regard to case,
+// and returns the units written: at most twice as many as read. ASCII text, the common case,
+// takes one branch-free pass.
+qsizetype FoldInto(char16_t *AOut, QStringView AText)
+{
+    const char16_t *in = AText.utf16();
+    const qsizetype length = AText.size();
+    char16_t nonAscii = 0;
+    for (qsizetype i = 0; i < length; ++i) {
+        nonAscii |= in[i] & 0xff80;
+        AOut[i] = LowerAscii(in[i]);
+    }
+    if (nonAscii == 0)
+        return length;
+    char16_t *out = AOut;
+    for (qsizetype i = 0; i < length; ++i) {
+        char32_t code = in[i];
+        if (QChar::isHighSurrogate(code) && i + 1 < length && QChar::isLowSurrogate(in[i + 1])) {
+            code = QChar::surrogateToUcs4(in[i], in[i + 1]);
+            ++i;
+        }
+        const char32_t folded = code < 128 ? LowerAscii(char16_t(code)) : QChar::toCaseFolded(code);
+        if (QChar::requiresSurrogates(folded)) {
+            *out++ = QChar::highSurrogate(folded);
+            *out++ = QChar::lowSurrogate(folded);
+        } else {
+            *out++ = char16_t(folded);
+        }
+    }
+    return out - AOut;
+}
+
+// A text to sort and the index of its add, which is also the order in which the adds came.
+struct TSortItem {
+    QStringView Text;
+    qsizetype Index;
+};
+
+// The unit at ADepth, or -1 past the end, so that a text sorts before the texts it begins.
+int UnitAt(const TSortItem &AItem, qsizetype ADepth)
+{
+    return ADepth < AItem.Text.size() ? AItem.Text[ADepth].unicode() : -1;
+}
+
+// Items that agree in their first ADepth units, ordered by the rest, then by Index.
+void CompareSort(TSortItem *ABegin, TSortItem *AEnd, qsizetype ADepth)
+{
+    std::sort(ABegin, AEnd, [ADepth](const TSortItem &ALeft, const TSortItem &ARight) {
+        const int compared = ALeft.Text.sliced(ADepth).compare(ARight.Text.sliced(ADepth));
+        return compared != 0 ? compared < 0 : ALeft.Index < ARight.Index;
+    });
+}
+
+// Multikey quicksort by text, then by Index: links share long prefixes, which it reads once
+// per level instead of once per comparison. Small ranges, and ranges after too many uneven
+// splits, go to a comparison sort, which bounds the recursion.
+void SortFrom(TSortItem *ABegin, TSortItem *AEnd, qsizetype ADepth, int ASplits)
+{
+    while (AEnd - ABegin > 1) {
+        if (AEnd - ABegin <= 16 || ASplits == 0) {
+            CompareSort(ABegin, AEnd, ADepth);
+            return;
+        }
+        const int first = UnitAt(*ABegin, ADepth);
+        const int middle = UnitAt(ABegin[(AEnd - ABegin) / 2], ADepth);
+        const int last = UnitAt(AEnd[-1], ADepth);
+        const int pivot = std::max(std::min(first, middle), std::min(std::max(first, middle), last));
+        TSortItem *less = ABegin;
+        TSortItem *item = ABegin;
+        TSortItem *greater = AEnd;
+        while (item < greater) {
+            const int unit = UnitAt(*item, ADepth);
+            if (unit < pivot)
+                std::swap(*less++, *item++);
+            else if (unit > pivot)
+                std::swap(*item, *--greater);
+            else
+                ++item;
+        }
+        SortFrom(ABegin, less, ADepth, ASplits - 1);
+        SortFrom(greater, AEnd, ADepth, ASplits - 1);
+        if (pivot < 0) {
+            // Equal texts.
+            CompareSort(less, greater, ADepth);
+            return;
+        }
+        ABegin = less;
+        AEnd = greater;
+        ++ADepth;
+    }
+}
+
+void SortItems(std::vector<TSortItem> &AItems)
+{
+    SortFrom(AItems.data(), AItems.data() + AItems.size(), 0, 64);
+}
+
+}
+
+TUrlResultSet::TUrlResultSet() = default;
+
+TUrlResultSet::~TUrlResultSet() = default;
+
+void TUrlResultSet::Add(QStringView AUrl, QStringView ATitle, bool AUniqued, bool AUrlOnly)
+{
+    TAdd add;
+    add.Url = Keep(AUrl);
+    add.Title = Keep(ATitle);
+    char16_t *folded = Room(2 * (AUrl.size() + 1 + ATitle.size()));
+    const qsizetype urlLength = FoldInto(folded, AUrl);
+    qsizetype length = urlLength;
+    if (!AUrlOnly) {
+        folded[length++] = NameValueSeparator.unicode();
+        length += FoldInto(folded + length, ATitle);
+    }
+    add.Folded = QStringView(folded, length);
+    FRoom += length;
+    FRoomLength -= length;
+    add.KeyLength = AUniqued ? urlLength : length;
+    add.Uniqued = AUniqued;
+    add.UrlOnly = AUrlOnly;
+    FAdds.push_back(add);
+}
+
+void TUrlResultSet::Clear()
+{
+    FAdds.clear();
+    FBlocks.clear();
+    FRoom = nullptr;
+    FRoomLength = 0;
+}
+
+QStringList TUrlResultSet::SortedTexts() const
+{
+    // The adds with equal keys, each run in the order they came, decide one entry.
+    std::vector<TSortItem> items;
+    items.reserve(FAdds.size());
+    for (const TAdd &add : FAdds)
+        items.push_back({add.Folded.first(add.KeyLength), qsizetype(&add - FAdds.data())});
+    SortItems(items);
+    std::vector<TSortItem> entries;
+    bool keysAreEntries = true;
+    for (size_t i = 0; i < items.size();) {
+        const TAdd *entry = &FAdds[size_t(items[i].Index)];
+        size_t next = i + 1;
+        for (; next < items.size() && items[next].Text == items[i].Text; ++next) {
+            // With Uniqued a link found later with a title replaces the one found without.
+            const TAdd &add = FAdds[size_t(items[next].Index)];
+            const bool hasTitle = !entry->UrlOnly && !entry->Title.isEmpty();
+            if (add.Uniqued && !hasTitle && !add.Title.isEmpty())
+                entry = &add;
+        }
+        keysAreEntries = keysAreEntries && entry->KeyLength == entry->Folded.size();
+        entries.push_back({entry->Folded, qsizetype(entry - FAdds.data())});
+        i = next;
+    }
+
+    QStringList texts;
+    texts.reserve(qsizetype(entries.size()));
+    QCollator collator;
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    // Qt compares without regard to case in the C locale but makes case-sensitive sort keys
+    // there, so that locale sorts by the case-folded texts, which gives the same order.
+    if (collator.locale().language() == QLocale::C) {
+        if (!keysAreEntries)
+            SortItems(entries);
+        for (size_t i = 0; i < entries.size(); ++i) {
+            if (i == 0 || entries[i].Text != entries[i - 1].Text)
+                texts.append(EntryText(FAdds[size_t(entries[i].Index)]));
+        }
+        return texts;
+    }
+    // Entries that only the locale's collation finds equal (it ignores some characters, the
+    // separator among them) are different links: both stay, in case-folded order.
+    std::vector<QCollatorSortKey> keys;
+    keys.reserve(entries.size());
+    for (const TSortItem &entry : entries)
+        keys.push_back(collator.sortKey(EntryText(FAdds[size_t(entry.Index)])));
+    std::vector<size_t> order(entries.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::sort(order.begin(), order.end(), [&](size_t ALeft, size_t ARight) {
+        int compared = keys[ALeft].compare(keys[ARight]);
+        if (compared == 0)
+            compared = entries[ALeft].Text.compare(entries[ARight].Text);
+        return compared != 0 ? compared < 0 : entries[ALeft].Index < entries[ARight].Index;
+    });
+    for (size_t i = 0; i < order.size(); ++i) {
+        if (i == 0 || entries[order[i]].Text != entries[order[i - 1]].Text)
+            texts.append(EntryText(FAdds[size_t(entries[order[i]].Index)]));
+    }
+    return texts;
+}
+
+QStringView TUrlResultSet::Keep(QStringView AText)
+{
+    char16_t *copy = Room(AText.size());
+    std::copy(AText.utf16(), AText.utf16() + AText.size(), copy);
+    FRoom += AText.size();
+    FRoomLength -= AText.size();
+    return QStringView(copy, AText.size());
+}
+
+// Room for ALength units where the last block's room begins.
+char16_t *TUrlResultSet::Room(qsizetype ALength)
+{
+    if (FRoomLength < ALength) {
+        FRoomLength = std::max(BlockLength, ALength);
+        FBlocks.push_back(std::make_unique_for_overwrite<char16_t[]>(size_t(FRoomLength)));
+        FRoom = FBlocks.back().get();
+    }
+    return FRoom;
+}
+
+QString TUrlResultSet::EntryText(const TAdd &AAdd) const
+{
+    if (AAdd.UrlOnly)
+        return AAdd.Url.toString();
+    QString text;
+    text.reserve(AAdd.Url.size() + 1 + AAdd.Title.size());
+    text += AAdd.Url;
+    text += NameValueSeparator;
+    text += AAdd.Title;
+    return text;
+}

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QChar>
+#include <QString>
+#include <QStringList>
+#include <QStringView>
+
+#include <memory>
+#include <vector>
+
+// The result list of the link extractor while a page is read. An entry is the URL, the
+// separator and the title, or the URL alone with UrlOnly. Entries are kept one per key: the
+// URL compared without regard to case with Uniqued, else the whole entry compared so; with
+// Uniqued a link found later with a title replaces one found without. The list comes sorted
+// by a case-insensitive, locale-aware comparison, ties broken by the case-folded text, with
+// one entry of those equal without regard to case: the one stored first.
+class TUrlResultSet
+{
+public:
+    static constexpr QChar NameValueSeparator{u'\x10'};
+
+    TUrlResultSet();
+    TUrlResultSet(const TUrlResultSet &) = delete;
+    TUrlResultSet &operator=(const TUrlResultSet &) = delete;
+    ~TUrlResultSet();
+
+    void Add(QStringView AUrl, QStringView ATitle, bool AUniqued, bool AUrlOnly);
+    void Clear();
+    QStringList SortedTexts() const;
+
+private:
+    // One call of Add. Texts are copies in the blocks. The rules are applied when the list is
+    // made: sorting the adds by key once costs less than looking each one up as it comes.
+    struct TAdd {
+        QStringView Url;
+        QStringView Title;
+        // The entry case-folded: URL, or URL, separator and title.
+        QStringView Folded;
+        // How much of Folded identifies the entry: the URL with Uniqued, else all.
+        qsizetype KeyLength = 0;
+        bool Uniqued = false;
+        bool UrlOnly = false;
+    };
+
+    QStringView Keep(QStringView AText);
+    char16_t *Room(qsizetype ALength);
+    QString EntryText(const TAdd &AAdd) const;
+
+    std::vector<TAdd> FAdds;
+    // Blocks never move, so the views of the adds stay valid until Clear.
+    std::vector<std::unique_ptr<char16_t[]>> FBlocks;
+    char16_t *FRoom = nullptr;
+    qsizetype FRoomLength = 0;
+};

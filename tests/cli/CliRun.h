@@ -1,0 +1,26 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QByteArray>
+#include <QProcess>
+#include <QStringList>
+
+// One run of the built trovex-cli with its exit code and output.
+struct TCliRun {
+    int ExitCode = -1;
+    QByteArray Out;
+    QByteArray Err;
+};
+
+inline TCliRun RunCli(const QStringList &AArguments, const QByteArray &AInput = QByteArray())
+{
+    QProcess process;
+    process.start(QStringLiteral(TROVEX_CLI_PATH), AArguments);
+    EXPECT_TRUE(process.waitForStarted());
+    process.write(AInput);
+    process.closeWriteChannel();
+    EXPECT_TRUE(process.waitForFinished(60000));
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    return {process.exitCode(), process.readAllStandardOutput(), process.readAllStandardError()};
+}

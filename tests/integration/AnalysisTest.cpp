@@ -1,0 +1,231 @@
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+
+#include "download/yAnalysis.h"
+#include "support/CrawlRun.h"
+#include "support/TempHome.h"
+#include "support/TestSite.h"
+
+namespace {
+
+class AnalysisTest : public ::testing::Test
+{
+protected:
+    AnalysisTest()
+        : Run(Controller)
+    {
+        Info()->SetFileTypes(QStringLiteral(".jpg;.jpeg;.bmp;.png;.jpe"));
+        Info()->SetMaxDepth(1);
+        Info()->SetThreadCount(10);
+        Info()->SetReadTimeOut(3000);
+    }
+    ~AnalysisTest() override { CrawlRun::WaitForWorkers(); }
+
+    TyaAnalysisInfo *Info() { return Controller.AnalysisInfo(); }
+    QString Url(const std::string &APath) const { return Site.Url(APath); }
+
+    TempHome Home; // no plug-ins, no settings of the machine
+    TestSite Site;
+    TyaAnalysisController Controller;
+    CrawlRun Run;
+};
+
+TestSite::Reply Image(const char *AType = "image/png")
+{
+    TestSite::Reply reply;
+    reply.ContentType = AType;
+    reply.Body = "\x89PNG....";
+    return reply;
+}
+
+}
+
+TEST_F(AnalysisTest, DepthOneReportsWantedFilesAndProbesExtensionlessLinks)
+{
+    Site.AddPage("/g/p.html", "<a href='img/a.jpg' title='A'>x</a> <a href='b.htm'>b</a> <a href='c'>c</a>"
+                              "<a href='d/'>d</a> <img src='/e.gif'> <a href='n'>not an image</a>"
+                              "<a href='../up.png'>u</a><a href='q.php?a=1&amp;b=2'>q</a>");
+    Site.Add("/g/c", Image());
+    Site.AddPage("/g/n", "<html>a page</html>");
+    Site.AddPage("/g/q.php", "<html>a query page</html>");
+    ASSERT_TRUE(Run.Run(Url("/g/p.html")));
+
+    EXPECT_EQ(Run.FoundUrls(), (QStringList{Url("/g/c"), Url("/g/img/a.jpg"), Url("/up.png")}));
+    EXPECT_EQ(Run.FindUrl(Url("/g/img/a.jpg"))->Referer, Url("/g/p.html"));
+    EXPECT_EQ(Run.Errors, QStringList());
+    // Files with an extension and folders are never fetched; the extensionless link once.
+    EXPECT_EQ(Site.Count("GET", "/g/img/a.jpg") + Site.Count("HEAD", "/g/img/a.jpg"), 0);
+    EXPECT_EQ(Site.Count("GET", "/g/b.htm") + Site.Count("GET", "/g/d/"), 0);
+    EXPECT_EQ(Site.Count("GET", "/g/c"), 1);
+    EXPECT_EQ(Site.Count("GET", "/g/p.html"), 1);
+    EXPECT_EQ(Site.Count("GET", "/g/q.php"), 1); // a query hides the extension
+}
+
+TEST_F(AnalysisTest, HeadRefusalsAndMissingPages)
+{
+    TestSite::Reply refused;
+    refused.Body = "<a href='a.jpg'>a</a>";
+    refused.HeadStatus = 405;
+    Site.Add("/405.html", refused);
+    refused.Body = "<a href='b.jpg'>b</a>";
+    refused.HeadStatus = 501;
+    Site.Add("/501.html", refused);
+    TestSite::Reply missing;
+    missing.HeadStatus = 404;
+    Site.Add("/gone.html", missing);
+    Site.AddPage("/", "<a href='405.html'>1</a><a href='501.html'>2</a><a href='gone.html'>3</a>");
+    Info()->SetMaxDepth(2);
+    ASSERT_TRUE(Run.Run(Url("/")));
+
+    EXPECT_EQ(Run.FoundUrls(), (QStringList{Url("/a.jpg"), Url("/b.jpg")}));
+    ASSERT_EQ(Run.Errors.size(), 1);
+    EXPECT_TRUE(Run.Errors[0].startsWith(Url("/gone.html") + u'#')) << Run.Errors[0].toStdString();
+    EXPECT_EQ(Controller.LastErrorUrl(), Url("/gone.html"));
+    EXPECT_EQ(Site.Count("GET", "/gone.html"), 0);
+}
+
+TEST_F(AnalysisTest, RedirectToAFileIsReportedUnread)
+{
+    Site.AddPage("/", "<a href='go'>go</a><a href='page'>page</a>");
+    TestSite::Reply toFile;
+    toFile.Location = "/files/pic.jpg";
+    Site.Add("/go", toFile);
+    TestSite::Reply toPage;
+    toPage.Location = "/sub/real.html";
+    Site.Add("/page", toPage);
+    Site.AddPage("/sub/real.html", "<img src='inner.jpg'>");
+    Site.Add("/files/pic.jpg", Image("image/jpeg"));
+    Info()->SetMaxDepth(2);
+    ASSERT_TRUE(Run.Run(Url("/")));
+
+    // Links on a redirected page resolve against where it was found in the end.
+    EXPECT_EQ(Run.FoundUrls(), (QStringList{Url("/files/pic.jpg"), Url("/sub/inner.jpg")}));
+    EXPECT_EQ(Site.Count("GET", "/files/pic.jpg") + Site.Count("HEAD", "/files/pic.jpg"), 0);
+}
+
+TEST_F(AnalysisTest, PagesAreDecodedByTheirCharset)
+{
+    // Link texts become URLs and folder names, so they must survive decoding.
+    TestSite::Reply gbk;
+    gbk.ContentType = "text/html; charset=GBK";
+    gbk.Body = "<a href='\xD6\xD0\xCE\xC4.jpg'>x</a>";
+    Site.Add("/gbk.html", gbk);
+    Site.AddPage("/meta.html", "<meta charset=\"shift_jis\"><a href='\x93\xfa\x96\x7b.jpg'>x</a>");
+    Site.AddPage("/ansi.html", "<a href='caf\xe9.jpg'>x</a>");
+    Site.AddPage("/", "<a href='gbk.html' title='G'>1</a><a href='meta.html'>2</a><a href='ansi.html'>3</a>");
+    Info()->SetMaxDepth(2);
+    ASSERT_TRUE(Run.Run(Url("/")));
+
+    QStringList expected{Url("/\u4e2d\u6587.jpg"), Url("/\u65e5\u672c.jpg"), Url("/caf\u00e9.jpg")};
+    expected.sort();
+    EXPECT_EQ(Run.FoundUrls(), expected);
+    // The title of the link on the start page names the folder of what was found below it.
+    EXPECT_EQ(Run.FindUrl(Url("/\u4e2d\u6587.jpg"))->Title, QStringLiteral("G"));
+    EXPECT_EQ(Run.FindUrl(Url("/caf\u00e9.jpg"))->Title, QStringLiteral("ansi.html"));
+}
+
+TEST_F(AnalysisTest, AStalledPageTimesOutAndTheCrawlStillEnds)
+{
+    TestSite::Reply slow;
+    slow.Body = "<a href='never.jpg'>x</a>";
+    slow.StallMs = 2500;
+    Site.Add("/slow.html", slow);
+    Site.AddPage("/", "<a href='slow.html'>s</a><a href='ok.jpg'>o</a>");
+    Info()->SetMaxDepth(2);
+    Info()->SetReadTimeOut(500);
+    ASSERT_TRUE(Run.Run(Url("/")));
+    EXPECT_EQ(Run.FoundUrls(), QStringList{Url("/ok.jpg")});
+    ASSERT_EQ(Run.Errors.size(), 1);
+    EXPECT_TRUE(Run.Errors[0].startsWith(Url("/slow.html") + u'#'));
+}
+
+TEST_F(AnalysisTest, SiteRulesAndTheStartPage)
+{
+    const QString other = QStringLiteral("http://localhost:%1").arg(Site.Server().Port());
+    Site.AddPage("/docs/", "<a href='y.htm'>y</a><a href='/blog/x.htm'>x</a><a href='" + other.toStdString()
+                               + "/docs/z.htm'>z</a><a href='/docs/'>self</a><a href='index.html'>i</a>");
+    for (const char *path : {"/docs/y.htm", "/blog/x.htm", "/docs/z.htm"})
+        Site.AddPage(path, std::string("<a href='") + path + ".jpg'>f</a>");
+    Info()->SetMaxDepth(2);
+
+    struct Case {
+        int Limits;
+        QStringList Found;
+    };
+    const Case cases[] = {
+        {0, {Url("/blog/x.htm.jpg"), other + QStringLiteral("/docs/z.htm.jpg"), Url("/docs/y.htm.jpg")}},
+        {1, {Url("/blog/x.htm.jpg"), Url("/docs/y.htm.jpg")}},
+        {2, {Url("/docs/y.htm.jpg")}},
+    };
+    for (const Case &c : cases) {
+        Info()->SetLimits(c.Limits);
+        Run.Reports.clear();
+        ASSERT_TRUE(Run.Run(Url("/docs/")));
+        QStringList expected = c.Found;
+        expected.sort();
+        EXPECT_EQ(Run.FoundUrls(), expected) << "limits " << c.Limits;
+    }
+    // The start page is never fetched again, under its own name or as the index page.
+    EXPECT_EQ(Site.Count("GET", "/docs/"), 3);
+    EXPECT_EQ(Site.Count("GET", "/docs/index.html"), 0);
+}
+
+TEST_F(AnalysisTest, StopEndsQuietlyAndANewStartCrawlsAgain)
+{
+    std::string start;
+    for (int i = 0; i < 30; ++i) {
+        start += "<a href='p" + std::to_string(i) + ".html'>x</a>";
+        Site.AddPage("/p" + std::to_string(i) + ".html", "<a href='f" + std::to_string(i) + ".jpg'>f</a>");
+    }
+    Site.AddPage("/", start);
+    Info()->SetMaxDepth(2);
+    Info()->SetThreadCount(2);
+    int analysed = 0;
+    Controller.OnAnalysis = [&](const QString &, bool &) {
+        if (++analysed == 4)
+            Controller.Stop();
+    };
+    EXPECT_FALSE(Run.Run(Url("/"), 1500));
+    EXPECT_EQ(Run.Finished, 0);
+    EXPECT_LT(Run.Reports.size(), 30);
+
+    Controller.OnAnalysis = nullptr;
+    Run.Reports.clear();
+    ASSERT_TRUE(Run.Run(Url("/")));
+    EXPECT_EQ(Run.Reports.size(), 30);
+}
+
+TEST_F(AnalysisTest, EveryPageOfALargerSiteIsFetchedOnce)
+{
+    // Three levels below the start page, many links shared between pages.
+    constexpr int kPerLevel[] = {1, 8, 40, 240};
+    auto pageName = [](int ALevel, int AIndex) {
+        return "/l" + std::to_string(ALevel) + "/p" + std::to_string(AIndex) + ".html";
+    };
+    for (int level = 0; level < 4; ++level) {
+        for (int i = 0; i < kPerLevel[level]; ++i) {
+            std::string html = "<a href='/shared.jpg'>s</a><a href='" + pageName(level, i) + ".jpg'>own</a>";
+            if (level < 3) {
+                for (int k = 0; k < 8; ++k) {
+                    const int child = (i * 6 + k) % kPerLevel[level + 1];
+                    html += "<a href='" + pageName(level + 1, child) + "'>c</a>";
+                }
+            }
+            html += "<a href='" + pageName(0, 0) + "'>home</a>";
+            Site.AddPage(pageName(level, i), html);
+        }
+    }
+    Info()->SetMaxDepth(4);
+    ASSERT_TRUE(Run.Run(Url(pageName(0, 0))));
+    int pages = 0;
+    for (int level = 0; level < 4; ++level) {
+        for (int i = 0; i < kPerLevel[level]; ++i) {
+            EXPECT_EQ(Site.Count("GET", pageName(level, i)), 1) << pageName(level, i);
+            ++pages;
+        }
+    }
+    EXPECT_EQ(Site.Total("GET"), pages);
+    EXPECT_EQ(Run.Reports.size(), pages + 1); // every page's own image and the shared one
+    EXPECT_EQ(Controller.Helper()->RootNode()->ChildCount(), 0); // the finished tree is freed
+}

@@ -1,0 +1,220 @@
+#include <gtest/gtest.h>
+
+#include <QCollator>
+#include <QStringList>
+
+#include <random>
+
+#include "download/yUrl.h"
+
+namespace {
+
+// The result list with each separator shown as '|'.
+QString Links(const QString &AHtml, bool AUniqued = true, bool AUrlOnly = false)
+{
+    TyaUrlParser parser;
+    parser.SetUniqued(AUniqued);
+    parser.SetUrlOnly(AUrlOnly);
+    parser.ParseString(AHtml);
+    QStringList entries = parser.ResultList();
+    for (QString &entry : entries)
+        entry.replace(TyaUrlParser::NameValueSeparator, u'|');
+    return entries.join(u' ');
+}
+
+struct LinkCase {
+    const char16_t *Html;
+    const char16_t *Links;
+};
+
+void ExpectLinks(std::initializer_list<LinkCase> ACases, bool AUniqued = true, bool AUrlOnly = false)
+{
+    for (const LinkCase &c : ACases) {
+        const QString html = QString::fromUtf16(c.Html);
+        EXPECT_EQ(Links(html, AUniqued, AUrlOnly), QString::fromUtf16(c.Links)) << html.toStdString();
+    }
+}
+
+}
+
+TEST(UrlParser, TakesLinkAttributesWithTheTagsTitle)
+{
+    ExpectLinks({
+        {u"<a title='Home' href='/index.htm'>", u"/index.htm|Home"},
+        {u"<a href='/index.htm' title='Home'>", u"/index.htm|Home"},
+        {u"<img src='a.gif' real_src='b.gif' TITLE=p>", u"a.gif|p b.gif|p"},
+        {u"<A HREF=' x.htm\t'>", u"x.htm|"},
+        {u"<a href='a.php?x=1&amp;y=2'>", u"a.php?x=1&amp;y=2|"},
+        {u"<a href=dir/x.htm>", u"dir|"},
+        {u"<a href=x.htm title=T></a><img src=b.gif>", u"b.gif| x.htm|T"},
+        {u"<a title=T href=x.htm", u""},
+        {u"<a href=''><a href='  '>", u""},
+        {u"<p>http://h/x.htm</p><a>http://h/y.htm</a>", u""},
+        {u"<!-- <a href='x.htm'> --><![CDATA[<a href='y.htm'>]]>", u""},
+        {u"<a href='b.htm'><a href='A.htm'><a href='c.htm'>", u"A.htm| b.htm| c.htm|"},
+    });
+}
+
+TEST(UrlParser, DropsNonLinks)
+{
+    ExpectLinks({
+        {u"<a href='#'><a href='javascript:;'><a href='http://'><a href='/'><a href='\\'>", u""},
+        {u"<a href='JavaScript:Void(0)'><a href='javascript:void(0);'><a href='javascript:'>", u""},
+        {u"<a href='http:/x'><a href='HTTP:'>", u""},
+        {u"<a href='javascript:go()'><a href='#top'><a href='http://x'>", u"#top| http://x| javascript:go()|"},
+        {u"<a href='mailto:a@b'><a href='../up.htm'>", u"../up.htm| mailto:a@b|"},
+    });
+}
+
+TEST(UrlParser, KeepsOneEntryPerUrlPreferringTitles)
+{
+    ExpectLinks({
+        {u"<a href='x.htm'><a href='X.HTM' title='T'>", u"X.HTM|T"},
+        {u"<a href='X.HTM' title='T'><a href='x.htm'>", u"X.HTM|T"},
+        {u"<a href='x.htm' title='A'><a href='x.htm' title='B'>", u"x.htm|A"},
+        {u"<a href='x.htm'><a href='X.htm'>", u"x.htm|"},
+    });
+    ExpectLinks(
+        {
+            {u"<a href=x.htm title=A><a href=x.htm title=B><a href=X.HTM title=a><a href=x.htm>",
+             u"x.htm| x.htm|A x.htm|B"},
+        },
+        false);
+    ExpectLinks(
+        {
+            {u"<a href=x.htm><a href=X.HTM title=T><a href=x.htm title=U>", u"x.htm"},
+            {u"<a href=x.htm title=T><a href=X.HTM>", u"x.htm"},
+            {u"<a href=x.htm><a href=X.HTM title=T>", u"X.HTM"},
+            {u"<a href=b><a href=a>", u"a b"},
+        },
+        true, true);
+}
+
+TEST(UrlParser, FindsAbsoluteUrlsInScripts)
+{
+    ExpectLinks({
+        {u"<script src='lib.js'></script>", u""},
+        {u"<script>var u = 'http://h/p.htm'; var v = 'p2.htm';</script>", u"http://h/p.htm|"},
+        {u"<script>go(\"www.h.com/a\", 'https://h/b', 'HTTP://h/c')</script>", u"HTTP://h/c| www.h.com/a|"},
+        {u"<script>a = \"x;y\"; b = 'http://h/q;r'\r\nc = \"it's\" + 'http://h/s'</script>",
+         u"http://h/q;r|"},
+        {u"<script>x('http://h/1')</script><p>'http://h/2'</p>", u"http://h/1|"},
+        {u"<script src=\"'s.js'\">", u"'s.js'|"},
+        {u"<script>u = ' http://h/t '; w = ''; v = 'www.h/x '</script>", u"www.h/x|"},
+    });
+}
+
+TEST(UrlParser, AsksTheVetoCallback)
+{
+    TyaUrlParser parser;
+    QStringList asked;
+    parser.OnUrlNotify = [&](const QString &AUrl, const QString &AReferer, const QString &ATitle, bool &AHandled) {
+        EXPECT_FALSE(AHandled);
+        EXPECT_TRUE(AReferer.isEmpty());
+        asked.append(AUrl + u'|' + ATitle);
+        AHandled = AUrl.contains(u"ad");
+    };
+    parser.ParseString(QStringLiteral("<a href=' ad.htm ' title=A><a href=b.htm title=B><a href=#>"));
+    EXPECT_EQ(asked, QStringList({QStringLiteral("ad.htm|A"), QStringLiteral("b.htm|B")}));
+    EXPECT_EQ(parser.ResultList(), QStringList(QStringLiteral("b.htm") + TyaUrlParser::NameValueSeparator + u'B'));
+}
+
+TEST(UrlParser, ParsesTheDocTextWhenGivenNothing)
+{
+    TyaUrlParser parser;
+    parser.SetDocText(QStringLiteral("<a href=a.htm>"));
+    parser.ParseString(QString());
+    ASSERT_EQ(parser.ResultList().size(), 1);
+    EXPECT_EQ(TyaUrlParser::EntryUrl(parser.ResultList().constFirst()), u"a.htm");
+    EXPECT_TRUE(TyaUrlParser::EntryTitle(parser.ResultList().constFirst()).isEmpty());
+    parser.ParseString(QStringLiteral("<a href=b.htm title=T>"));
+    EXPECT_EQ(parser.DocText(), u"<a href=b.htm title=T>");
+    ASSERT_EQ(parser.ResultList().size(), 1);
+    EXPECT_EQ(TyaUrlParser::EntryUrl(parser.ResultList().constFirst()), u"b.htm");
+    EXPECT_EQ(TyaUrlParser::EntryTitle(parser.ResultList().constFirst()), u"T");
+    EXPECT_EQ(TyaUrlParser::EntryUrl(QStringLiteral("u")), u"u");
+    EXPECT_TRUE(TyaUrlParser::EntryTitle(QStringLiteral("u")).isEmpty());
+}
+
+namespace {
+
+// The result list built the plain way: each link that passed the filters looked up and
+// inserted into a sorted list as it comes.
+QStringList PlainResult(const QList<std::pair<QString, QString>> &ALinks, bool AUniqued, bool AUrlOnly)
+{
+    QCollator collator;
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    const auto less = [&](const QString &ALeft, const QString &ARight) {
+        const int compared = collator.compare(ALeft, ARight);
+        return compared != 0 ? compared < 0 : ALeft.toCaseFolded() < ARight.toCaseFolded();
+    };
+    const auto same = [](const QString &ALeft, const QString &ARight) {
+        return ALeft.compare(ARight, Qt::CaseInsensitive) == 0;
+    };
+    QStringList list;
+    for (const auto &[url, title] : ALinks) {
+        if (AUniqued) {
+            const auto old = std::find_if(list.begin(), list.end(), [&](const QString &AEntry) {
+                return same(TyaUrlParser::EntryUrl(AEntry), url);
+            });
+            if (old != list.end()) {
+                if ((!AUrlOnly && !TyaUrlParser::EntryTitle(*old).isEmpty()) || title.isEmpty())
+                    continue;
+                list.erase(old);
+            }
+        }
+        const QString entry = AUrlOnly ? url : url + TyaUrlParser::NameValueSeparator + title;
+        if (std::none_of(list.begin(), list.end(), [&](const QString &AOld) { return same(AOld, entry); }))
+            list.insert(std::lower_bound(list.begin(), list.end(), entry, less), entry);
+    }
+    return list;
+}
+
+void ExpectPlainResultsOnSoup(unsigned ASeed)
+{
+    // Whole links from a small set, so that URLs and titles repeat, between pieces of markup.
+    static const char16_t *const Pieces[] = {
+        u"<a href=x.htm>",      u"<a href=X.HTM title=T>", u"<a title=t href='x.htm'>", u"<a href=x.htm title=U>",
+        u"<img src=\u00e9.gif>", u"<img src=\u00c9.GIF title=\u00c9>", u"<a href=y title=''>", u"<a href=Y>",
+        u"<a href=",            u"<img src='",             u" title=",                  u"real_src=",
+        u"<script>",            u"</script>",              u"'http://h/'",              u"\"www.h\"",
+        u"'",                   u"\"",                     u">",                        u"#",
+        u";",                   u"\r\n",                   u" ",                        u"&amp;",
+        u"&#65;",               u"<!--",                   u"-->",                      u"/",
+        u"=",                   u"<",                      u"x",                        u"Y",
+        u"<![CDATA[",           u"]]>",                    u"<!DOCTYPE html>",          u"</",
+    };
+    std::mt19937 random(ASeed);
+    std::uniform_int_distribution<std::size_t> pick(0, std::size(Pieces) - 1);
+    for (int i = 0; i < 600; ++i) {
+        QString soup;
+        while (soup.size() < 200)
+            soup += QString::fromUtf16(Pieces[pick(random)]);
+        const bool uniqued = i % 2 == 0;
+        const bool urlOnly = i % 3 == 0;
+        TyaUrlParser parser;
+        parser.SetUniqued(uniqued);
+        parser.SetUrlOnly(urlOnly);
+        QList<std::pair<QString, QString>> links;
+        parser.OnUrlNotify = [&](const QString &AUrl, const QString &, const QString &ATitle, bool &) {
+            links.append({AUrl, ATitle});
+        };
+        parser.ParseString(soup);
+        ASSERT_EQ(parser.ResultList(), PlainResult(links, uniqued, urlOnly)) << soup.toStdString();
+    }
+}
+
+}
+
+TEST(UrlParser, KeepsTheResultRulesOnAnySoup)
+{
+    ExpectPlainResultsOnSoup(77);
+}
+
+TEST(UrlParser, KeepsTheResultRulesInALocalesOrder)
+{
+    const QLocale saved;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    ExpectPlainResultsOnSoup(78);
+    QLocale::setDefault(saved);
+}
