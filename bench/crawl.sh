@@ -4,7 +4,7 @@
 # Usage: bench/crawl.sh [BUILD_DIR]   (default build/release; builds it when missing)
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-build=${1:-$here/../build/release}
+build=$(realpath -m "${1:-$here/../build/release}")
 . "$here/lib.sh"
 
 bench_install nginx-light wget2 time bc python3
@@ -45,4 +45,5 @@ cd "$BENCH_WORK"
 measure trovex "$build/src/cli/trovex-cli" --list -d 3 -t '' --threads 10 "$url"
 measure wget2 wget2 --spider -r -l3 --max-threads=10 --no-robots -q "$url"
 echo "trovex / wget2 wall time: $(ratio trovex wget2)"
+[ -n "${BENCH_KEEP:-}" ] && { echo "kept $BENCH_WORK"; trap - EXIT; exit 0; }
 rm -rf "$BENCH_WORK/site"

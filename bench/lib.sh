@@ -17,6 +17,9 @@ nginx_start() {
     local root=$1 work=$2
     NGINX_PORT=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')
     mkdir -p "$work/nginx"
+    # nginx's workers run as an unprivileged user: they must be able to read the site.
+    chmod a+rx "$work"
+    chmod -R a+rX "$root"
     cat > "$work/nginx/nginx.conf" <<CONF
 worker_processes 2;
 pid $work/nginx/nginx.pid;
@@ -27,6 +30,7 @@ http {
     default_type text/html;
     types { text/html html; image/jpeg jpg; image/png png; application/octet-stream bin; }
     sendfile on;
+    etag off; # wget2 skips pages whose ETag it has seen; every page here is distinct
     keepalive_requests 100000;
     client_body_temp_path $work/nginx/body;
     proxy_temp_path $work/nginx/proxy;
@@ -54,7 +58,7 @@ measure() {
     local walls=() rss=0
     for _ in 1 2 3; do
         /usr/bin/time -f '%e %M' -o "$BENCH_WORK/time.txt" "$@" >/dev/null 2>"$BENCH_WORK/stderr.txt" || true
-        read -r wall kb < "$BENCH_WORK/time.txt"
+        read -r wall kb < <(tail -n 1 "$BENCH_WORK/time.txt")
         walls+=("$wall")
         [ "$kb" -gt "$rss" ] && rss=$kb
     done

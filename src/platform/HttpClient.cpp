@@ -3,24 +3,12 @@
 #include <QByteArray>
 #include <QUrl>
 
-#include <chrono>
-#include <mutex>
-
-#include <curl/curl.h>
-
+#include "platform/CurlTransfer.h"
 #include "platform/NetError.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 constexpr int kMaxRedirects = 20;
-
-void GlobalInit()
-{
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
 
 bool IsRedirect(int ACode)
 {
@@ -43,20 +31,16 @@ QString HeaderValue(const QString &ALine)
 
 struct HttpClient::Transfer
 {
-    const std::atomic<bool> *Abort = nullptr;
-    const std::atomic<bool> *AbortFlag = nullptr;
+    Transfer(const HttpClient &AClient, const std::function<bool(const char *, qsizetype)> *ASink)
+        : Watch(AClient.FAbort, AClient.FAbortFlag, AClient.ReadTimeOut(), AClient.OnWork)
+        , Sink(ASink)
+    {
+        Watch.SetReporting(false);
+    }
 
-    bool Aborted() const { return Abort->load() || (AbortFlag && AbortFlag->load()); }
-    int ReadTimeOut = 0;
-    const std::function<bool(qint64, qint64)> *OnWork = nullptr;
-    const std::function<bool(const char *, qsizetype)> *Sink = nullptr;
+    CurlTransfer Watch;
+    const std::function<bool(const char *, qsizetype)> *Sink;
     HttpResponse Response;
-    Clock::time_point LastActivity;
-    qint64 LastReported = -1;
-    bool TimedOut = false;
-    bool Stopped = false;     // OnWork said stop: an abort
-    bool SinkStopped = false; // the sink has all it wants: a quiet end
-    char ErrorBuffer[CURL_ERROR_SIZE] = {};
 
     // Only final responses carry a body for the caller: not redirects, not errors.
     bool WantsBody() const { return Response.Code >= 200 && Response.Code < 300; }
@@ -68,7 +52,7 @@ size_t HeaderCallback(char *AData, size_t ASize, size_t ACount, void *AUser)
 {
     auto *transfer = static_cast<HttpClient::Transfer *>(AUser);
     const size_t size = ASize * ACount;
-    transfer->LastActivity = Clock::now();
+    transfer->Watch.Touch();
     const QString line = QString::fromLatin1(AData, qsizetype(size)).trimmed();
     HttpResponse &response = transfer->Response;
     if (line.startsWith(QStringLiteral("HTTP/"), Qt::CaseInsensitive)) {
@@ -77,6 +61,7 @@ size_t HeaderCallback(char *AData, size_t ASize, size_t ACount, void *AUser)
         response.StatusLine = line;
         response.Version = line.section(u' ', 0, 0);
         response.Code = line.section(u' ', 1, 1).toInt();
+        transfer->Watch.SetReporting(transfer->WantsBody());
         return size;
     }
     if (line.isEmpty() || !line.contains(u':'))
@@ -105,34 +90,14 @@ size_t WriteCallback(char *AData, size_t ASize, size_t ACount, void *AUser)
 {
     auto *transfer = static_cast<HttpClient::Transfer *>(AUser);
     const size_t size = ASize * ACount;
-    transfer->LastActivity = Clock::now();
+    transfer->Watch.Touch();
     if (!transfer->Sink || !transfer->WantsBody())
         return size;
     if (!(*transfer->Sink)(AData, qsizetype(size))) {
-        transfer->SinkStopped = true;
+        transfer->Watch.StopQuietly();
         return 0;
     }
     return size;
-}
-
-int ProgressCallback(void *AUser, curl_off_t ATotal, curl_off_t ANow, curl_off_t, curl_off_t)
-{
-    auto *transfer = static_cast<HttpClient::Transfer *>(AUser);
-    if (transfer->Aborted())
-        return 1;
-    const auto idle = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - transfer->LastActivity);
-    if (idle.count() > transfer->ReadTimeOut) {
-        transfer->TimedOut = true;
-        return 1;
-    }
-    if (*transfer->OnWork && ANow != transfer->LastReported && transfer->WantsBody()) {
-        transfer->LastReported = ANow;
-        if (!(*transfer->OnWork)(ANow, ATotal)) {
-            transfer->Stopped = true;
-            return 1;
-        }
-    }
-    return 0;
 }
 
 }
@@ -158,14 +123,13 @@ QString HttpResponse::Charset() const
 }
 
 HttpClient::HttpClient()
+    : FCurl(TakeCurlHandle())
 {
-    GlobalInit();
-    FCurl = curl_easy_init();
 }
 
 HttpClient::~HttpClient()
 {
-    curl_easy_cleanup(FCurl);
+    GiveBackCurlHandle(std::move(FCurl));
 }
 
 void HttpClient::SetUserAgent(const QString &AUserAgent)
@@ -227,8 +191,7 @@ void HttpClient::SetAbortFlag(const std::atomic<bool> *AFlag)
 void HttpClient::Disconnect()
 {
     // A fresh handle drops the connection cache; options are set again for every request.
-    curl_easy_cleanup(FCurl);
-    FCurl = curl_easy_init();
+    FCurl = std::make_unique<CurlHandle>();
 }
 
 void HttpClient::Perform(const QString &AUrl, bool AHead, const std::function<bool(const char *, qsizetype)> *ASink)
@@ -237,12 +200,7 @@ void HttpClient::Perform(const QString &AUrl, bool AHead, const std::function<bo
     QString url = AUrl.trimmed();
     CheckScheme(url);
     for (int redirects = 0;; ++redirects) {
-        Transfer transfer;
-        transfer.Abort = &FAbort;
-        transfer.AbortFlag = FAbortFlag;
-        transfer.ReadTimeOut = ReadTimeOut();
-        transfer.OnWork = &OnWork;
-        transfer.Sink = ASink;
+        Transfer transfer(*this, ASink);
         FCurrent = &transfer.Response;
         try {
             PerformOne(transfer, url, AHead);
@@ -254,7 +212,7 @@ void HttpClient::Perform(const QString &AUrl, bool AHead, const std::function<bo
         FResponse = transfer.Response;
         FResponse.Url = url;
         char *target = nullptr;
-        curl_easy_getinfo(FCurl, CURLINFO_REDIRECT_URL, &target);
+        curl_easy_getinfo(FCurl->Easy(), CURLINFO_REDIRECT_URL, &target);
         if (!IsRedirect(FResponse.Code) || !target)
             break;
         if (redirects >= kMaxRedirects)
@@ -270,46 +228,30 @@ void HttpClient::Perform(const QString &AUrl, bool AHead, const std::function<bo
 
 void HttpClient::ApplyOptions(Transfer &ATransfer, const QString &AUrl, bool AHead)
 {
+    CURL *curl = FCurl->Easy();
     const QByteArray url = AUrl.toUtf8();
-    curl_easy_setopt(FCurl, CURLOPT_URL, url.constData()); // libcurl copies option strings
-    curl_easy_setopt(FCurl, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(FCurl, CURLOPT_FOLLOWLOCATION, 0L); // hops are followed here, one by one
-    curl_easy_setopt(FCurl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(FCurl, CURLOPT_NOBODY, AHead ? 1L : 0L);
+    curl_easy_setopt(curl, CURLOPT_URL, url.constData()); // libcurl copies option strings
+    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L); // hops are followed here, one by one
+    curl_easy_setopt(curl, CURLOPT_NOBODY, AHead ? 1L : 0L);
     if (!AHead)
-        curl_easy_setopt(FCurl, CURLOPT_HTTPGET, 1L);
-    curl_easy_setopt(FCurl, CURLOPT_CONNECTTIMEOUT_MS, long(ReadTimeOut()));
-    curl_easy_setopt(FCurl, CURLOPT_USERAGENT, FUserAgent.isEmpty() ? nullptr : FUserAgent.toUtf8().constData());
-    curl_easy_setopt(FCurl, CURLOPT_REFERER, FReferer.isEmpty() ? nullptr : FReferer.toUtf8().constData());
+        curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
+    curl_easy_setopt(curl, CURLOPT_USERAGENT, FUserAgent.isEmpty() ? nullptr : FUserAgent.toUtf8().constData());
+    curl_easy_setopt(curl, CURLOPT_REFERER, FReferer.isEmpty() ? nullptr : FReferer.toUtf8().constData());
     const QByteArray range = FRangeFrom < 0 ? QByteArray()
                                             : QByteArray::number(FRangeFrom) + '-'
                                                   + (FRangeTo < 0 ? QByteArray() : QByteArray::number(FRangeTo));
-    curl_easy_setopt(FCurl, CURLOPT_RANGE, range.isEmpty() ? nullptr : range.constData());
-    curl_easy_setopt(FCurl, CURLOPT_HEADERFUNCTION, &HeaderCallback);
-    curl_easy_setopt(FCurl, CURLOPT_HEADERDATA, &ATransfer);
-    curl_easy_setopt(FCurl, CURLOPT_WRITEFUNCTION, &WriteCallback);
-    curl_easy_setopt(FCurl, CURLOPT_WRITEDATA, &ATransfer);
-    curl_easy_setopt(FCurl, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(FCurl, CURLOPT_XFERINFOFUNCTION, &ProgressCallback);
-    curl_easy_setopt(FCurl, CURLOPT_XFERINFODATA, &ATransfer);
-    curl_easy_setopt(FCurl, CURLOPT_ERRORBUFFER, ATransfer.ErrorBuffer);
+    curl_easy_setopt(curl, CURLOPT_RANGE, range.isEmpty() ? nullptr : range.constData());
+    curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, &HeaderCallback);
+    curl_easy_setopt(curl, CURLOPT_HEADERDATA, &ATransfer);
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &WriteCallback);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &ATransfer);
 }
 
 void HttpClient::PerformOne(Transfer &ATransfer, const QString &AUrl, bool AHead)
 {
-    if (ATransfer.Aborted())
-        throw NetError(NetError::Aborted, QStringLiteral("Aborted"));
     ApplyOptions(ATransfer, AUrl, AHead);
-    ATransfer.LastActivity = Clock::now();
-    const CURLcode code = curl_easy_perform(FCurl);
-    curl_easy_setopt(FCurl, CURLOPT_ERRORBUFFER, nullptr);
-    if (code == CURLE_OK || (code == CURLE_WRITE_ERROR && ATransfer.SinkStopped))
-        return;
-    if (ATransfer.TimedOut || code == CURLE_OPERATION_TIMEDOUT)
-        throw NetError(NetError::TimedOut, QStringLiteral("Read timed out."));
-    if (ATransfer.Aborted() || ATransfer.Stopped)
-        throw NetError(NetError::Aborted, QStringLiteral("Aborted"));
-    const QString detail = QString::fromUtf8(ATransfer.ErrorBuffer);
-    throw NetError(NetError::Failure, detail.isEmpty() ? QString::fromUtf8(curl_easy_strerror(code)) : detail);
+    const CURLcode code = ATransfer.Watch.Perform(*FCurl);
+    if (code != CURLE_OK)
+        throw NetError(NetError::Failure, ATransfer.Watch.Detail(code));
 }
-

@@ -5,10 +5,11 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 
 #include "platform/NetClient.h"
 
-typedef void CURL;
+class CurlHandle;
 
 // What a request left to look at: the last response, after any redirects followed.
 struct HttpResponse
@@ -74,7 +75,7 @@ private:
     void PerformOne(Transfer &ATransfer, const QString &AUrl, bool AHead);
     void ApplyOptions(Transfer &ATransfer, const QString &AUrl, bool AHead);
 
-    CURL *FCurl = nullptr;
+    std::unique_ptr<CurlHandle> FCurl;
     QString FUserAgent;
     QString FReferer;
     qint64 FRangeFrom = -1;

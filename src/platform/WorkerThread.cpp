@@ -1,26 +1,39 @@
 #include "platform/WorkerThread.h"
 
 #include <QCoreApplication>
+#include <QThread>
+#include <QThreadPool>
 
 namespace {
 
 std::atomic<int> gLiveCount{0};
+
+// Workers block in network calls and in Synchronize, so the pool must never make one wait
+// for another: it grows as far as needed and keeps idle threads for a while for reuse.
+QThreadPool *WorkerPool()
+{
+    static QThreadPool *pool = [] {
+        auto *threads = new QThreadPool;
+        threads->setMaxThreadCount(4096);
+        threads->setExpiryTimeout(30000);
+        return threads;
+    }();
+    return pool;
+}
 
 }
 
 WorkerThread::WorkerThread()
 {
     ++gLiveCount;
-    // Queued to this object's thread, the main thread, whatever thread emits finished.
-    connect(this, &QThread::finished, this, &WorkerThread::DoTerminate, Qt::QueuedConnection);
 }
 
 WorkerThread::~WorkerThread()
 {
-    // A thread object is only destroyed after its run ended (self-freeing threads) or by an
-    // owner that stopped it; waiting here keeps a running thread from touching freed memory.
+    // Destroyed after its run ended (self-freeing workers) or by an owner that stopped it;
+    // waiting here keeps a running worker from touching freed memory.
     Terminate();
-    wait();
+    WaitFor();
     --gLiveCount;
 }
 
@@ -31,7 +44,35 @@ int WorkerThread::LiveCount()
 
 void WorkerThread::Start()
 {
-    start();
+    {
+        std::lock_guard lock(FRunLock);
+        if (FStarted)
+            return;
+        FStarted = true;
+        FRunning = true;
+    }
+    WorkerPool()->start([this] { Run(); });
+}
+
+void WorkerThread::Run()
+{
+    try {
+        Execute();
+    } catch (...) {
+        // Workers report their own failures; nothing may escape the thread.
+    }
+    // Posted before the run is marked ended: once it is, the owner may delete the object,
+    // which also drops this pending call.
+    QMetaObject::invokeMethod(this, &WorkerThread::DoTerminate, Qt::QueuedConnection);
+    std::lock_guard lock(FRunLock);
+    FRunning = false;
+    FRunEnded.notify_all();
+}
+
+void WorkerThread::WaitFor()
+{
+    std::unique_lock lock(FRunLock);
+    FRunEnded.wait(lock, [this] { return !FRunning; });
 }
 
 void WorkerThread::Terminate()
@@ -67,15 +108,6 @@ void WorkerThread::Synchronize(const std::function<void()> &AMethod)
         return;
     }
     QMetaObject::invokeMethod(app, AMethod, Qt::BlockingQueuedConnection);
-}
-
-void WorkerThread::run()
-{
-    try {
-        Execute();
-    } catch (...) {
-        // Workers report their own failures; nothing may escape the thread.
-    }
 }
 
 void WorkerThread::DoTerminate()

@@ -1,15 +1,18 @@
 #pragma once
 
-#include <QThread>
+#include <QObject>
 
 #include <atomic>
+#include <condition_variable>
 #include <functional>
+#include <mutex>
 
-// A worker thread in the manner of the Windows design: created suspended and started by its
-// owner, asked to stop with Terminate, reporting to the main thread through Synchronize, with
-// an end notification delivered on the main thread, and optionally freeing itself when done.
-// The object itself lives on the main thread; only Execute runs on the worker.
-class WorkerThread : public QThread
+// A worker in the manner of the Windows design: created suspended and started by its owner,
+// asked to stop with Terminate, reporting to the main thread through Synchronize, with an end
+// notification delivered on the main thread, and optionally freeing itself when done.
+// The object itself lives on the main thread; only Execute runs on a worker. Workers run on a
+// shared pool of threads, so a crawl of thousands of pages does not create thousands of them.
+class WorkerThread : public QObject
 {
     Q_OBJECT
 
@@ -17,22 +20,25 @@ public:
     WorkerThread();
     ~WorkerThread() override;
 
-    // Starts Execute on a new thread.
+    // Runs Execute on a thread of the pool.
     void Start();
     // Asks Execute to stop; it checks Terminated at its own pace.
     void Terminate();
     bool Terminated() const;
     // The flag behind Terminated, for clients that abort a blocking transfer on it.
     const std::atomic<bool> *TerminatedFlag() const;
+    // Blocks until a started Execute has returned. Never called on the main thread while the
+    // worker may be waiting in Synchronize.
+    void WaitFor();
 
-    // When set, the thread deletes itself (deleteLater) after its end notification.
+    // When set, the worker deletes itself (deleteLater) after its end notification.
     bool FreeOnTerminate() const;
     void SetFreeOnTerminate(bool AValue);
 
     // Runs on the main thread once Execute has returned.
     std::function<void(WorkerThread *)> OnTerminate;
 
-    // Worker threads constructed and not yet destroyed, in the whole process; a program waits
+    // Workers constructed and not yet destroyed, in the whole process; a program waits
     // for it to reach 0 before it ends, so no worker runs into torn-down globals.
     static int LiveCount();
 
@@ -41,14 +47,18 @@ public:
     static void Synchronize(const std::function<void()> &AMethod);
 
 protected:
-    // The thread's work. An escaping exception is caught and ends the run quietly;
+    // The worker's job. An escaping exception is caught and ends the run quietly;
     // subclasses catch and report their own errors.
     virtual void Execute() = 0;
 
 private:
-    void run() final;
+    void Run();
     void DoTerminate();
 
     std::atomic<bool> FTerminated{false};
     bool FFreeOnTerminate = false;
+    std::mutex FRunLock;
+    std::condition_variable FRunEnded;
+    bool FStarted = false;
+    bool FRunning = false;
 };

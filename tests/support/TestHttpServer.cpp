@@ -8,6 +8,9 @@ TestHttpServer::TestHttpServer()
         ++FRequests;
         return httplib::Server::HandlerResponse::Unhandled;
     });
+    // Clients keep connections open between requests; enough threads serve them all.
+    FServer.new_task_queue = [] { return new httplib::ThreadPool(96); };
+    FServer.set_keep_alive_timeout(1);
     FPort = FServer.bind_to_any_port("127.0.0.1");
     FThread = std::thread([this] { FServer.listen_after_bind(); });
     while (!FServer.is_running())

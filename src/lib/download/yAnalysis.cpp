@@ -5,6 +5,7 @@
 
 #include "PageDecoder.h"
 #include "data/yUrlPlugIns.h"
+#include "platform/CurlTransfer.h"
 #include "platform/HttpClient.h"
 #include "platform/NetError.h"
 #include "yHttpUtils.h"
@@ -17,6 +18,8 @@ namespace {
 const QString kUserAgent = QStringLiteral("Mozilla/4.0 (compatible; MSIE 7.0; Windows NT 5.1)");
 // A page larger than this is parsed as far as it was read; no page may exhaust memory.
 constexpr qsizetype kMaxPageBytes = 64 * 1024 * 1024;
+// A body up to this size that is not wanted is read and dropped rather than cut off.
+constexpr qint64 kDrainBytes = 256 * 1024;
 
 std::unique_ptr<NetClient> NewHttpClient()
 {
@@ -457,9 +460,11 @@ bool TyaUrlThread::GetStep()
     auto *http = static_cast<HttpClient *>(FTCPClient.get());
     QByteArray bytes;
     http->Get(FUrl, [&](const char *AData, qsizetype ASize) {
-        // Only text pages are read through; for anything else the headers tell all we need.
-        if (FIsLast || !IsTextContentType(http->CurrentResponse().ContentType))
-            return false;
+        // Only text pages are kept; for anything else the headers tell all we need. A small
+        // body is still read to its end, so its connection stays open for the next request.
+        const HttpResponse &current = http->CurrentResponse();
+        if (FIsLast || !IsTextContentType(current.ContentType))
+            return current.ContentLength >= 0 && current.ContentLength <= kDrainBytes;
         const qsizetype room = kMaxPageBytes - bytes.size();
         bytes.append(AData, qMin(ASize, room));
         return ASize <= room;
@@ -868,6 +873,7 @@ void TyaAnalysisHelper::Terminate()
     FRootNode->Terminate();
     Reset();
     FreeFinishedNodes(FRootNode.get());
+    DropIdleCurlHandles();
 }
 
 void TyaAnalysisHelper::ProcessNode(TyaUrlNode *ANode)
@@ -1119,6 +1125,8 @@ void TyaAnalysisHelper::CheckAllFinished()
     FTimer->stop();
     Reset();
     FreeFinishedNodes(FRootNode.get());
+    // The crawl reused its connections; none stays open after it.
+    DropIdleCurlHandles();
     FController->DoAllFinished();
 }
 

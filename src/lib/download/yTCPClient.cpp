@@ -15,7 +15,7 @@ TyaThread::~TyaThread()
 {
     // The client may still be in use by a run; it must not be freed under it.
     Terminate();
-    wait();
+    WaitFor();
 }
 
 int TyaThread::ReadTimeOut() const
@@ -43,6 +43,5 @@ void TyaThread::FreeTCPClient()
 {
     if (!FTCPClient)
         return;
-    FTCPClient->Disconnect();
     FTCPClient.reset();
 }

@@ -1,0 +1,182 @@
+#include "platform/CurlTransfer.h"
+
+#include <mutex>
+#include <vector>
+
+#include "platform/NetError.h"
+
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+// libcurl (7.88) at times leaves a transfer waiting for an event that never comes, after an
+// FTP passive-mode reply for one, until its one-second poll ends; waking this often keeps
+// that from stalling every transfer.
+constexpr int kPollMilliseconds = 20;
+
+// More idle handles than workers ever run at once would only hold sockets open.
+constexpr size_t kMaxIdleHandles = 64;
+
+std::mutex gIdleLock;
+std::vector<std::unique_ptr<CurlHandle>> gIdleHandles;
+
+}
+
+CurlHandle::CurlHandle()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    FEasy = curl_easy_init();
+    FMulti = curl_multi_init();
+}
+
+CurlHandle::~CurlHandle()
+{
+    curl_multi_cleanup(FMulti);
+    curl_easy_cleanup(FEasy);
+}
+
+std::unique_ptr<CurlHandle> TakeCurlHandle()
+{
+    {
+        std::lock_guard lock(gIdleLock);
+        if (!gIdleHandles.empty()) {
+            std::unique_ptr<CurlHandle> handle = std::move(gIdleHandles.back());
+            gIdleHandles.pop_back();
+            return handle;
+        }
+    }
+    return std::make_unique<CurlHandle>();
+}
+
+void GiveBackCurlHandle(std::unique_ptr<CurlHandle> AHandle)
+{
+    if (!AHandle)
+        return;
+    // Options go, connections and the DNS cache stay.
+    curl_easy_reset(AHandle->Easy());
+    std::lock_guard lock(gIdleLock);
+    if (gIdleHandles.size() < kMaxIdleHandles)
+        gIdleHandles.push_back(std::move(AHandle));
+}
+
+void DropIdleCurlHandles()
+{
+    std::vector<std::unique_ptr<CurlHandle>> idle;
+    {
+        std::lock_guard lock(gIdleLock);
+        idle.swap(gIdleHandles);
+    }
+}
+
+CURL *CurlHandle::Easy() const
+{
+    return FEasy;
+}
+
+CURLM *CurlHandle::Multi() const
+{
+    return FMulti;
+}
+
+CurlTransfer::CurlTransfer(const std::atomic<bool> &AAbort, const std::atomic<bool> *AAbortFlag, int AReadTimeOut,
+                           const std::function<bool(qint64, qint64)> &AOnWork)
+    : FAbort(AAbort)
+    , FAbortFlag(AAbortFlag)
+    , FReadTimeOut(AReadTimeOut)
+    , FOnWork(AOnWork)
+{
+}
+
+void CurlTransfer::Touch()
+{
+    FLastActivity = Clock::now();
+}
+
+void CurlTransfer::SetReporting(bool AReporting)
+{
+    FReporting = AReporting;
+}
+
+void CurlTransfer::StopQuietly()
+{
+    FSinkStopped = true;
+}
+
+bool CurlTransfer::Aborted() const
+{
+    return FAbort.load() || (FAbortFlag && FAbortFlag->load());
+}
+
+int CurlTransfer::ProgressCallback(void *AUser, curl_off_t ATotal, curl_off_t ANow, curl_off_t, curl_off_t)
+{
+    auto *transfer = static_cast<CurlTransfer *>(AUser);
+    if (transfer->Aborted())
+        return 1;
+    const auto idle = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - transfer->FLastActivity);
+    if (idle.count() > transfer->FReadTimeOut) {
+        transfer->FTimedOut = true;
+        return 1;
+    }
+    if (transfer->FOnWork && transfer->FReporting && ANow != transfer->FLastReported) {
+        transfer->FLastReported = ANow;
+        if (!transfer->FOnWork(ANow, ATotal)) {
+            transfer->FStopped = true;
+            return 1;
+        }
+    }
+    return 0;
+}
+
+CURLcode CurlTransfer::Perform(const CurlHandle &AHandle)
+{
+    if (Aborted())
+        throw NetError(NetError::Aborted, QStringLiteral("Aborted"));
+    CURL *easy = AHandle.Easy();
+    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, long(FReadTimeOut));
+    curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &ProgressCallback);
+    curl_easy_setopt(easy, CURLOPT_XFERINFODATA, this);
+    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, FErrorBuffer);
+    Touch();
+    const CURLcode code = Run(AHandle);
+    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, nullptr);
+    if (code == CURLE_OK || (code == CURLE_WRITE_ERROR && FSinkStopped))
+        return CURLE_OK;
+    if (FTimedOut || code == CURLE_OPERATION_TIMEDOUT)
+        throw NetError(NetError::TimedOut, QStringLiteral("Read timed out."));
+    if (Aborted() || FStopped)
+        throw NetError(NetError::Aborted, QStringLiteral("Aborted"));
+    return code;
+}
+
+// What curl_easy_perform does, with a shorter wait between rounds.
+CURLcode CurlTransfer::Run(const CurlHandle &AHandle)
+{
+    CURLM *multi = AHandle.Multi();
+    CURLMcode status = curl_multi_add_handle(multi, AHandle.Easy());
+    if (status != CURLM_OK)
+        return CURLE_FAILED_INIT;
+    CURLcode code = CURLE_OK;
+    for (int running = 1; running && status == CURLM_OK;) {
+        status = curl_multi_perform(multi, &running);
+        if (running && status == CURLM_OK)
+            status = curl_multi_poll(multi, nullptr, 0, kPollMilliseconds, nullptr);
+    }
+    int left = 0;
+    while (CURLMsg *message = curl_multi_info_read(multi, &left)) {
+        if (message->msg == CURLMSG_DONE)
+            code = message->data.result;
+    }
+    curl_multi_remove_handle(multi, AHandle.Easy());
+    if (status != CURLM_OK)
+        return status == CURLM_OUT_OF_MEMORY ? CURLE_OUT_OF_MEMORY : CURLE_FAILED_INIT;
+    return code;
+}
+
+QString CurlTransfer::Detail(CURLcode ACode) const
+{
+    const QString detail = QString::fromUtf8(FErrorBuffer);
+    return detail.isEmpty() ? QString::fromUtf8(curl_easy_strerror(ACode)) : detail;
+}
