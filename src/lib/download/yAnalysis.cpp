@@ -407,7 +407,6 @@ void TyaUrlThread::Execute()
     http->OnRedirect = [this](const QString &ATarget) { return OnRedirect(ATarget); };
     bool failed = false;
     try {
-        ReadNodeFlags();
         DoExecute();
     } catch (const NetError &AError) {
         failed = true;
@@ -423,8 +422,9 @@ void TyaUrlThread::Execute()
 
 void TyaUrlThread::ReadNodeFlags()
 {
-    // The plug-in's charset is taken here, not after a successful HEAD: a server that
-    // refuses HEAD still serves pages in that charset.
+    // Called by the engine on the main thread right before the start, when the node's flags
+    // are final. The plug-in's charset is taken here, not after a successful HEAD: a server
+    // that refuses HEAD still serves pages in that charset.
     SynchronizeWithNode([this](TyaUrlNode *ANode) {
         FIsLast = ANode->IsLast();
         FEncoding = ANode->Encoding();
@@ -450,9 +450,12 @@ void TyaUrlThread::DoExecute()
         FEndNode = !GetStep();
     else
         FEndNode = true;
-    SynchronizeWithNode([this](TyaUrlNode *ANode) { ANode->DoReceiveUrl(FContentType, FIsLast || FEndNode); });
-    if (!FIsLast && !FEndNode)
-        SynchronizeWithNode([this](TyaUrlNode *ANode) { ANode->ParseData(FData); });
+    // One hand-over for both: the result, then the parse unless the node ended meanwhile.
+    SynchronizeWithNode([this](TyaUrlNode *ANode) {
+        ANode->DoReceiveUrl(FContentType, FIsLast || FEndNode);
+        if (!FIsLast && !FEndNode && !Terminated() && FNode)
+            FNode->ParseData(FData);
+    });
 }
 
 bool TyaUrlThread::GetStep()
@@ -970,6 +973,7 @@ void TyaAnalysisHelper::ReadNode(TyaUrlNode *ANode)
         ANode->SetEncoding(item->Encoding());
     bool handled = true;
     FController->DoAnalysis(ANode->Url(), handled);
+    thread->ReadNodeFlags();
     // Started even after a stop inside the handler: it then ends at once and frees itself.
     thread->Start();
 }

@@ -165,11 +165,12 @@ public:
     TyaUrlNode *Node() const;
     // Cuts the thread off from a node that is being freed.
     void DetachNode();
+    // Copies the node's last-level flag and charset; the engine calls it before the start.
+    virtual void ReadNodeFlags();
 
 protected:
     TyaTCPClientClass GetTCPClientClass() const override;
     void Execute() override;
-    virtual void ReadNodeFlags();
     virtual void DoExecute();
     virtual void DoError();
 
