@@ -11,6 +11,8 @@
 #include <cctype>
 #include <cstdlib>
 #include <string>
+
+#include <pthread.h>
 #include <string_view>
 
 #define TROVEX_PLUGIN_EXPORT extern "C" __attribute__((visibility("default")))
@@ -18,13 +20,27 @@
 namespace {
 
 // One buffer per thread: the host may call from several threads at once, and a returned text
-// must stay as it is until the calling thread has copied it.
-thread_local std::string Result;
+// must stay as it is until the calling thread has copied it. A pthread key rather than
+// thread_local: the host's worker threads outlive many calls, and the key's destructor frees
+// a thread's buffer when that thread ends.
+pthread_key_t ResultKey;
+pthread_once_t ResultKeyOnce = PTHREAD_ONCE_INIT;
+
+void FreeResult(void *ABuffer)
+{
+    delete static_cast<std::string *>(ABuffer);
+}
 
 const char *Returned(std::string AText)
 {
-    Result = std::move(AText);
-    return Result.c_str();
+    pthread_once(&ResultKeyOnce, [] { pthread_key_create(&ResultKey, FreeResult); });
+    auto *result = static_cast<std::string *>(pthread_getspecific(ResultKey));
+    if (!result) {
+        result = new std::string;
+        pthread_setspecific(ResultKey, result);
+    }
+    *result = std::move(AText);
+    return result->c_str();
 }
 
 char Lower(char AChar)

@@ -132,11 +132,14 @@ TyaPlugInItemClass TyaParsePlugInController::GetPlugInItemClass() const
 TyaParsePlugInController *GetParsePlugInController()
 {
     static std::mutex lock;
-    static std::unique_ptr<TyaParsePlugInController> controller;
+    // Never destroyed: the libraries stay loaded until the process ends. Unloading them at
+    // exit would leave the thread-local data they gave to pooled worker threads pointing into
+    // unmapped memory, and gains nothing.
+    static TyaParsePlugInController *controller = nullptr;
     const std::lock_guard guard(lock);
     if (!controller) {
-        controller = std::make_unique<TyaParsePlugInController>();
+        controller = new TyaParsePlugInController;
         controller->Load();
     }
-    return controller.get();
+    return controller;
 }
