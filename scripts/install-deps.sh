@@ -6,7 +6,7 @@ packages=(
     cmake ninja-build g++ pkg-config
     qt6-base-dev libcurl4-openssl-dev libicu-dev
     libgtest-dev libgmock-dev libbenchmark-dev libgumbo-dev libcpp-httplib-dev
-    python3-pyftpdlib
+    python3-pyftpdlib nginx-light
 )
 
 missing=()

@@ -2,6 +2,7 @@
 #include <QCoreApplication>
 
 #include "Console.h"
+#include "DownloadCommand.h"
 #include "LinksCommand.h"
 #include "ListCommand.h"
 
@@ -35,6 +36,28 @@ struct TCliOptions {
                                 QStringLiteral("Pages between the start page and the last level: 0 any site, "
                                                "1 the start URL's host (default), 2 below the start URL."),
                                 QStringLiteral("0|1|2")};
+    QCommandLineOption Output{{QStringLiteral("o"), QStringLiteral("output")},
+                              QStringLiteral("Save folder, relative to the setting SavePath (default: SavePath)."),
+                              QStringLiteral("DIR")};
+    QCommandLineOption Jobs{{QStringLiteral("j"), QStringLiteral("jobs")},
+                            QStringLiteral("Files downloaded at once (default: DownloadCount of the settings)."),
+                            QStringLiteral("N")};
+    QCommandLineOption Split{{QStringLiteral("s"), QStringLiteral("split")},
+                             QStringLiteral("Connections per large file, 1 to 10 (default: PerThreadCount)."),
+                             QStringLiteral("N")};
+    QCommandLineOption Retries{{QStringLiteral("r"), QStringLiteral("retries")},
+                               QStringLiteral("Retries of a failed file (default: RetryCount of the settings)."),
+                               QStringLiteral("N")};
+    QCommandLineOption SaveScheme{QStringLiteral("save-scheme"),
+                                  QStringLiteral("Save names: 0 the file name (default), 1 the URL's path, "
+                                                 "2 a folder named by the link's title."),
+                                  QStringLiteral("0|1|2")};
+    QCommandLineOption Quiet{{QStringLiteral("q"), QStringLiteral("quiet")},
+                             QStringLiteral("Print nothing but errors.")};
+    QCommandLineOption Input{{QStringLiteral("i"), QStringLiteral("input")},
+                             QStringLiteral("Download the URLs listed in FILE, one a line (- for standard input), "
+                                            "without analysis."),
+                             QStringLiteral("FILE")};
 };
 
 // A whole-number option; a text that is not one is a usage error.
@@ -70,18 +93,19 @@ int main(int argc, char **argv)
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Trovex saves the files a web page links to."));
     parser.addOptions({options.Help, options.Version, options.Links, options.List, options.Depth, options.Types,
-                       options.Threads, options.TimeOut, options.SiteRule});
-    parser.addPositionalArgument(QStringLiteral("URL"), QStringLiteral("The start page, with --list."));
+                       options.Threads, options.TimeOut, options.SiteRule, options.Output, options.Jobs,
+                       options.Split, options.Retries, options.SaveScheme, options.Quiet, options.Input});
+    parser.addPositionalArgument(QStringLiteral("URL"),
+                                 QStringLiteral("The page whose files are downloaded (or analysed, with --list)."));
     if (!parser.parse(QCoreApplication::arguments()))
         return UsageError(parser.errorText());
     const QStringList positional = parser.positionalArguments();
-    if (positional.size() > (parser.isSet(options.List) ? 1 : 0))
+    const bool takesUrl = !parser.isSet(options.Links) && !parser.isSet(options.Help) && !parser.isSet(options.Version);
+    if (positional.size() > (takesUrl ? 1 : 0))
         return UsageError(QStringLiteral("unexpected argument '%1'").arg(positional.constLast()));
 
     const int commands = int(parser.isSet(options.Help)) + int(parser.isSet(options.Version))
                          + int(parser.isSet(options.Links)) + int(parser.isSet(options.List));
-    if (commands == 0)
-        return UsageError(QStringLiteral("no command given"));
     if (commands > 1)
         return UsageError(QStringLiteral("give one command at a time"));
     if (parser.isSet(options.Help)) {
@@ -94,12 +118,34 @@ int main(int argc, char **argv)
     }
     if (parser.isSet(options.Links))
         return RunLinksCommand(parser.value(options.Links));
+    QString error;
+    if (!parser.isSet(options.List)) {
+        DownloadOptions download;
+        if (parser.isSet(options.Input) == !positional.isEmpty())
+            return UsageError(QStringLiteral("give either a URL or --input FILE"));
+        download.Url = positional.value(0);
+        download.InputFile = parser.value(options.Input);
+        if (parser.isSet(options.Output))
+            download.Output = parser.value(options.Output);
+        if (parser.isSet(options.Types))
+            download.Types = parser.value(options.Types);
+        download.Quiet = parser.isSet(options.Quiet);
+        if (!IntOption(parser, options.Depth, download.Depth, error)
+            || !IntOption(parser, options.Threads, download.Threads, error)
+            || !IntOption(parser, options.TimeOut, download.TimeOut, error)
+            || !IntOption(parser, options.SiteRule, download.SiteRule, error)
+            || !IntOption(parser, options.Jobs, download.Jobs, error)
+            || !IntOption(parser, options.Split, download.Split, error)
+            || !IntOption(parser, options.Retries, download.Retries, error)
+            || !IntOption(parser, options.SaveScheme, download.SaveScheme, error))
+            return UsageError(error);
+        return RunDownloadCommand(download);
+    }
 
     ListOptions list;
     if (positional.isEmpty())
         return UsageError(QStringLiteral("--list needs a URL"));
     list.Url = positional.constFirst();
-    QString error;
     if (!IntOption(parser, options.Depth, list.Depth, error) || !IntOption(parser, options.Threads, list.Threads, error)
         || !IntOption(parser, options.TimeOut, list.TimeOut, error)
         || !IntOption(parser, options.SiteRule, list.SiteRule, error))

@@ -8,6 +8,7 @@
 #include "platform/CurlTransfer.h"
 #include "platform/HttpClient.h"
 #include "platform/NetError.h"
+#include "yHTTP.h"
 #include "yHttpUtils.h"
 #include "yUrlHelper.h"
 #include "yUrlInfo.h"
@@ -15,7 +16,6 @@
 
 namespace {
 
-const QString kUserAgent = QStringLiteral("Mozilla/4.0 (compatible; MSIE 7.0; Windows NT 5.1)");
 // A page larger than this is parsed as far as it was read; no page may exhaust memory.
 constexpr qsizetype kMaxPageBytes = 64 * 1024 * 1024;
 // A body up to this size that is not wanted is read and dropped rather than cut off.
@@ -402,7 +402,7 @@ void TyaUrlThread::Execute()
     CreateTCPClient();
     auto *http = static_cast<HttpClient *>(FTCPClient.get());
     http->SetReadTimeOut(FReadTimeOut);
-    http->SetUserAgent(kUserAgent);
+    http->SetUserAgent(UserAgentText());
     http->SetAbortFlag(TerminatedFlag());
     http->OnRedirect = [this](const QString &ATarget) { return OnRedirect(ATarget); };
     bool failed = false;

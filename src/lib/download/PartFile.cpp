@@ -1,0 +1,92 @@
+#include "PartFile.h"
+
+#include <QFile>
+#include <QRandomGenerator>
+
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "platform/FileError.h"
+#include "platform/PathDelim.h"
+
+namespace {
+
+constexpr int kNameTries = 100;
+
+QString SystemError()
+{
+    return QString::fromLocal8Bit(std::strerror(errno));
+}
+
+QString RandomPartName()
+{
+    static const char kChars[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    QString name = QStringLiteral(".trovex-");
+    for (int i = 0; i < 6; ++i)
+        name += QChar::fromLatin1(kChars[QRandomGenerator::global()->bounded(int(sizeof(kChars) - 1))]);
+    return name + QStringLiteral(".part");
+}
+
+}
+
+QString CreatePartFile(const QString &AFolder, qint64 ASize)
+{
+    const QString folder = AFolder.endsWith(PathDelim) ? AFolder : AFolder + PathDelim;
+    for (int i = 0; i < kNameTries; ++i) {
+        const QString name = folder + RandomPartName();
+        // 0666 under the umask: the file keeps these rights once it has its final name.
+        const int handle = ::open(QFile::encodeName(name).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (handle < 0) {
+            if (errno == EEXIST)
+                continue;
+            throw FileError(QStringLiteral("Cannot create %1: %2").arg(name, SystemError()));
+        }
+        const bool sized = ASize <= 0 || ::ftruncate(handle, ASize) == 0;
+        const QString error = sized ? QString() : SystemError();
+        ::close(handle);
+        if (!sized) {
+            ::unlink(QFile::encodeName(name).constData());
+            throw FileError(QStringLiteral("Cannot size %1: %2").arg(name, error));
+        }
+        return name;
+    }
+    throw FileError(QStringLiteral("Cannot create a temporary file in %1").arg(AFolder));
+}
+
+void MovePartFile(const QString &APartFile, const QString &AFileName)
+{
+    QFile file(APartFile);
+    if (!file.rename(AFileName))
+        throw FileError(QStringLiteral("Cannot move %1 to %2: %3").arg(APartFile, AFileName, file.errorString()));
+}
+
+PartFileWriter::PartFileWriter(const QString &AFileName)
+    : FFileName(AFileName)
+    , FHandle(::open(QFile::encodeName(AFileName).constData(), O_WRONLY | O_CLOEXEC))
+{
+    if (FHandle < 0)
+        throw FileError(QStringLiteral("Cannot open %1: %2").arg(AFileName, SystemError()));
+}
+
+PartFileWriter::~PartFileWriter()
+{
+    ::close(FHandle);
+}
+
+void PartFileWriter::WriteAt(qint64 AOffset, const char *AData, qsizetype ASize)
+{
+    while (ASize > 0) {
+        const ssize_t written = ::pwrite(FHandle, AData, size_t(ASize), off_t(AOffset));
+        if (written <= 0) {
+            if (written < 0 && errno == EINTR)
+                continue;
+            throw FileError(QStringLiteral("Cannot write %1: %2").arg(FFileName, SystemError()));
+        }
+        AData += written;
+        ASize -= written;
+        AOffset += written;
+    }
+}

@@ -1,0 +1,231 @@
+#include "RunFlow.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QLocale>
+
+#include "data/uUtils.h"
+#include "data/yLanguage.h"
+#include "platform/AtomicFile.h"
+#include "platform/FileError.h"
+#include "platform/TextCodec.h"
+#include "yUrlInfo.h"
+#include "yUrlUtils.h"
+
+TyaRunFlow::TyaRunFlow(TyaDownloadSettings &ASettings, TyaDownloadController &ADownload)
+    : FSettings(ASettings)
+    , FDownload(ADownload)
+{
+    FAnalysis.OnGetUrlNotify = [this](const QString &AUrl, const QString &AReferer, const QString &ATitle, bool &) {
+        TyaDownloadItem *item = FDownload.AddTask(AUrl, QString(), ypsNone, AReferer, ATitle, false);
+        if (item && OnFileFound)
+            OnFileFound(item);
+    };
+    // Pages whose address ends in a quote or "#" are leftovers of broken markup.
+    FAnalysis.OnBeforeAnalysis = [](const QString &AUrl, bool &AHandled) {
+        const QString url = TrimBlanks(AUrl);
+        if (url.endsWith(u'"') || url.endsWith(u'\'') || url.endsWith(u'#'))
+            AHandled = false;
+    };
+    FAnalysis.OnAllFinished = [this](TyaAnalysisController *) { AllFinished(); };
+    FAnalysis.OnError = [this](TyaAnalysisController *ASender) { ReportError(ASender->LastError()); };
+    FDownload.OnAllFinished = [this](TyaDownloadController *) { AllFinished(); };
+    FDownload.OnError = [this](TyaDownloadController *ASender) { ReportError(ASender->LastError()); };
+}
+
+TyaAnalysisController &TyaRunFlow::Analysis()
+{
+    return FAnalysis;
+}
+
+TyaDownloadController &TyaRunFlow::Download()
+{
+    return FDownload;
+}
+
+TyaTaskStatus TyaRunFlow::Status() const
+{
+    return FStatus;
+}
+
+void TyaRunFlow::SetStatus(TyaTaskStatus AStatus)
+{
+    FStatus = AStatus;
+}
+
+void TyaRunFlow::DownloadCommand(const QString &AUrlText, const QString &ASavePathText)
+{
+    SetStatus(ytsAnalysising);
+    FTerminated = false;
+    FSavePathText = ASavePathText;
+    QString url = AUrlText;
+    if (url.startsWith(QStringLiteral("www"), Qt::CaseInsensitive))
+        url.prepend(QStringLiteral("http://"));
+    url = TrimBlanks(url);
+    if (OnMessage)
+        OnMessage(GetLanguageString(QStringLiteral("rsStartAnalyze"), QStringLiteral("Starting Analyze...")));
+    if (OnStateText)
+        OnStateText(GetLanguageString(QStringLiteral("rsAnalysising"), QStringLiteral("Analyzing...")));
+    FDownload.Reset();
+    TyaAnalysisInfo *info = FAnalysis.AnalysisInfo();
+    info->SetThreadCount(unsigned(qMax(1, FSettings.AnalysisThreadCount())));
+    info->SetMaxDepth(1);
+    info->SetFileTypes(GetUrlInfo()->GetDefaultFileTypes());
+    info->SetReadTimeOut(FSettings.AnalyzeReadTimeOut());
+    if (OnPrepareAnalysis)
+        OnPrepareAnalysis(info);
+    FAnalysis.Prepare();
+    FAnalysis.Start(url, true);
+}
+
+void TyaRunFlow::DownloadUrls(const QStringList &AUrls, const QString &ASavePathText)
+{
+    FSavePathText = ASavePathText;
+    FDownload.Reset();
+    for (const QString &line : AUrls) {
+        QString url = TrimBlanks(line);
+        if (url.isEmpty())
+            continue;
+        GetUrlInfo()->CheckUrl(url, QString());
+        TyaDownloadItem *item = FDownload.AddTask(url, QString(), ypsNone, QString(), QString(), true);
+        if (item && OnFileFound)
+            OnFileFound(item);
+    }
+    StartDownload(ydmNormal);
+    if (FStatus == ytsNone && OnAllFinished)
+        OnAllFinished(ytsNone);
+}
+
+QString TyaRunFlow::ResolveSaveFolder() const
+{
+    return GetAbsoluteFilePath(FSavePathText, FSettings.SavePath());
+}
+
+bool TyaRunFlow::CanStartDownload()
+{
+    const QString folder = TrimBlanks(ResolveSaveFolder());
+    if (folder.isEmpty() || !QDir().mkpath(folder)) {
+        if (OnShowInfo)
+            OnShowInfo(GetLanguageString(QStringLiteral("rsFailedCreateSavePath"), QStringLiteral("Failed to create path!")));
+        return false;
+    }
+    return FDownload.DownloadItemCount() > 0;
+}
+
+void TyaRunFlow::PrepareDownload()
+{
+    SetStatus(ytsDownloading);
+    TyaDownloadControllerInfo &info = FDownload.DownloadInfo();
+    info.DownloadThreadCount = unsigned(qMax(1, FSettings.DownloadCount()));
+    info.PerThreadCount = unsigned(qMax(1, FSettings.PerThreadCount()));
+    info.OutputPath = TrimBlanks(ResolveSaveFolder());
+    info.RetryCount = FSettings.RetryCount();
+    info.ReadTimeOut = FSettings.ReadTimeOut();
+}
+
+void TyaRunFlow::StartDownload(TyaDownloadMode AMode)
+{
+    if (!CanStartDownload())
+        return;
+    FTerminated = false;
+    PrepareDownload();
+    if (FDownload.GetRealDownloadCount(AMode) == 0) {
+        SetStatus(ytsNone);
+        if (OnStateText)
+            OnStateText(GetLanguageString(QStringLiteral("rsFinished"), QStringLiteral("Finished.")));
+        if (OnMessage)
+            OnMessage(GetLanguageString(QStringLiteral("rsTaskIsEmpty"), QStringLiteral("The task is empty.")));
+        return;
+    }
+    if (OnStateText)
+        OnStateText(GetLanguageString(QStringLiteral("rsDownloading"), QStringLiteral("Downloading...")));
+    if (OnMessage)
+        OnMessage(GetLanguageString(QStringLiteral("rsStartingDownload"), QStringLiteral("Starting download...")));
+    FDownload.Start(AMode);
+}
+
+void TyaRunFlow::Stop()
+{
+    if (FStatus == ytsDownloading)
+        FDownload.Stop();
+    if (FStatus == ytsAnalysising)
+        FAnalysis.Stop();
+    FTerminated = true;
+    if (OnStateText)
+        OnStateText(GetLanguageString(QStringLiteral("rsStopOperate"), QStringLiteral("Stopped.")));
+    SetStatus(ytsNone);
+}
+
+void TyaRunFlow::AllFinished()
+{
+    if (FTerminated) {
+        SetStatus(ytsNone);
+        return;
+    }
+    const TyaTaskStatus finished = FStatus;
+    if (OnMessage)
+        OnMessage(GetLanguageString(QStringLiteral("rsAllFinished"), QStringLiteral("All done.")));
+    SetStatus(ytsNone);
+    if (OnStateText)
+        OnStateText(GetLanguageString(QStringLiteral("rsFinished"), QStringLiteral("Finished.")));
+    if (finished == ytsAnalysising) {
+        // The hand-off from analysis to download.
+        StartDownload(ydmNormal);
+        if (FStatus == ytsDownloading)
+            return;
+    }
+    if (finished == ytsDownloading && FSettings.OpenFolderAfterDownload())
+        OpenFolder();
+    if (OnAllFinished)
+        OnAllFinished(finished);
+}
+
+void TyaRunFlow::OpenFolder()
+{
+    const QString folder = TrimBlanks(ResolveSaveFolder());
+    if (folder.isEmpty() || !QDir().mkpath(folder)) {
+        if (OnShowInfo)
+            OnShowInfo(GetLanguageString(QStringLiteral("rsFailedCreateSavePath"), QStringLiteral("Failed to create path!")));
+        return;
+    }
+    if (OnOpenFolder)
+        OnOpenFolder(folder);
+}
+
+void TyaRunFlow::ReportError(const QString &ALastError)
+{
+    if (ALastError.isEmpty())
+        return;
+    const qsizetype hash = ALastError.indexOf(u'#');
+    const QString url = hash >= 0 ? ALastError.left(hash) : QString();
+    const QString message = hash >= 0 ? ALastError.mid(hash + 1) : ALastError;
+    if (OnFailure)
+        OnFailure(url, message);
+    if (FSettings.OutputLog())
+        AppendToLog(message);
+}
+
+void TyaRunFlow::AppendToLog(const QString &AMessage)
+{
+    // Newest first: a date-time line, then the message.
+    const QString fileName = FSettings.GetLogFileName();
+    QString text;
+    QFile file(fileName);
+    if (file.open(QIODevice::ReadOnly))
+        text = TextCodec::DecodeTextFile(file.readAll());
+    file.close();
+    const QDateTime now = QDateTime::currentDateTime();
+    const QLocale locale;
+    const QString stamp = locale.toString(now.date(), QLocale::ShortFormat) + u' '
+                          + locale.toString(now.time(), QLocale::LongFormat);
+    // A line break inside the message would break the pairs of lines.
+    QString message = AMessage;
+    message.replace(QStringLiteral("\r\n"), QStringLiteral(" ")).replace(u'\r', u' ').replace(u'\n', u' ');
+    text.prepend(stamp + QStringLiteral("\r\n") + message + QStringLiteral("\r\n"));
+    try {
+        WriteFileAtomic(fileName, TextCodec::EncodeTextFile(text));
+    } catch (const FileError &) {
+        // The log is a convenience; a run never fails because of it.
+    }
+}

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+#include "yAnalysis.h"
+#include "yDownload.h"
+
+class TyaDownloadSettings;
+
+// What the main window is doing.
+enum TyaTaskStatus : std::uint8_t {
+    ytsNone,
+    ytsAnalysising,
+    ytsDownloading,
+};
+
+// The run of the Download command, without a window: analysis of the start page, every found
+// file into the download queue, then downloading into the save folder, then "All done.".
+// The window and the headless program both drive it and show what it reports.
+class TyaRunFlow
+{
+public:
+    TyaRunFlow(TyaDownloadSettings &ASettings, TyaDownloadController &ADownload);
+    TyaRunFlow(const TyaRunFlow &) = delete;
+    TyaRunFlow &operator=(const TyaRunFlow &) = delete;
+
+    TyaAnalysisController &Analysis();
+    TyaDownloadController &Download();
+    TyaTaskStatus Status() const;
+
+    // The Download command: analyse the page, then download what it links to.
+    void DownloadCommand(const QString &AUrlText, const QString &ASavePathText);
+    // Downloads a list of URLs without analysis.
+    void DownloadUrls(const QStringList &AUrls, const QString &ASavePathText);
+    void StartDownload(TyaDownloadMode AMode);
+    void Stop();
+
+    // The save folder: the text resolved against the setting SavePath.
+    QString ResolveSaveFolder() const;
+    // The save folder exists or could be made, and there is something to download.
+    bool CanStartDownload();
+
+    std::function<void(const QString &AText)> OnMessage;   // the message panel
+    std::function<void(const QString &AText)> OnStateText; // the state panel
+    std::function<void(const QString &AText)> OnShowInfo;  // an information box
+    std::function<void(TyaDownloadItem *AItem)> OnFileFound;
+    // A failure of either engine: the URL and the message.
+    std::function<void(const QString &AUrl, const QString &AMessage)> OnFailure;
+    // A run ended by itself (not by Stop): the phase that ended.
+    std::function<void(TyaTaskStatus AFinished)> OnAllFinished;
+    std::function<void(const QString &AFolder)> OnOpenFolder;
+    // Lets a front end adjust the analysis settings of the Download command before it starts.
+    std::function<void(TyaAnalysisInfo *AInfo)> OnPrepareAnalysis;
+
+private:
+    void SetStatus(TyaTaskStatus AStatus);
+    void PrepareDownload();
+    void AllFinished();
+    void ReportError(const QString &ALastError);
+    void AppendToLog(const QString &AMessage);
+    void OpenFolder();
+
+    TyaDownloadSettings &FSettings;
+    TyaDownloadController &FDownload;
+    TyaAnalysisController FAnalysis;
+    TyaTaskStatus FStatus = ytsNone;
+    bool FTerminated = false;
+    QString FSavePathText;
+};

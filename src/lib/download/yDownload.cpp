@@ -1,0 +1,871 @@
+#include "yDownload.h"
+
+#include <QTimer>
+#include <QUrl>
+
+#include "platform/CurlTransfer.h"
+#include "yFileDownload.h"
+#include "yUrlUtils.h"
+
+namespace {
+
+// The origin of a URL, its scheme kept: the referer sent when the caller gave none.
+QString DefaultReferer(const QString &AUrl)
+{
+    const QUrl url(TrimBlanks(AUrl));
+    if (url.scheme().isEmpty() || url.host().isEmpty())
+        return GetUrlHost(AUrl, true);
+    QString origin = url.scheme() + QStringLiteral("://") + url.host();
+    if (url.port() >= 0)
+        origin += u':' + QString::number(url.port());
+    return origin;
+}
+
+}
+
+// ---- TyaDownloadItem
+
+TyaDownloadItem::TyaDownloadItem(TyaDownloadItems *AItems, quint64 AId)
+    : FItems(AItems)
+    , FId(AId)
+{
+}
+
+TyaDownloadItems *TyaDownloadItem::Items() const
+{
+    return FItems;
+}
+
+quint64 TyaDownloadItem::Id() const
+{
+    return FId;
+}
+
+QString TyaDownloadItem::LocalFileName() const
+{
+    return FLocalFileName;
+}
+
+void TyaDownloadItem::SetLocalFileName(const QString &AValue)
+{
+    FLocalFileName = AValue;
+}
+
+QString TyaDownloadItem::Url() const
+{
+    return FUrl;
+}
+
+void TyaDownloadItem::SetUrl(const QString &AValue)
+{
+    if (AValue == FUrl)
+        return;
+    FUrl = AValue;
+    if (!FRedirected)
+        FOriUrl = AValue;
+}
+
+QString TyaDownloadItem::OriUrl() const
+{
+    return FRedirected ? FOriUrl : FUrl;
+}
+
+TyaPersistentState TyaDownloadItem::State() const
+{
+    return FState;
+}
+
+void TyaDownloadItem::SetState(TyaPersistentState AValue)
+{
+    if (AValue == FState)
+        return;
+    FState = AValue;
+    if (OnStateChanged)
+        OnStateChanged(this);
+    if (FItems)
+        FItems->NotifyItemStateChanged(this);
+}
+
+void TyaDownloadItem::StoreState(TyaPersistentState AValue)
+{
+    FState = AValue;
+}
+
+qint64 TyaDownloadItem::FileSize() const
+{
+    return FFileSize;
+}
+
+void TyaDownloadItem::SetFileSize(qint64 AValue)
+{
+    FFileSize = AValue;
+}
+
+bool TyaDownloadItem::Redirected() const
+{
+    return FRedirected;
+}
+
+void TyaDownloadItem::SetRedirected(bool AValue)
+{
+    FRedirected = AValue;
+}
+
+bool TyaDownloadItem::Resume() const
+{
+    return FResume;
+}
+
+void TyaDownloadItem::SetResume(bool AValue)
+{
+    FResume = AValue;
+}
+
+QString TyaDownloadItem::Referer() const
+{
+    return FReferer;
+}
+
+void TyaDownloadItem::SetReferer(const QString &AValue)
+{
+    FReferer = AValue;
+}
+
+QString TyaDownloadItem::ErrorMsg() const
+{
+    return FErrorMsg;
+}
+
+void TyaDownloadItem::SetErrorMsg(const QString &AValue)
+{
+    FErrorMsg = AValue;
+}
+
+int TyaDownloadItem::RetryCount() const
+{
+    return FRetryCount;
+}
+
+void TyaDownloadItem::SetRetryCount(int AValue)
+{
+    FRetryCount = AValue;
+}
+
+TyaObjectErrorType TyaDownloadItem::ErrorType() const
+{
+    return FErrorType;
+}
+
+void TyaDownloadItem::SetErrorType(TyaObjectErrorType AValue)
+{
+    FErrorType = AValue;
+}
+
+QString TyaDownloadItem::TagText() const
+{
+    return FTagText;
+}
+
+void TyaDownloadItem::SetTagText(const QString &AValue)
+{
+    FTagText = AValue;
+}
+
+void TyaDownloadItem::AssignTo(TyaDownloadItem *ATarget) const
+{
+    ATarget->SetUrl(FUrl);
+    ATarget->SetState(FState);
+    ATarget->FLocalFileName = FLocalFileName;
+    ATarget->FFileSize = FFileSize;
+    ATarget->FRedirected = FRedirected;
+    ATarget->FResume = FResume;
+    ATarget->FReferer = FReferer;
+    ATarget->FTagText = FTagText;
+    ATarget->FErrorMsg = FErrorMsg;
+    ATarget->FRetryCount = FRetryCount;
+    ATarget->FErrorType = FErrorType;
+}
+
+void TyaDownloadItem::AssignTo(TyaDownloadInfo *ATarget) const
+{
+    ATarget->SetUrl(FUrl);
+    ATarget->SetLocalFileName(FLocalFileName);
+    ATarget->SetIndex(FItems ? FItems->IndexOf(this) : -1);
+    ATarget->SetId(FId);
+    ATarget->SetFileSize(FFileSize);
+    ATarget->SetState(FState);
+    ATarget->SetRedirected(FRedirected);
+    ATarget->SetReferer(FReferer);
+    ATarget->SetTagText(FTagText);
+    ATarget->SetErrorMsg(FErrorMsg);
+}
+
+// ---- TyaDownloadItems
+
+TyaDownloadItems::TyaDownloadItems() = default;
+
+TyaDownloadItems::~TyaDownloadItems() = default;
+
+int TyaDownloadItems::Count() const
+{
+    return int(FList.size());
+}
+
+TyaDownloadItem *TyaDownloadItems::Item(int AIndex) const
+{
+    return CheckIndex(AIndex) ? FList[AIndex].get() : nullptr;
+}
+
+TyaDownloadItem *TyaDownloadItems::FindById(quint64 AId) const
+{
+    return FById.value(AId, nullptr);
+}
+
+int TyaDownloadItems::IndexOf(const TyaDownloadItem *AItem) const
+{
+    for (int i = 0; i < Count(); ++i) {
+        if (FList[i].get() == AItem)
+            return i;
+    }
+    return -1;
+}
+
+TyaDownloadItem *TyaDownloadItems::AddItem()
+{
+    auto item = std::make_unique<TyaDownloadItem>(this, FNextId++);
+    FById.insert(item->Id(), item.get());
+    FList.push_back(std::move(item));
+    return FList.back().get();
+}
+
+void TyaDownloadItems::Delete(int AIndex)
+{
+    if (!CheckIndex(AIndex))
+        return;
+    FById.remove(FList[AIndex]->Id());
+    FList.erase(FList.begin() + AIndex);
+}
+
+void TyaDownloadItems::Clear()
+{
+    FById.clear();
+    FList.clear();
+}
+
+bool TyaDownloadItems::CheckIndex(int AIndex) const
+{
+    return AIndex >= 0 && AIndex < Count();
+}
+
+int TyaDownloadItems::IndexOfUrl(const QString &AUrl) const
+{
+    for (int i = 0; i < Count(); ++i) {
+        if (FList[i]->Url().compare(AUrl, Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    return -1;
+}
+
+int TyaDownloadItems::GetStateCount(TyaPersistentState AState) const
+{
+    return int(std::count_if(FList.begin(), FList.end(), [&](const auto &AItem) { return AItem->State() == AState; }));
+}
+
+int TyaDownloadItems::DownloadedCount() const
+{
+    return GetStateCount(ypsFinished);
+}
+
+int TyaDownloadItems::GetEndCount() const
+{
+    return FEndCount;
+}
+
+bool TyaDownloadItems::IsEnd(TyaPersistentState AState)
+{
+    return AState != ypsPending && AState != ypsStarting;
+}
+
+void TyaDownloadItems::NotifyItemStateChanged(TyaDownloadItem *AItem)
+{
+    if (IsPersistentStateEnded(AItem->State()))
+        ++FEndCount;
+}
+
+void TyaDownloadItems::CheckAllEnd()
+{
+    if (std::all_of(FList.begin(), FList.end(), [](const auto &AItem) { return IsEnd(AItem->State()); }))
+        FState = yosEnd;
+}
+
+void TyaDownloadItems::Reset()
+{
+    FState = yosNone;
+    FEndCount = 0;
+}
+
+TyaObjectState TyaDownloadItems::State() const
+{
+    return FState;
+}
+
+void TyaDownloadItems::SetState(TyaObjectState AValue)
+{
+    FState = AValue;
+}
+
+// ---- TyaDownloadClientManager
+
+TyaDownloadClientManager::TyaDownloadClientManager() = default;
+
+TyaDownloadClientManager::~TyaDownloadClientManager() = default;
+
+TyaDownloadClient *TyaDownloadClientManager::GetAvailableClient(int AMaxCount)
+{
+    return static_cast<TyaDownloadClient *>(GetAvailable(AMaxCount, nullptr));
+}
+
+TyaDownloadClient *TyaDownloadClientManager::GetClientClass() const
+{
+    return new TyaFileDownload;
+}
+
+QObject *TyaDownloadClientManager::CreateObject(void *)
+{
+    TyaDownloadClient *client = GetClientClass();
+    client->OnEnd = [this](TyaDownloadClient *AClient) { ClientEnded(AClient); };
+    client->OnFree = [this](TyaDownloadClient *AClient) { ClientFree(AClient); };
+    // Each client writes its file under the pool's lock.
+    client->OnBeforeSave = [this](TyaDownloadClient *) { Lock(); };
+    client->OnAfterSave = [this](TyaDownloadClient *) { UnLock(); };
+    return client;
+}
+
+void TyaDownloadClientManager::ClientEnded(TyaDownloadClient *AClient)
+{
+    if (FOnTerminate || !FList.contains(AClient))
+        return;
+    // Ended but maybe still winding down its workers: it no longer counts against the limit.
+    Delete(AClient);
+    if (OnClientEnded)
+        OnClientEnded();
+}
+
+void TyaDownloadClientManager::ClientFree(TyaDownloadClient *AClient)
+{
+    if (FOnTerminate)
+        return;
+    Delete(AClient);
+    // The client is still inside its own OnFree; it goes when control returns to the loop.
+    AClient->deleteLater();
+}
+
+void TyaDownloadClientManager::TerminateObjects()
+{
+    while (!FList.isEmpty())
+        static_cast<TyaDownloadClient *>(FList.takeLast())->Stop();
+}
+
+// ---- TyaDownloadHelper
+
+TyaDownloadHelper::TyaDownloadHelper(TyaDownloadController *AController)
+    : FController(AController)
+    , FTimer(std::make_unique<QTimer>())
+    , FItems(std::make_unique<TyaDownloadItems>())
+    , FClientManager(std::make_unique<TyaDownloadClientManager>())
+{
+    Q_ASSERT_X(FController, "Lib/Download/yDownload", "an engine needs its controller");
+    FTimer->setInterval(1000);
+    QObject::connect(FTimer.get(), &QTimer::timeout, [this] { DoTimer(); });
+    // A client that ends frees a place: pending entries start now, not at the next tick.
+    FClientManager->OnClientEnded = [this] {
+        if (FRunning && !FTerminated)
+            StartPending();
+        ScheduleFinishCheck();
+    };
+}
+
+TyaDownloadHelper::~TyaDownloadHelper()
+{
+    Terminate();
+    DetachClients();
+    FClientManager->OnClientEnded = nullptr;
+}
+
+int TyaDownloadHelper::ReadedCount() const
+{
+    return int(FReadedList.size());
+}
+
+int TyaDownloadHelper::EndCount() const
+{
+    return FEndCount;
+}
+
+int TyaDownloadHelper::PendingCount() const
+{
+    return int(FPendingList.size());
+}
+
+int TyaDownloadHelper::DownloadingCount() const
+{
+    return FDownloadingCount;
+}
+
+int TyaDownloadHelper::ItemCount() const
+{
+    return FItems->Count();
+}
+
+TyaDownloadItems *TyaDownloadHelper::Items() const
+{
+    return FItems.get();
+}
+
+int TyaDownloadHelper::ClientCount() const
+{
+    return int(FClients.size());
+}
+
+bool TyaDownloadHelper::Running() const
+{
+    return FRunning;
+}
+
+int TyaDownloadHelper::DownloadThreadCount() const
+{
+    // At least one, or a run could never end.
+    return int(qMax(1u, FController->DownloadInfo().DownloadThreadCount));
+}
+
+TyaDownloadItem *TyaDownloadHelper::AddTask(const QString &AUrl, const QString &ALocalFileName,
+                                            TyaPersistentState AState, const QString &AReferer,
+                                            const QString &ATagText, bool ACheckExists)
+{
+    if (TrimBlanks(AUrl).isEmpty())
+        return nullptr;
+    if (ACheckExists) {
+        if (TyaDownloadItem *existing = FItems->Item(FItems->IndexOfUrl(AUrl)))
+            return existing;
+    }
+    TyaDownloadItem *item = FItems->AddItem();
+    item->SetUrl(AUrl);
+    item->SetLocalFileName(ALocalFileName);
+    item->OnStateChanged = [this](TyaDownloadItem *AItem) { DoItemStateChanged(AItem); };
+    item->SetState(AState);
+    item->SetReferer(TrimBlanks(AReferer).isEmpty() ? DefaultReferer(AUrl) : AReferer);
+    item->SetTagText(ATagText);
+    return item;
+}
+
+bool TyaDownloadHelper::DeleteTask(int AItemIndex)
+{
+    TyaDownloadItem *item = FItems->Item(AItemIndex);
+    if (!item)
+        return true;
+    if (item->State() == ypsStarting)
+        return false;
+    FPendingList.removeOne(item);
+    FItems->Delete(AItemIndex);
+    return true;
+}
+
+void TyaDownloadHelper::ClearTasks()
+{
+    // Clients still running would report to entries that are gone: stop and forget them.
+    FClientManager->Terminate();
+    DetachClients();
+    FDownloadingCount = 0;
+    FPendingList.clear();
+    FReadedList.clear();
+    FItems->Clear();
+}
+
+void TyaDownloadHelper::DetachClients()
+{
+    FClients.clear();
+}
+
+void TyaDownloadHelper::SetAllPending()
+{
+    for (int i = 0; i < FItems->Count(); ++i) {
+        TyaDownloadItem *item = FItems->Item(i);
+        item->SetRetryCount(0);
+        item->StoreState(ypsPending);
+        if (!FPendingList.contains(item))
+            FPendingList.append(item);
+    }
+}
+
+void TyaDownloadHelper::PreparePendingList(bool AIgnoreFailed)
+{
+    for (int i = 0; i < FItems->Count(); ++i) {
+        TyaDownloadItem *item = FItems->Item(i);
+        if (AIgnoreFailed && item->State() == ypsFailed)
+            continue;
+        item->SetRetryCount(0);
+        if (item->State() != ypsFinished) {
+            item->StoreState(ypsPending);
+            if (!FPendingList.contains(item))
+                FPendingList.append(item);
+        }
+    }
+}
+
+void TyaDownloadHelper::Start()
+{
+    FTerminated = false;
+    FRunning = true;
+    FEndCount = 0;
+    FDownloadingCount = 0;
+    FItems->Reset();
+    FTimer->start();
+    FItems->SetState(yosStart);
+    StartPending();
+    ScheduleFinishCheck();
+}
+
+void TyaDownloadHelper::Terminate()
+{
+    FTerminated = true;
+    FRunning = false;
+    FTimer->stop();
+    FClientManager->Terminate();
+    DropIdleCurlHandles();
+}
+
+void TyaDownloadHelper::StartPending()
+{
+    const int free = DownloadThreadCount() - FClientManager->Count();
+    if (free <= 0)
+        return;
+    const QList<TyaDownloadItem *> batch = FPendingList.mid(0, free);
+    for (TyaDownloadItem *item : batch) {
+        // A handler run by an earlier start may have deleted or moved this entry.
+        if (FTerminated)
+            return;
+        if (FPendingList.contains(item))
+            StartItem(item);
+    }
+}
+
+bool TyaDownloadHelper::StartItem(TyaDownloadItem *AItem)
+{
+    if (FTerminated)
+        return false;
+    const quint64 id = AItem->Id();
+    bool handled = true;
+    FController->DoBeforeDownload(AItem->Url(), handled);
+    // The handler may have deleted the entry.
+    AItem = FItems->FindById(id);
+    if (!AItem || FTerminated)
+        return false;
+    if (!handled) {
+        FReadedList.insert(AItem->Url());
+        SetItemState(AItem, ypsFinished);
+        return true;
+    }
+    TyaDownloadClient *client = FClientManager->GetAvailableClient(DownloadThreadCount());
+    if (!client)
+        return false;
+    SetItemState(AItem, ypsStarting);
+    FReadedList.insert(AItem->Url());
+    AItem->AssignTo(client->DownloadInfo());
+    FClients.insert(client, id);
+    InitClient(client, AItem);
+    client->Start();
+    return true;
+}
+
+void TyaDownloadHelper::InitClient(TyaDownloadClient *AClient, TyaDownloadItem *)
+{
+    const TyaDownloadControllerInfo &settings = FController->DownloadInfo();
+    AClient->SetThreadCount(int(qMax(1u, settings.PerThreadCount)));
+    TyaDownloadInfo *info = AClient->DownloadInfo();
+    info->OnStateChanged = [this, AClient](TyaDownloadInfo *) { DoClientStateChanged(AClient); };
+    info->OnFileSizeChanged = [this, AClient](TyaDownloadInfo *) { DoClientFileSizeChanged(AClient); };
+    info->SetOutputPath(settings.OutputPath);
+    info->SetReadTimeOut(settings.ReadTimeOut);
+    info->SetIgnoreExists(settings.IgnoreExists);
+    info->SetAutoSetDir(settings.AutoSetDir);
+    info->SetSaveType(settings.SaveType);
+    info->SetFilterFileSize(settings.FilterFileSize);
+    info->SetFileSizeOper(settings.FileSizeOper);
+    AClient->OnProgressChange = [this](TyaDownloadClient *AClient) {
+        if (FController->OnProgressChange)
+            FController->OnProgressChange(AClient);
+    };
+    AClient->OnError = [this](TyaDownloadClient *AClient) { DoClientError(AClient); };
+}
+
+void TyaDownloadHelper::SetItemState(TyaDownloadItem *AItem, TyaPersistentState AState)
+{
+    AItem->SetState(AState);
+    if (AState == ypsStarting)
+        ++FDownloadingCount;
+}
+
+void TyaDownloadHelper::DoItemStateChanged(TyaDownloadItem *AItem)
+{
+    if (FLockUpdateCount > 0)
+        return;
+    if (AItem->State() == ypsPending) {
+        if (!FPendingList.contains(AItem))
+            FPendingList.append(AItem);
+    } else {
+        FPendingList.removeOne(AItem);
+    }
+    if (FController->OnTaskStateChanged)
+        FController->OnTaskStateChanged(AItem);
+}
+
+void TyaDownloadHelper::DoClientStateChanged(TyaDownloadClient *AClient)
+{
+    if (!FClients.contains(AClient))
+        return;
+    TyaDownloadItem *item = FItems->FindById(FClients.value(AClient));
+    const TyaDownloadInfo *info = AClient->DownloadInfo();
+    if (!item || !IsPersistentStateEnded(info->State()))
+        return;
+    // The entry's attempt is over; whatever this client reports later reaches nobody.
+    FClients.remove(AClient);
+    item->SetErrorMsg(info->ErrorMsg());
+    item->SetErrorType(info->ErrorType());
+    SetItemState(item, info->State());
+    DoItemEnd(item);
+}
+
+void TyaDownloadHelper::DoClientFileSizeChanged(TyaDownloadClient *AClient)
+{
+    TyaDownloadItem *item = FItems->FindById(FClients.value(AClient, 0));
+    if (!item)
+        return;
+    item->SetFileSize(AClient->DownloadInfo()->FileSize());
+    if (FController->OnTaskFileSizeChanged)
+        FController->OnTaskFileSizeChanged(item);
+}
+
+void TyaDownloadHelper::DoItemEnd(TyaDownloadItem *AItem)
+{
+    if (AItem->State() == ypsPending || AItem->State() == ypsStarting)
+        return;
+    const quint64 id = AItem->Id();
+    FDownloadingCount = qMax(0, FDownloadingCount - 1);
+    if (AItem->State() == ypsFinished)
+        FController->DoAfterDownload(AItem->Url());
+    AItem = FItems->FindById(id);
+    if (!AItem || !CheckRetry(AItem))
+        ++FEndCount;
+    ScheduleFinishCheck();
+}
+
+bool TyaDownloadHelper::CheckRetry(TyaDownloadItem *AItem)
+{
+    const int retries = FController->DownloadInfo().RetryCount;
+    if (AItem->State() != ypsFailed || AItem->ErrorType() == yetFinal || retries <= 0
+        || AItem->RetryCount() >= retries)
+        return false;
+    AItem->SetRetryCount(AItem->RetryCount() + 1);
+    AItem->SetState(ypsPending);
+    return true;
+}
+
+void TyaDownloadHelper::DoTimer()
+{
+    if (FTerminated)
+        return;
+    if (FPendingList.isEmpty() && FDownloadingCount == 0) {
+        FRunning = false;
+        FTimer->stop();
+        // The run reused its connections; none stays open after it.
+        DropIdleCurlHandles();
+        FController->DoAllFinished();
+        return;
+    }
+    StartPending();
+}
+
+void TyaDownloadHelper::ScheduleFinishCheck()
+{
+    if (FFinishCheckQueued || !FRunning)
+        return;
+    FFinishCheckQueued = true;
+    // From the event loop, never from inside a client's report.
+    QMetaObject::invokeMethod(
+        FTimer.get(),
+        [this] {
+            FFinishCheckQueued = false;
+            if (FRunning && !FTerminated && FPendingList.isEmpty() && FDownloadingCount == 0)
+                DoTimer();
+        },
+        Qt::QueuedConnection);
+}
+
+int TyaDownloadHelper::GetRealDownloadCount(TyaDownloadMode AMode) const
+{
+    switch (AMode) {
+    case ydmRestart:
+        return FItems->Count();
+    case ydmSingle:
+        return FItems->GetStateCount(ypsPending);
+    case ydmNormal:
+        return FItems->Count() - FItems->GetStateCount(ypsFinished);
+    }
+    return 0;
+}
+
+void TyaDownloadHelper::BeginUpdate()
+{
+    ++FLockUpdateCount;
+}
+
+void TyaDownloadHelper::EndUpdate()
+{
+    --FLockUpdateCount;
+}
+
+void TyaDownloadHelper::DoClientError(TyaDownloadClient *AClient)
+{
+    FController->DoError(AClient->LastError());
+}
+
+// ---- TyaDownloadController
+
+TyaDownloadController::TyaDownloadController(QObject *AOwner)
+    : TyaComponent(AOwner)
+{
+}
+
+TyaDownloadController::~TyaDownloadController()
+{
+    FHelper.reset();
+}
+
+TyaDownloadControllerInfo &TyaDownloadController::DownloadInfo()
+{
+    return FDownloadInfo;
+}
+
+TyaDownloadHelper *TyaDownloadController::Helper() const
+{
+    if (!FHelper)
+        const_cast<TyaDownloadController *>(this)->FHelper =
+            const_cast<TyaDownloadController *>(this)->GetHelperClass();
+    return FHelper.get();
+}
+
+int TyaDownloadController::DownloadItemCount() const
+{
+    return Helper()->ItemCount();
+}
+
+TyaDownloadItem *TyaDownloadController::GetDownloadItem(int AIndex) const
+{
+    return Helper()->Items()->Item(AIndex);
+}
+
+TyaObjectState TyaDownloadController::State() const
+{
+    return FState;
+}
+
+void TyaDownloadController::SetState(TyaObjectState AValue)
+{
+    if (AValue == FState)
+        return;
+    FState = AValue;
+    if (OnStateChanged)
+        OnStateChanged(this);
+}
+
+TyaDownloadItem *TyaDownloadController::AddTask(const QString &AUrl, const QString &ALocalFileName,
+                                                TyaPersistentState AState, const QString &AReferer,
+                                                const QString &ARefererTitle, bool ACheckExists)
+{
+    return Helper()->AddTask(AUrl, ALocalFileName, AState, AReferer, ARefererTitle, ACheckExists);
+}
+
+bool TyaDownloadController::DeleteTask(int AItemIndex)
+{
+    return Helper()->DeleteTask(AItemIndex);
+}
+
+void TyaDownloadController::Start(TyaDownloadMode AMode)
+{
+    if (AMode == ydmRestart) {
+        // A restart during a run stops the running clients first, so no count goes wrong.
+        if (FState == yosStart) {
+            Helper()->Terminate();
+            Helper()->DetachClients();
+        }
+        Helper()->SetAllPending();
+    } else if (FState == yosStart) {
+        return;
+    } else if (AMode == ydmNormal) {
+        Helper()->PreparePendingList(FDownloadInfo.IgnoreFailed);
+    }
+    SetState(yosStart);
+    Helper()->Start();
+}
+
+void TyaDownloadController::Stop()
+{
+    Helper()->Terminate();
+    SetState(yosNone);
+}
+
+void TyaDownloadController::Reset()
+{
+    Helper()->ClearTasks();
+}
+
+int TyaDownloadController::GetRealDownloadCount(TyaDownloadMode AMode) const
+{
+    return Helper()->GetRealDownloadCount(AMode);
+}
+
+void TyaDownloadController::BeginUpdate()
+{
+    Helper()->BeginUpdate();
+}
+
+void TyaDownloadController::EndUpdate()
+{
+    Helper()->EndUpdate();
+}
+
+void TyaDownloadController::CheckTCPParams()
+{
+}
+
+void TyaDownloadController::DoError(const QString &AErrorMsg)
+{
+    FLastError = AErrorMsg;
+    if (OnError)
+        OnError(this);
+}
+
+void TyaDownloadController::DoAllFinished()
+{
+    if (OnAllFinished)
+        OnAllFinished(this);
+    SetState(yosNone);
+}
+
+void TyaDownloadController::DoBeforeDownload(const QString &AUrl, bool &AHandled)
+{
+    if (OnBeforeDownload)
+        OnBeforeDownload(AUrl, AHandled);
+}
+
+void TyaDownloadController::DoAfterDownload(const QString &AUrl)
+{
+    bool handled = false;
+    if (OnAfterDownload)
+        OnAfterDownload(AUrl, handled);
+}
+
+std::unique_ptr<TyaDownloadHelper> TyaDownloadController::GetHelperClass()
+{
+    return std::make_unique<TyaDownloadHelper>(this);
+}

@@ -1,0 +1,279 @@
+#pragma once
+
+#include <QHash>
+#include <QList>
+#include <QSet>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "yObject.h"
+
+class QTimer;
+class TyaDownloadClient;
+class TyaDownloadInfo;
+class TyaDownloadItems;
+class TyaDownloadController;
+
+enum TyaDownloadMode : std::uint8_t {
+    ydmNormal,  // every entry that is not finished
+    ydmSingle,  // only what is already pending
+    ydmRestart, // every entry again
+};
+
+// One file of the download queue.
+class TyaDownloadItem
+{
+public:
+    explicit TyaDownloadItem(TyaDownloadItems *AItems, quint64 AId);
+
+    TyaDownloadItems *Items() const;
+    // A stable identity: clients report to it, whatever positions deleting entries shifts.
+    quint64 Id() const;
+
+    QString LocalFileName() const;
+    void SetLocalFileName(const QString &AValue);
+    QString Url() const;
+    // Also the original URL while the entry was not redirected.
+    void SetUrl(const QString &AValue);
+    QString OriUrl() const;
+    TyaPersistentState State() const;
+    // A new state raises OnStateChanged, then tells the queue.
+    void SetState(TyaPersistentState AValue);
+    // Writes the state without any event (run preparation).
+    void StoreState(TyaPersistentState AValue);
+    qint64 FileSize() const;
+    void SetFileSize(qint64 AValue);
+    bool Redirected() const;
+    void SetRedirected(bool AValue);
+    bool Resume() const;
+    void SetResume(bool AValue);
+    QString Referer() const;
+    void SetReferer(const QString &AValue);
+    QString ErrorMsg() const;
+    void SetErrorMsg(const QString &AValue);
+    int RetryCount() const;
+    void SetRetryCount(int AValue);
+    TyaObjectErrorType ErrorType() const;
+    void SetErrorType(TyaObjectErrorType AValue);
+    QString TagText() const;
+    void SetTagText(const QString &AValue);
+
+    std::function<void(TyaDownloadItem *)> OnStateChanged;
+
+    void AssignTo(TyaDownloadItem *ATarget) const;
+    // Hands the entry to a client's download record.
+    void AssignTo(TyaDownloadInfo *ATarget) const;
+
+private:
+    TyaDownloadItems *FItems;
+    quint64 FId;
+    QString FLocalFileName;
+    QString FUrl;
+    QString FOriUrl;
+    TyaPersistentState FState = ypsNone;
+    qint64 FFileSize = 0;
+    bool FRedirected = false;
+    bool FResume = false;
+    QString FReferer;
+    QString FErrorMsg;
+    int FRetryCount = 0;
+    TyaObjectErrorType FErrorType = yetNone;
+    QString FTagText;
+};
+
+// The download queue; owns its entries.
+class TyaDownloadItems
+{
+public:
+    TyaDownloadItems();
+    TyaDownloadItems(const TyaDownloadItems &) = delete;
+    TyaDownloadItems &operator=(const TyaDownloadItems &) = delete;
+    ~TyaDownloadItems();
+
+    int Count() const;
+    TyaDownloadItem *Item(int AIndex) const;
+    TyaDownloadItem *FindById(quint64 AId) const;
+    int IndexOf(const TyaDownloadItem *AItem) const;
+    TyaDownloadItem *AddItem();
+    void Delete(int AIndex);
+    void Clear();
+    bool CheckIndex(int AIndex) const;
+    // The first entry whose URL equals AUrl ignoring ASCII case, or -1.
+    int IndexOfUrl(const QString &AUrl) const;
+    int GetStateCount(TyaPersistentState AState) const;
+    int DownloadedCount() const;
+    int GetEndCount() const;
+    // False only for entries in the engine's hands (pending or starting).
+    static bool IsEnd(TyaPersistentState AState);
+    void NotifyItemStateChanged(TyaDownloadItem *AItem);
+    void CheckAllEnd();
+    void Reset();
+    TyaObjectState State() const;
+    void SetState(TyaObjectState AValue);
+
+private:
+    std::vector<std::unique_ptr<TyaDownloadItem>> FList;
+    QHash<quint64, TyaDownloadItem *> FById;
+    quint64 FNextId = 1;
+    int FEndCount = 0;
+    TyaObjectState FState = yosNone;
+};
+
+// The bounded pool of download clients: counts the clients whose download has not ended and
+// frees each client once it is done.
+class TyaDownloadClientManager : public TyaObjectManager
+{
+public:
+    TyaDownloadClientManager();
+    ~TyaDownloadClientManager() override;
+
+    TyaDownloadClient *GetAvailableClient(int AMaxCount);
+    // Runs after a client's download ended and it left the count: a place is free.
+    std::function<void()> OnClientEnded;
+
+protected:
+    QObject *CreateObject(void *AOwner) override;
+    void TerminateObjects() override;
+    virtual TyaDownloadClient *GetClientClass() const;
+
+private:
+    void ClientEnded(TyaDownloadClient *AClient);
+    void ClientFree(TyaDownloadClient *AClient);
+};
+
+// The run settings of the download controller.
+struct TyaDownloadControllerInfo
+{
+    unsigned PerThreadCount = 10;
+    QString OutputPath;
+    unsigned DownloadThreadCount = 0;
+    int ReadTimeOut = 6000;
+    bool IgnoreExists = false;
+    bool AutoSetDir = false;
+    qint64 FilterFileSize = 0;
+    QString FileSizeOper;
+    bool IgnoreFailed = false;
+    int SaveType = 0;
+    int RetryCount = 3;
+};
+
+// The download engine: hands pending entries to clients as far as the limit allows, applies
+// the retry policy and notices the end of a run. Main thread only.
+class TyaDownloadHelper
+{
+public:
+    explicit TyaDownloadHelper(TyaDownloadController *AController);
+    TyaDownloadHelper(const TyaDownloadHelper &) = delete;
+    TyaDownloadHelper &operator=(const TyaDownloadHelper &) = delete;
+    virtual ~TyaDownloadHelper();
+
+    int ReadedCount() const;
+    int EndCount() const;
+    int PendingCount() const;
+    int DownloadingCount() const;
+    int ItemCount() const;
+    TyaDownloadItems *Items() const;
+    // Clients that still exist, their download ended or not.
+    int ClientCount() const;
+
+    TyaDownloadItem *AddTask(const QString &AUrl, const QString &ALocalFileName, TyaPersistentState AState,
+                             const QString &AReferer, const QString &ATagText, bool ACheckExists);
+    bool DeleteTask(int AItemIndex);
+    virtual void ClearTasks();
+    void Start();
+    void Terminate();
+    void SetAllPending();
+    void PreparePendingList(bool AIgnoreFailed);
+    int GetRealDownloadCount(TyaDownloadMode AMode) const;
+    void BeginUpdate();
+    void EndUpdate();
+    bool Running() const;
+    // Forgets every running client: their later reports reach no entry.
+    void DetachClients();
+
+protected:
+    virtual void DoClientError(TyaDownloadClient *AClient);
+
+private:
+    int DownloadThreadCount() const;
+    void StartPending();
+    bool StartItem(TyaDownloadItem *AItem);
+    void InitClient(TyaDownloadClient *AClient, TyaDownloadItem *AItem);
+    void SetItemState(TyaDownloadItem *AItem, TyaPersistentState AState);
+    void DoItemStateChanged(TyaDownloadItem *AItem);
+    void DoClientStateChanged(TyaDownloadClient *AClient);
+    void DoClientFileSizeChanged(TyaDownloadClient *AClient);
+    void DoItemEnd(TyaDownloadItem *AItem);
+    bool CheckRetry(TyaDownloadItem *AItem);
+    void DoTimer();
+    void ScheduleFinishCheck();
+
+    TyaDownloadController *FController;
+    bool FTerminated = false;
+    bool FRunning = false;
+    bool FFinishCheckQueued = false;
+    std::unique_ptr<QTimer> FTimer;
+    QSet<QString> FReadedList;
+    QList<TyaDownloadItem *> FPendingList;
+    std::unique_ptr<TyaDownloadItems> FItems;
+    int FEndCount = 0;
+    int FLockUpdateCount = 0;
+    int FDownloadingCount = 0;
+    // The entry each running client downloads; a client not in here reports to nobody.
+    QHash<TyaDownloadClient *, quint64> FClients;
+    std::unique_ptr<TyaDownloadClientManager> FClientManager;
+};
+
+// The component the front ends drive downloading through.
+class TyaDownloadController : public TyaComponent
+{
+    Q_OBJECT
+
+public:
+    explicit TyaDownloadController(QObject *AOwner = nullptr);
+    ~TyaDownloadController() override;
+
+    TyaDownloadControllerInfo &DownloadInfo();
+    TyaDownloadHelper *Helper() const;
+    int DownloadItemCount() const;
+    TyaDownloadItem *GetDownloadItem(int AIndex) const;
+    TyaObjectState State() const;
+    void SetState(TyaObjectState AValue);
+
+    TyaDownloadItem *AddTask(const QString &AUrl, const QString &ALocalFileName, TyaPersistentState AState,
+                             const QString &AReferer, const QString &ARefererTitle, bool ACheckExists);
+    bool DeleteTask(int AItemIndex);
+    void Start(TyaDownloadMode AMode);
+    void Stop();
+    void Reset();
+    int GetRealDownloadCount(TyaDownloadMode AMode) const;
+    void BeginUpdate();
+    void EndUpdate();
+    // The Windows TCP registry tuning has no counterpart here.
+    void CheckTCPParams();
+
+    std::function<void(TyaDownloadController *)> OnAllFinished;
+    TyaOnUrlNotifyEvent OnBeforeDownload;
+    TyaOnUrlNotifyEvent OnAfterDownload;
+    std::function<void(TyaDownloadController *)> OnError;
+    std::function<void(TyaDownloadClient *)> OnProgressChange;
+    std::function<void(TyaDownloadItem *)> OnTaskStateChanged;
+    std::function<void(TyaDownloadController *)> OnStateChanged;
+    std::function<void(TyaDownloadItem *)> OnTaskFileSizeChanged;
+
+    virtual void DoError(const QString &AErrorMsg);
+    virtual void DoAllFinished();
+    virtual void DoBeforeDownload(const QString &AUrl, bool &AHandled);
+    virtual void DoAfterDownload(const QString &AUrl);
+
+protected:
+    virtual std::unique_ptr<TyaDownloadHelper> GetHelperClass();
+
+private:
+    TyaDownloadControllerInfo FDownloadInfo;
+    std::unique_ptr<TyaDownloadHelper> FHelper;
+    TyaObjectState FState = yosNone;
+};

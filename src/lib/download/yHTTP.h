@@ -1,0 +1,105 @@
+#pragma once
+
+#include <cstdint>
+
+#include "yTCPClient.h"
+
+struct HttpResponse;
+
+// The user agent of every HTTP request the program sends, pages and files alike.
+QString UserAgentText();
+
+enum TyaHTTPProtocolVersion : std::uint8_t {
+    pv1_0,
+    pv1_1,
+};
+
+// The header record of an HTTP request: the entity headers and the status of the response.
+class TyaHTTPResponseHeaderInfo : public TyaResponseHeaderInfo
+{
+public:
+    TyaHTTPResponseHeaderInfo();
+
+    static std::unique_ptr<TyaResponseHeaderInfo> Create();
+
+    QString Location() const;
+    void SetLocation(const QString &AValue);
+    TyaHTTPProtocolVersion ResponseVersion() const;
+    void SetResponseVersion(TyaHTTPProtocolVersion AValue);
+    int ResponseCode() const;
+    void SetResponseCode(int AValue);
+    // The whole status line.
+    QString ResponseText() const;
+    void SetResponseText(const QString &AValue);
+    QString Server() const;
+    void SetServer(const QString &AValue);
+
+    void Assign(const TyaResponseHeaderInfo &ASource) override;
+    // Takes the entity headers and the status of the HTTP client's response.
+    void AssignResponse(const HttpResponse &AResponse);
+
+private:
+    QString FLocation;
+    TyaHTTPProtocolVersion FResponseVersion = pv1_1;
+    int FResponseCode = 0;
+    QString FResponseText;
+    QString FServer;
+};
+
+class TyaHTTPClientHelper : public TyaClientHelper
+{
+public:
+    static const TyaHTTPClientHelper *GetClass();
+
+    // True when an "Accept-Ranges" line announces a unit other than "none".
+    bool AcceptRanges(const QStringList &ARawHeaders) const override;
+    // For an HTTP record a successful status; the inherited test otherwise.
+    bool CheckGetData(const TyaResponseHeaderInfo *AHeaderInfo) const override;
+};
+
+// HEAD for the header record's RemoteFile. A server that refuses HEAD (405, 501), closes the
+// connection or does not answer in time leaves the size unknown; 404 is a final failure.
+class TyaHTTPGetHeadThread : public TyaGetHeadThread
+{
+    Q_OBJECT
+
+public:
+    explicit TyaHTTPGetHeadThread(TyaDownloadClient *AClient);
+
+    static TyaGetHeadThread *Create(TyaDownloadClient *AClient);
+
+    TyaHTTPResponseHeaderInfo *ResponseHeaderInfo() const;
+
+protected:
+    TyaTCPClientClass GetTCPClientClass() const override;
+    void GetHead(NetClient *AClient) override;
+    TyaObjectErrorType GetErrorType() const override;
+
+private:
+    bool OnRedirect(const QString &ATarget);
+
+    QString FRedirectURL;
+};
+
+// GET of one segment: with a byte range when the download has several segments, answered
+// with exactly that range (206 and a matching Content-Range) or not written at all.
+class TyaHTTPDownloadThread : public TyaDownloadThread
+{
+    Q_OBJECT
+
+public:
+    TyaHTTPDownloadThread(TyaDownloadClient *AClient, int AIndex);
+
+    static TyaDownloadThread *Create(TyaDownloadClient *AClient, int AIndex);
+
+    TyaHTTPResponseHeaderInfo *ResponseHeaderInfo() const;
+
+protected:
+    TyaTCPClientClass GetTCPClientClass() const override;
+    void Download(NetClient *AClient) override;
+    // yetFinal for a 404, yetNormal otherwise.
+    TyaObjectErrorType GetErrorType() const override;
+
+private:
+    bool IsRangeAnswer(const HttpResponse &AResponse) const;
+};

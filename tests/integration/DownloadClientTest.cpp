@@ -1,0 +1,542 @@
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <chrono>
+#include <map>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "download/yFileDownload.h"
+#include "support/TempHome.h"
+#include "support/TestFtpServer.h"
+#include "support/TestHttpServer.h"
+
+namespace {
+
+// Bytes that differ from their neighbours, so a piece written at the wrong offset shows.
+std::string Pattern(size_t ASize)
+{
+    std::string data(ASize, '\0');
+    for (size_t i = 0; i < ASize; ++i)
+        data[i] = char((i * 131 + i / 65536) & 0xff);
+    return data;
+}
+
+// A file server whose every misbehaviour is scripted, recording each request's Range header.
+class FileServer
+{
+public:
+    struct Reply {
+        std::string Body;
+        std::string ContentType = "application/octet-stream";
+        std::string AcceptRanges = "bytes"; // the HEAD's Accept-Ranges value
+        int HeadStatus = 0;                 // a HEAD answer other than the GET's
+        int HeadDelayMs = 0;                // HEAD answered only after this
+        long long HeadLength = -1;          // HEAD announces this size instead of the body's
+        bool IgnoreRanges = false;          // a whole 200 body, also to range requests
+        size_t DropAfter = 0;               // the connection closes after this many body bytes
+        int StallMs = 0;                    // pause after half of the body
+        std::string Location;               // a redirect
+    };
+    struct Request {
+        std::string Method;
+        std::string Range;
+    };
+
+    FileServer()
+    {
+        FServer.Server().Get(".*", [this](const httplib::Request &ARequest, httplib::Response &AResponse) {
+            Handle(ARequest, AResponse);
+        });
+    }
+
+    void Add(const std::string &APath, Reply AReply)
+    {
+        std::lock_guard lock(FLock);
+        FReplies[APath] = std::move(AReply);
+    }
+    QString Url(const std::string &APath) const { return FServer.Url(QString::fromStdString(APath)); }
+    std::vector<Request> Requests(const std::string &APath) const
+    {
+        std::lock_guard lock(FLock);
+        const auto it = FLog.find(APath);
+        return it == FLog.end() ? std::vector<Request>() : it->second;
+    }
+    // The Range headers of the GETs of APath, sorted; "" for a GET without one.
+    std::vector<std::string> GetRanges(const std::string &APath) const
+    {
+        std::vector<std::string> ranges;
+        for (const Request &request : Requests(APath)) {
+            if (request.Method == "GET")
+                ranges.push_back(request.Range);
+        }
+        std::sort(ranges.begin(), ranges.end());
+        return ranges;
+    }
+
+private:
+    void Handle(const httplib::Request &ARequest, httplib::Response &AResponse)
+    {
+        Reply reply;
+        {
+            std::lock_guard lock(FLock);
+            FLog[ARequest.path].push_back({ARequest.method, ARequest.get_header_value("Range")});
+            const auto it = FReplies.find(ARequest.path);
+            if (it == FReplies.end()) {
+                AResponse.status = 404;
+                return;
+            }
+            reply = it->second;
+        }
+        if (!reply.Location.empty()) {
+            AResponse.set_redirect(reply.Location);
+            return;
+        }
+        if (ARequest.method == "HEAD")
+            Head(reply, AResponse);
+        else
+            Get(reply, AResponse);
+    }
+
+    static void Head(const Reply &AReply, httplib::Response &AResponse)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(AReply.HeadDelayMs));
+        if (AReply.HeadStatus) {
+            AResponse.status = AReply.HeadStatus;
+            return;
+        }
+        AResponse.set_header("Accept-Ranges", AReply.AcceptRanges);
+        AResponse.set_content(AReply.HeadLength < 0 ? AReply.Body : std::string(size_t(AReply.HeadLength), 'h'),
+                              AReply.ContentType.c_str());
+    }
+
+    // The server library answers a plain body's range requests by itself (206); the other
+    // replies are streamed, which it leaves alone.
+    static void Get(const Reply &AReply, httplib::Response &AResponse)
+    {
+        const auto body = std::make_shared<std::string>(AReply.Body);
+        if (AReply.DropAfter) {
+            const size_t drop = AReply.DropAfter;
+            AResponse.set_content_provider(body->size(), AReply.ContentType,
+                                           [body, drop](size_t AOffset, size_t ALength, httplib::DataSink &ASink) {
+                                               if (AOffset >= drop)
+                                                   return false;
+                                               ASink.write(body->data() + AOffset, std::min(ALength, drop - AOffset));
+                                               return true;
+                                           });
+            return;
+        }
+        if (AReply.StallMs || AReply.IgnoreRanges) {
+            AResponse.status = 200;
+            const int stall = AReply.StallMs;
+            AResponse.set_chunked_content_provider(
+                AReply.ContentType, [body, stall](size_t AOffset, httplib::DataSink &ASink) {
+                    const size_t half = body->size() / 2;
+                    if (AOffset == 0 && stall) {
+                        ASink.write(body->data(), half);
+                        return true;
+                    }
+                    if (stall)
+                        std::this_thread::sleep_for(std::chrono::milliseconds(stall));
+                    ASink.write(body->data() + AOffset, body->size() - AOffset);
+                    ASink.done();
+                    return true;
+                });
+            return;
+        }
+        AResponse.set_content(*body, AReply.ContentType.c_str());
+    }
+
+    TestHttpServer FServer;
+    mutable std::mutex FLock;
+    std::map<std::string, Reply> FReplies;
+    std::map<std::string, std::vector<Request>> FLog;
+};
+
+// One client, driven to its OnFree on the event loop, with its events recorded.
+struct DownloadRun
+{
+    DownloadRun(const QString &AUrl, const QString &AOutputPath, int AThreadCount = 5, int AReadTimeOut = 3000)
+        : Client(new TyaFileDownload)
+    {
+        TyaDownloadInfo *info = Client->DownloadInfo();
+        info->SetUrl(AUrl);
+        info->SetOutputPath(AOutputPath);
+        info->SetReadTimeOut(AReadTimeOut);
+        info->SetState(ypsStarting);
+        Client->SetThreadCount(AThreadCount);
+        Client->OnEnd = [this](TyaDownloadClient *) { ++Ends; };
+        Client->OnError = [this](TyaDownloadClient *AClient) { Errors.append(AClient->LastError()); };
+        Client->OnFree = [this](TyaDownloadClient *) { ++Frees; };
+        Client->OnWork = [this](TyaDownloadClient *) { ++Works; };
+    }
+    ~DownloadRun() { delete Client; }
+
+    void Start() { Client->Start(); }
+    // True when OnFree came in time.
+    bool Wait()
+    {
+        QDeadlineTimer deadline(30000);
+        while (Frees == 0 && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        // Anything that would come after OnFree has had its chance.
+        QCoreApplication::processEvents();
+        return Frees == 1;
+    }
+    bool Run()
+    {
+        Start();
+        return Wait();
+    }
+    TyaDownloadInfo *Info() const { return Client->DownloadInfo(); }
+
+    TyaFileDownload *Client;
+    int Ends = 0;
+    int Frees = 0;
+    int Works = 0;
+    QStringList Errors;
+};
+
+class DownloadClientTest : public ::testing::Test
+{
+protected:
+    ~DownloadClientTest() override
+    {
+        // No worker may outlive the test.
+        QDeadlineTimer deadline(30000);
+        while (WorkerThread::LiveCount() > 0 && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+
+    QString Folder() const { return Dir.path() + u'/'; }
+    QByteArray Saved(const QString &AName) const
+    {
+        QFile file(Folder() + AName);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+    }
+    // Every entry below the save folder, hidden ones included.
+    QStringList Entries() const
+    {
+        QStringList entries;
+        QDirIterator it(Dir.path(), QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext())
+            entries.append(QDir(Dir.path()).relativeFilePath(it.next()));
+        entries.sort();
+        return entries;
+    }
+
+    TempHome Home;
+    QTemporaryDir Dir;
+    FileServer Server;
+};
+
+QByteArray Bytes(const std::string &AData)
+{
+    return QByteArray(AData.data(), qsizetype(AData.size()));
+}
+
+struct SegmentCase {
+    size_t Size;
+    const char *AcceptRanges;
+    int ThreadCount;
+    std::vector<std::string> Ranges;
+};
+
+const SegmentCase kSegmentCases[] = {
+    {1000001, "bytes", 3, {"bytes=0-333332", "bytes=333333-666665", "bytes=666666-1000000"}},
+    {200000, "bytes", 2, {"bytes=0-99999", "bytes=100000-199999"}},
+    {102401, "bytes", 1, {""}},
+    {102400, "bytes", 5, {""}},   // not worth splitting
+    {200000, "none", 5, {""}},    // ranges not served
+    {200000, "", 5, {""}},        // nor with an empty unit
+    {0, "bytes", 5, {""}},        // an empty file: finished, nothing written
+};
+
+}
+
+TEST_F(DownloadClientTest, FilesAreSplitOnlyWhenTheServerServesRanges)
+{
+    for (const SegmentCase &c : kSegmentCases) {
+        const std::string path = "/f" + std::to_string(c.Size) + c.AcceptRanges + std::to_string(c.ThreadCount) + ".bin";
+        FileServer::Reply reply;
+        reply.Body = Pattern(c.Size);
+        reply.AcceptRanges = c.AcceptRanges;
+        Server.Add(path, reply);
+        DownloadRun run(Server.Url(path), Dir.path(), c.ThreadCount);
+        ASSERT_TRUE(run.Run()) << path;
+
+        EXPECT_EQ(run.Info()->State(), ypsFinished) << path << " " << run.Info()->ErrorMsg().toStdString();
+        EXPECT_EQ(run.Info()->FileSize(), qint64(c.Size));
+        EXPECT_EQ(run.Client->DownloadedBytes(), qint64(c.Size));
+        EXPECT_EQ(Server.GetRanges(path), c.Ranges) << path;
+        EXPECT_EQ(run.Ends, 1);
+        const QString name = QString::fromStdString(path.substr(1));
+        if (c.Size) {
+            EXPECT_EQ(Saved(name), Bytes(reply.Body)) << path;
+        }
+        EXPECT_EQ(Entries(), c.Size ? QStringList{name} : QStringList()) << path;
+        QFile::remove(Folder() + name);
+    }
+}
+
+// A server that answers range requests with the whole body: nothing of it lands at a segment's
+// offset; the file is fetched again in one piece, without a range.
+TEST_F(DownloadClientTest, WholeBodyForARangeRequestFallsBackToOneSegment)
+{
+    FileServer::Reply reply;
+    reply.Body = Pattern(300000);
+    reply.IgnoreRanges = true;
+    Server.Add("/whole.bin", reply);
+    DownloadRun run(Server.Url("/whole.bin"), Dir.path(), 3);
+    ASSERT_TRUE(run.Run());
+
+    EXPECT_EQ(run.Info()->State(), ypsFinished) << run.Info()->ErrorMsg().toStdString();
+    EXPECT_EQ(Saved(QStringLiteral("whole.bin")), Bytes(reply.Body));
+    EXPECT_EQ(Entries(), QStringList{QStringLiteral("whole.bin")});
+    const std::vector<std::string> ranges = Server.GetRanges("/whole.bin");
+    ASSERT_GE(ranges.size(), 2u);
+    EXPECT_EQ(ranges.front(), ""); // the last try asked for the whole file
+    EXPECT_NE(ranges[1], "");
+    EXPECT_EQ(run.Ends, 1);
+}
+
+struct FailureCase {
+    const char *Name;
+    FileServer::Reply Reply;
+    int ReadTimeOut;
+    TyaObjectErrorType ErrorType;
+    const char *Message; // a part of the error text
+};
+
+FileServer::Reply FailingReply(size_t ASize)
+{
+    FileServer::Reply reply;
+    reply.Body = Pattern(ASize);
+    reply.AcceptRanges = "none";
+    return reply;
+}
+
+std::vector<FailureCase> FailureCases()
+{
+    std::vector<FailureCase> cases;
+    FileServer::Reply shortBody = FailingReply(200000);
+    shortBody.HeadLength = 300000;
+    cases.push_back({"short", shortBody, 3000, yetNormal, "bytes"});
+    FileServer::Reply longBody = FailingReply(150000);
+    longBody.HeadLength = 100000;
+    cases.push_back({"long", longBody, 3000, yetNormal, "bytes"});
+    FileServer::Reply dropped = FailingReply(200000);
+    dropped.DropAfter = 50000;
+    cases.push_back({"dropped", dropped, 3000, yetNormal, ""});
+    FileServer::Reply stalled = FailingReply(200000);
+    stalled.StallMs = 1500;
+    cases.push_back({"stalled", stalled, 500, yetNormal, "timed out"});
+    FileServer::Reply headError = FailingReply(1000);
+    headError.HeadStatus = 500;
+    cases.push_back({"head500", headError, 3000, yetNormal, "500"});
+    FileServer::Reply redirectToNothing;
+    redirectToNothing.Location = "/nothing";
+    cases.push_back({"missing", redirectToNothing, 3000, yetFinal, "404"});
+    return cases;
+}
+
+TEST_F(DownloadClientTest, FailuresLeaveNothingBehind)
+{
+    for (const FailureCase &c : FailureCases()) {
+        const std::string path = std::string("/") + c.Name + ".bin";
+        Server.Add(path, c.Reply);
+        DownloadRun run(Server.Url(path), Dir.path(), 5, c.ReadTimeOut);
+        ASSERT_TRUE(run.Run()) << c.Name;
+
+        EXPECT_EQ(run.Info()->State(), ypsFailed) << c.Name;
+        EXPECT_EQ(run.Info()->ErrorType(), c.ErrorType) << c.Name;
+        EXPECT_TRUE(run.Info()->ErrorMsg().contains(QString::fromUtf8(c.Message)))
+            << c.Name << ": " << run.Info()->ErrorMsg().toStdString();
+        ASSERT_EQ(run.Errors.size(), 1) << c.Name;
+        EXPECT_EQ(run.Errors[0], run.Info()->Url() + u'#' + run.Info()->ErrorMsg());
+        EXPECT_EQ(run.Ends, 1);
+        EXPECT_EQ(Entries(), QStringList()) << c.Name;
+    }
+}
+
+// A server that refuses HEAD or leaves it unanswered still serves the file: one segment of
+// unknown size, without a range.
+TEST_F(DownloadClientTest, HeadWithoutAnswerFetchesInOnePiece)
+{
+    const std::pair<int, int> cases[] = {{405, 0}, {501, 0}, {0, 1500}};
+    for (const auto &[status, delay] : cases) {
+        const std::string path = "/h" + std::to_string(status) + "-" + std::to_string(delay) + ".bin";
+        FileServer::Reply reply;
+        reply.Body = Pattern(200000);
+        reply.HeadStatus = status;
+        reply.HeadDelayMs = delay;
+        Server.Add(path, reply);
+        DownloadRun run(Server.Url(path), Dir.path(), 5, 500);
+        ASSERT_TRUE(run.Run()) << path;
+
+        EXPECT_EQ(run.Info()->State(), ypsFinished) << path << " " << run.Info()->ErrorMsg().toStdString();
+        EXPECT_EQ(run.Info()->FileSize(), 0);
+        EXPECT_EQ(Server.GetRanges(path), std::vector<std::string>{""});
+        const QString name = QString::fromStdString(path.substr(1));
+        EXPECT_EQ(Saved(name), Bytes(reply.Body));
+        QFile::remove(Folder() + name);
+    }
+}
+
+TEST_F(DownloadClientTest, RedirectsAreReportedAndSegmentsAskTheTarget)
+{
+    FileServer::Reply hop;
+    hop.Location = "/r2";
+    Server.Add("/r1", hop);
+    hop.Location = "/final.bin";
+    Server.Add("/r2", hop);
+    FileServer::Reply reply;
+    reply.Body = Pattern(300000);
+    Server.Add("/final.bin", reply);
+    DownloadRun run(Server.Url("/r1"), Dir.path(), 2);
+    ASSERT_TRUE(run.Run());
+
+    EXPECT_EQ(run.Info()->State(), ypsFinished) << run.Info()->ErrorMsg().toStdString();
+    EXPECT_TRUE(run.Info()->Redirected());
+    EXPECT_EQ(run.Info()->Url(), Server.Url("/final.bin"));
+    EXPECT_EQ(Server.GetRanges("/r1").size(), 0u);
+    EXPECT_EQ(Server.GetRanges("/r2").size(), 0u);
+    EXPECT_EQ(Server.GetRanges("/final.bin"), (std::vector<std::string>{"bytes=0-149999", "bytes=150000-299999"}));
+    EXPECT_EQ(Saved(QStringLiteral("final.bin")), Bytes(reply.Body));
+}
+
+TEST_F(DownloadClientTest, ContentTypeGivesTheMissingExtension)
+{
+    FileServer::Reply reply;
+    reply.Body = "GIF89a";
+    reply.ContentType = "image/gif; name=x";
+    Server.Add("/download", reply);
+    DownloadRun run(Server.Url("/download"), Dir.path());
+    ASSERT_TRUE(run.Run());
+    EXPECT_EQ(Entries(), QStringList{QStringLiteral("download.gif")});
+}
+
+TEST_F(DownloadClientTest, SaveHandlerThatStoresTheDataSuppressesTheFile)
+{
+    FileServer::Reply reply;
+    reply.Body = Pattern(5000);
+    Server.Add("/kept.bin", reply);
+    DownloadRun run(Server.Url("/kept.bin"), Dir.path());
+    QByteArray offered;
+    QString offeredName;
+    run.Client->OnSave = [&](TyaDownloadClient *, const QString &AFileName, QIODevice *AData, bool &ASaved) {
+        offeredName = AFileName;
+        offered = AData->readAll();
+        ASaved = true;
+    };
+    ASSERT_TRUE(run.Run());
+    EXPECT_EQ(run.Info()->State(), ypsFinished);
+    EXPECT_EQ(offeredName, Folder() + QStringLiteral("kept.bin"));
+    EXPECT_EQ(offered, Bytes(reply.Body));
+    EXPECT_EQ(Entries(), QStringList());
+}
+
+TEST_F(DownloadClientTest, StopDuringTransferLeavesNothingAndReleasesTheClient)
+{
+    FileServer::Reply reply = FailingReply(400000);
+    reply.StallMs = 1500;
+    Server.Add("/slow.bin", reply);
+    DownloadRun run(Server.Url("/slow.bin"), Dir.path(), 5, 10000);
+    run.Client->OnClientStateChange = [](TyaDownloadClient *AClient) {
+        if (AClient->ClientState() == ycsWorkBegin)
+            AClient->Stop();
+    };
+    ASSERT_TRUE(run.Run());
+
+    EXPECT_EQ(run.Info()->State(), ypsFailed);
+    EXPECT_EQ(run.Info()->ErrorType(), yetNormal);
+    EXPECT_EQ(run.Info()->ErrorMsg(), QStringLiteral("Aborted"));
+    EXPECT_EQ(run.Ends, 1);
+    EXPECT_EQ(Entries(), QStringList());
+}
+
+// The probe answers after Stop: no segment starts.
+TEST_F(DownloadClientTest, StopBeforeTheProbeAnswersStartsNoSegment)
+{
+    FileServer::Reply reply;
+    reply.Body = Pattern(1000);
+    reply.HeadDelayMs = 300;
+    Server.Add("/late.bin", reply);
+    DownloadRun run(Server.Url("/late.bin"), Dir.path(), 5, 3000);
+    run.Start();
+    run.Client->Stop();
+    ASSERT_TRUE(run.Wait());
+
+    EXPECT_EQ(run.Info()->State(), ypsFailed);
+    EXPECT_EQ(Server.GetRanges("/late.bin").size(), 0u);
+    EXPECT_EQ(Entries(), QStringList());
+}
+
+TEST_F(DownloadClientTest, TwoClientsSavingTheSameNameGetUniqueNames)
+{
+    FileServer::Reply reply;
+    reply.Body = Pattern(250000);
+    Server.Add("/same.bin", reply);
+    DownloadRun first(Server.Url("/same.bin"), Dir.path(), 2);
+    DownloadRun second(Server.Url("/same.bin"), Dir.path(), 2);
+    first.Start();
+    second.Start();
+    ASSERT_TRUE(first.Wait());
+    ASSERT_TRUE(second.Wait());
+
+    EXPECT_EQ(Entries(), (QStringList{QStringLiteral("same(1).bin"), QStringLiteral("same.bin")}));
+    EXPECT_EQ(Saved(QStringLiteral("same.bin")), Bytes(reply.Body));
+    EXPECT_EQ(Saved(QStringLiteral("same(1).bin")), Bytes(reply.Body));
+}
+
+TEST_F(DownloadClientTest, UncreatableSaveFolderFailsFinallyBeforeFetching)
+{
+    FileServer::Reply reply;
+    reply.Body = Pattern(1000);
+    Server.Add("/a.bin", reply);
+    QFile blocker(Folder() + QStringLiteral("blocker"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    const QString folder = Folder() + QStringLiteral("blocker/sub");
+    DownloadRun run(Server.Url("/a.bin"), folder);
+    ASSERT_TRUE(run.Run());
+
+    EXPECT_EQ(run.Info()->State(), ypsFailed);
+    EXPECT_EQ(run.Info()->ErrorType(), yetFinal);
+    EXPECT_EQ(run.Info()->ErrorMsg(), QStringLiteral("Failed Save File: %1; url=%2\r\nError on create dir")
+                                          .arg(folder, Server.Url("/a.bin")));
+    EXPECT_EQ(Server.GetRanges("/a.bin").size(), 0u);
+    EXPECT_EQ(Entries(), QStringList{QStringLiteral("blocker")});
+}
+
+TEST_F(DownloadClientTest, FtpDownloads)
+{
+    const std::string data = Pattern(300000);
+    for (const bool answerSize : {true, false}) {
+        TestFtpServer ftp(answerSize);
+        ASSERT_TRUE(QDir().mkpath(ftp.Root() + QStringLiteral("pub")));
+        QFile file(ftp.Root() + QStringLiteral("pub/f.bin"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(Bytes(data));
+        file.close();
+        for (const bool withUser : {false, true}) {
+            DownloadRun run(ftp.Url(QStringLiteral("/pub/f.bin"), withUser), Dir.path());
+            ASSERT_TRUE(run.Run());
+            EXPECT_EQ(run.Info()->State(), ypsFinished) << run.Info()->ErrorMsg().toStdString();
+            EXPECT_EQ(run.Info()->FileSize(), answerSize ? qint64(data.size()) : -1);
+            EXPECT_EQ(run.Client->ThreadItemCount(), 1);
+            EXPECT_EQ(Saved(QStringLiteral("f.bin")), Bytes(data)) << answerSize << withUser;
+            EXPECT_EQ(Entries(), QStringList{QStringLiteral("f.bin")});
+            QFile::remove(Folder() + QStringLiteral("f.bin"));
+        }
+    }
+}
