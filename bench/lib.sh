@@ -12,9 +12,10 @@ bench_install() {
     apt-get update -q >/dev/null && apt-get install -y -q --no-install-recommends "${missing[@]}" >/dev/null
 }
 
-# nginx_start ROOT_DIR WORK_DIR: serves ROOT_DIR on a free port of 127.0.0.1; sets NGINX_PORT.
+# nginx_start ROOT_DIR WORK_DIR [SERVER_CONF]: serves ROOT_DIR on a free port of 127.0.0.1;
+# sets NGINX_PORT. SERVER_CONF is extra nginx configuration for the server block.
 nginx_start() {
-    local root=$1 work=$2
+    local root=$1 work=$2 extra=${3:-}
     NGINX_PORT=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')
     mkdir -p "$work/nginx"
     # nginx's workers run as an unprivileged user: they must be able to read the site.
@@ -40,6 +41,7 @@ http {
     server {
         listen 127.0.0.1:$NGINX_PORT;
         root $root;
+        $extra
     }
 }
 CONF
@@ -52,12 +54,17 @@ nginx_stop() {
 }
 
 # measure NAME COMMAND...: runs the command three times, prints the median wall time and the
-# largest peak resident memory, and stores them in WALL_<NAME> and RSS_<NAME>.
+# largest peak resident memory, and stores them in WALL_<NAME> and RSS_<NAME>, and the largest
+# exit code in RC_<NAME>. BENCH_BEFORE, when set, is evaluated before each run, untimed (to give
+# every run a fresh empty folder, say).
 measure() {
     local name=$1; shift
-    local walls=() rss=0
+    local walls=() rss=0 rc=0 r
     for _ in 1 2 3; do
-        /usr/bin/time -f '%e %M' -o "$BENCH_WORK/time.txt" "$@" >/dev/null 2>"$BENCH_WORK/stderr.txt" || true
+        if [ -n "${BENCH_BEFORE:-}" ]; then eval "$BENCH_BEFORE"; fi
+        r=0
+        /usr/bin/time -f '%e %M' -o "$BENCH_WORK/time.txt" "$@" >/dev/null 2>"$BENCH_WORK/stderr.txt" || r=$?
+        [ "$r" -gt "$rc" ] && rc=$r
         read -r wall kb < <(tail -n 1 "$BENCH_WORK/time.txt")
         walls+=("$wall")
         [ "$kb" -gt "$rss" ] && rss=$kb
@@ -65,7 +72,7 @@ measure() {
     local median
     median=$(printf '%s\n' "${walls[@]}" | sort -n | sed -n 2p)
     printf '%-28s wall %8.2f s   peak RSS %8.1f MiB\n' "$name" "$median" "$(echo "$rss / 1024" | bc -l)"
-    eval "WALL_$name=$median; RSS_$name=$rss"
+    eval "WALL_$name=$median; RSS_$name=$rss; RC_$name=$rc"
 }
 
 # ratio A B: A's wall time divided by B's.

@@ -63,6 +63,11 @@ void TestSite::Handle(const httplib::Request &ARequest, httplib::Response &AResp
             AResponse.status = 404;
             return;
         }
+        if (it->second.FailFirst > 0) {
+            --it->second.FailFirst;
+            AResponse.status = 500;
+            return;
+        }
         reply = it->second;
     }
     if (ARequest.method == "HEAD" && reply.HeadStatus) {

@@ -19,6 +19,7 @@ public:
         int HeadStatus = 0;       // a HEAD answer other than the GET's (405, 404, ...)
         std::string Location;     // a redirect
         int StallMs = 0;          // wait this long after the first bytes of the body
+        int FailFirst = 0;        // answer this many requests with 500 before the real reply
     };
 
     TestSite();

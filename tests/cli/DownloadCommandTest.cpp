@@ -1,0 +1,78 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include "CliRun.h"
+#include "support/TempHome.h"
+#include "support/TestNginx.h"
+
+namespace {
+
+QByteArray ReadAll(const QString &APath)
+{
+    QFile file(APath);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+}
+
+TEST(DownloadCommand, DownloadsTheImagesOfAPageByteForByte)
+{
+    TempHome home;
+    TestNginx nginx;
+    ASSERT_TRUE(nginx.Started());
+    const QByteArray a = nginx.AddFile(QStringLiteral("/g/img/a.jpg"), QByteArray(150000, 'a') + "tail");
+    const QByteArray b = nginx.AddFile(QStringLiteral("/g/b.png"), QByteArray("\x89PNG small", 10));
+    nginx.AddFile(QStringLiteral("/g/page.html"),
+                  "<a href='img/a.jpg' title='A'>a</a><img src='b.png'><a href='other.html'>o</a>"
+                  "<a href='gone.jpg'>g</a>");
+
+    // A relative save folder lies below the setting SavePath, which the program never writes.
+    home.WriteFile(QStringLiteral("Settings.ini"), "[Default]\r\nSavePath=" + home.Path().toUtf8() + "saved\r\n");
+    const TCliRun run = RunCli({nginx.Url(QStringLiteral("/g/page.html")), QStringLiteral("-o"), QStringLiteral("gallery"),
+                                QStringLiteral("-s"), QStringLiteral("3"), QStringLiteral("-r"), QStringLiteral("0")});
+    EXPECT_EQ(run.ExitCode, 1) << run.Err.toStdString(); // gone.jpg is missing
+    const QString out = home.Path() + QStringLiteral("saved/gallery/");
+    EXPECT_EQ(ReadAll(out + QStringLiteral("a.jpg")), a);
+    EXPECT_EQ(ReadAll(out + QStringLiteral("b.png")), b);
+    EXPECT_EQ(QDir(out).entryList(QDir::Files | QDir::Hidden).size(), 2);
+    EXPECT_TRUE(run.Out.contains("All done."));
+    EXPECT_TRUE(run.Out.contains("2 finished, 1 failed")) << run.Out.toStdString();
+    EXPECT_EQ(run.Err, nginx.Url(QStringLiteral("/g/gone.jpg")).toUtf8() + ": HTTP/1.1 404 Not Found\n");
+    EXPECT_EQ(ReadAll(home.Path() + QStringLiteral("Settings.ini")),
+              "[Default]\r\nSavePath=" + home.Path().toUtf8() + "saved\r\n");
+}
+
+TEST(DownloadCommand, ListOfUrlsAndFailures)
+{
+    TempHome home;
+    TestNginx nginx;
+    ASSERT_TRUE(nginx.Started());
+    const QByteArray data = nginx.AddFile(QStringLiteral("/x/data.bin"), QByteArray(2000, 'd'));
+    const QString out = home.Path() + QStringLiteral("list");
+    TCliRun run = RunCli({QStringLiteral("-i"), QStringLiteral("-"), QStringLiteral("-o"), out, QStringLiteral("-q")},
+                         nginx.Url(QStringLiteral("/x/data.bin")).toUtf8() + "\n\n");
+    EXPECT_EQ(run.ExitCode, 0) << run.Err.toStdString();
+    EXPECT_TRUE(run.Out.isEmpty());
+    EXPECT_EQ(ReadAll(out + QStringLiteral("/data.bin")), data);
+
+    home.WriteFile(QStringLiteral("file"), "x");
+    run = RunCli({nginx.Url(QStringLiteral("/x/data.bin")), QStringLiteral("-o"), home.Path() + QStringLiteral("file/sub")});
+    EXPECT_EQ(run.ExitCode, 2);
+    EXPECT_TRUE(run.Err.contains("Failed to create path!")) << run.Err.toStdString();
+
+    const QStringList bad[] = {
+        {},
+        {QStringLiteral("-s"), QStringLiteral("11"), QStringLiteral("http://h/")},
+        {QStringLiteral("-j"), QStringLiteral("x"), QStringLiteral("http://h/")},
+        {QStringLiteral("--save-scheme"), QStringLiteral("3"), QStringLiteral("http://h/")},
+        {QStringLiteral("-i"), home.Path() + QStringLiteral("missing.txt")},
+        {QStringLiteral("-i"), QStringLiteral("-"), QStringLiteral("http://h/")},
+    };
+    for (const QStringList &arguments : bad) {
+        run = RunCli(arguments);
+        EXPECT_EQ(run.ExitCode, 2) << arguments.join(u' ').toStdString();
+    }
+}
