@@ -8,16 +8,6 @@
 #include "support/TempHome.h"
 #include "support/TestNginx.h"
 
-namespace {
-
-QByteArray ReadAll(const QString &APath)
-{
-    QFile file(APath);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-}
-
 TEST(DownloadCommand, DownloadsTheImagesOfAPageByteForByte)
 {
     TempHome home;
@@ -35,13 +25,13 @@ TEST(DownloadCommand, DownloadsTheImagesOfAPageByteForByte)
                                 QStringLiteral("-s"), QStringLiteral("3"), QStringLiteral("-r"), QStringLiteral("0")});
     EXPECT_EQ(run.ExitCode, 1) << run.Err.toStdString(); // gone.jpg is missing
     const QString out = home.Path() + QStringLiteral("saved/gallery/");
-    EXPECT_EQ(ReadAll(out + QStringLiteral("a.jpg")), a);
-    EXPECT_EQ(ReadAll(out + QStringLiteral("b.png")), b);
+    EXPECT_EQ(ReadFileBytes(out + QStringLiteral("a.jpg")), a);
+    EXPECT_EQ(ReadFileBytes(out + QStringLiteral("b.png")), b);
     EXPECT_EQ(QDir(out).entryList(QDir::Files | QDir::Hidden).size(), 2);
     EXPECT_TRUE(run.Out.contains("All done."));
     EXPECT_TRUE(run.Out.contains("2 finished, 1 failed")) << run.Out.toStdString();
     EXPECT_EQ(run.Err, nginx.Url(QStringLiteral("/g/gone.jpg")).toUtf8() + ": HTTP/1.1 404 Not Found\n");
-    EXPECT_EQ(ReadAll(home.Path() + QStringLiteral("Settings.ini")),
+    EXPECT_EQ(ReadFileBytes(home.Path() + QStringLiteral("Settings.ini")),
               "[Default]\r\nSavePath=" + home.Path().toUtf8() + "saved\r\n");
 }
 
@@ -56,7 +46,7 @@ TEST(DownloadCommand, ListOfUrlsAndFailures)
                          nginx.Url(QStringLiteral("/x/data.bin")).toUtf8() + "\n\n");
     EXPECT_EQ(run.ExitCode, 0) << run.Err.toStdString();
     EXPECT_TRUE(run.Out.isEmpty());
-    EXPECT_EQ(ReadAll(out + QStringLiteral("/data.bin")), data);
+    EXPECT_EQ(ReadFileBytes(out + QStringLiteral("/data.bin")), data);
 
     home.WriteFile(QStringLiteral("file"), "x");
     run = RunCli({nginx.Url(QStringLiteral("/x/data.bin")), QStringLiteral("-o"), home.Path() + QStringLiteral("file/sub")});

@@ -24,11 +24,6 @@ QByteArray RandomBytes(qsizetype ASize, quint32 ASeed)
     return data;
 }
 
-QByteArray ReadAll(const QString &APath)
-{
-    QFile file(APath);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 bool WaitFor(const std::function<bool()> &ACondition, int AMs = 20000)
 {
@@ -112,13 +107,13 @@ TEST_F(DownloadEngineTest, AQueueIsSavedByteForByteUnderUniqueNames)
                                   QStringLiteral("f2.png"), QStringLiteral("f3.png"), QStringLiteral("f4.png"),
                                   QStringLiteral("f5.png"), QStringLiteral("x(1).jpg"), QStringLiteral("x(2).jpg"),
                                   QStringLiteral("x.jpg")}));
-    QList<QByteArray> sameName{ReadAll(Out + QStringLiteral("/x.jpg")), ReadAll(Out + QStringLiteral("/x(1).jpg")),
-                               ReadAll(Out + QStringLiteral("/x(2).jpg"))};
+    QList<QByteArray> sameName{ReadFileBytes(Out + QStringLiteral("/x.jpg")), ReadFileBytes(Out + QStringLiteral("/x(1).jpg")),
+                               ReadFileBytes(Out + QStringLiteral("/x(2).jpg"))};
     for (int i = 0; i < 3; ++i)
         EXPECT_TRUE(sameName.contains(served[i])) << i;
-    EXPECT_EQ(ReadAll(Out + QStringLiteral("/big.bin")), served[3]);
+    EXPECT_EQ(ReadFileBytes(Out + QStringLiteral("/big.bin")), served[3]);
     for (int i = 0; i < 6; ++i)
-        EXPECT_EQ(ReadAll(Out + QStringLiteral("/f%1.png").arg(i)), served[4 + i]) << i;
+        EXPECT_EQ(ReadFileBytes(Out + QStringLiteral("/f%1.png").arg(i)), served[4 + i]) << i;
     // The large file went over four ranges.
     EXPECT_EQ(nginx.Requests().filter(QStringLiteral("GET /big.bin \"bytes=")).size(), 4)
         << nginx.Requests().join(u'\n').toStdString();
@@ -141,7 +136,7 @@ TEST_F(DownloadEngineTest, FailedFilesAreRetriedUnlessTheFailureIsFinal)
 
     ASSERT_TRUE(Run());
     EXPECT_EQ(StateOf(0), ypsFinished);
-    EXPECT_EQ(ReadAll(Out + QStringLiteral("/flaky.png")), QByteArray("png bytes"));
+    EXPECT_EQ(ReadFileBytes(Out + QStringLiteral("/flaky.png")), QByteArray("png bytes"));
     EXPECT_EQ(StateOf(1), ypsFailed);
     EXPECT_EQ(Controller.GetDownloadItem(1)->RetryCount(), 3);
     EXPECT_EQ(site.Count("HEAD", "/broken.png"), 4); // one attempt and three retries

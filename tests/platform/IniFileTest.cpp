@@ -5,16 +5,6 @@
 #include "platform/IniFile.h"
 #include "support/TempHome.h"
 
-namespace {
-
-QByteArray ReadAll(const QString &APath)
-{
-    QFile file(APath);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-}
-
 TEST(IniFile, ReadsKeysWithoutRegardToCaseAndTrimsValues)
 {
     TempHome home;
@@ -47,7 +37,7 @@ TEST(IniFile, WritingKeepsLayoutAndPlacesNewKeys)
     ini.WriteBool(QStringLiteral("C"), QStringLiteral("flag"), true);
     ini.WriteString(QStringLiteral("C"), QStringLiteral("evil"), QStringLiteral("a\r\n[A]\r\nx=9"));
     ASSERT_TRUE(ini.UpdateFile());
-    EXPECT_EQ(ReadAll(path), QByteArray("; keep me\r\n[A]\r\nx=1\r\nY=20\r\nnew=v\r\n\r\n[B]\r\nz=3\r\n[C]\r\nflag=1\r\nevil=a  [A]  x=9\r\n"));
+    EXPECT_EQ(ReadFileBytes(path), QByteArray("; keep me\r\n[A]\r\nx=1\r\nY=20\r\nnew=v\r\n\r\n[B]\r\nz=3\r\n[C]\r\nflag=1\r\nevil=a  [A]  x=9\r\n"));
 }
 
 TEST(IniFile, ReadsByteOrderMarksAndWritesUtf8)
@@ -65,7 +55,7 @@ TEST(IniFile, ReadsByteOrderMarksAndWritesUtf8)
     EXPECT_EQ(bom.ReadString(QStringLiteral("S"), QStringLiteral("k"), {}), QStringLiteral("\u00e9"));
     bom.WriteString(QStringLiteral("S"), QStringLiteral("k"), QStringLiteral("\u00e8"));
     ASSERT_TRUE(bom.UpdateFile());
-    EXPECT_EQ(ReadAll(bomPath), QByteArray("[S]\r\nk=\xC3\xA8\r\n"));
+    EXPECT_EQ(ReadFileBytes(bomPath), QByteArray("[S]\r\nk=\xC3\xA8\r\n"));
 }
 
 TEST(IniFile, FailedWriteReportsAndKeepsOldFile)

@@ -33,3 +33,9 @@ QString TempHome::WriteFile(const QString &ARelativePath, const QByteArray &ADat
         file.write(AData);
     return path;
 }
+
+QByteArray ReadFileBytes(const QString &APath)
+{
+    QFile file(APath);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}

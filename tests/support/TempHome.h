@@ -4,6 +4,9 @@
 #include <QString>
 #include <QTemporaryDir>
 
+// The whole content of a file; empty when it cannot be read.
+QByteArray ReadFileBytes(const QString &APath);
+
 // Points TROVEX_HOME at a fresh temporary folder for its lifetime, so tests never touch the
 // real program folder.
 class TempHome

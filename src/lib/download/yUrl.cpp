@@ -4,20 +4,9 @@
 
 #include "AsciiText.h"
 #include "HtmlReader.h"
+#include "yUrlUtils.h"
 
 namespace {
-
-// Without the leading and trailing characters whose code is 32 or less.
-QStringView TrimmedBlanks(QStringView AText)
-{
-    qsizetype begin = 0;
-    qsizetype end = AText.size();
-    while (begin < end && AText[begin].unicode() <= 32)
-        ++begin;
-    while (end > begin && AText[end - 1].unicode() <= 32)
-        --end;
-    return AText.sliced(begin, end - begin);
-}
 
 // Copies into the string's own buffer, so names read tag after tag reuse one allocation.
 void AssignText(QString &ATarget, QStringView AText)
@@ -158,10 +147,10 @@ bool TyaUrlParser::CheckScriptUrl(QStringView AText)
     QString doubleStorage;
     QString singleStorage;
     QStringView text = Dequoted(AText, u'"', doubleStorage);
-    if (TrimmedBlanks(text).isEmpty())
+    if (TrimBlanks(text).isEmpty())
         return false;
     text = Dequoted(text, u'\'', singleStorage);
-    if (TrimmedBlanks(text).isEmpty())
+    if (TrimBlanks(text).isEmpty())
         return false;
     if (!StartsWithText(text, QLatin1StringView("http://")) && !StartsWithText(text, QLatin1StringView("www.")))
         return false;
@@ -180,7 +169,7 @@ void TyaUrlParser::ParseScriptStatement(QStringView AStatement)
         const auto close = std::find_if(open + 1, end, isQuote);
         if (close == end)
             return;
-        const QStringView quoted = TrimmedBlanks(QStringView(open, close + 1));
+        const QStringView quoted = TrimBlanks(QStringView(open, close + 1));
         if (IsUrlAttribute())
             AddResultUrl(quoted, QStringView());
         else
@@ -194,7 +183,7 @@ void TyaUrlParser::ParseScriptStatement(QStringView AStatement)
 void TyaUrlParser::ParseScript(QStringView AText)
 {
     const auto flush = [this](QStringView AStatement) {
-        const QStringView statement = TrimmedBlanks(AStatement);
+        const QStringView statement = TrimBlanks(AStatement);
         if (!statement.isEmpty())
             ParseScriptStatement(statement);
     };
@@ -224,7 +213,7 @@ void TyaUrlParser::DoTextNode(THtmlReader *ASender)
     } else if (SameText(FAttrName, QLatin1StringView("title"))) {
         AssignText(FTitle, text);
     } else if (IsUrlAttribute()) {
-        FUrl = TrimmedBlanks(text).toString();
+        FUrl = TrimBlanks(text).toString();
         if (!FUrl.isEmpty())
             FGetUrlList.append(FUrl);
     }
@@ -232,7 +221,7 @@ void TyaUrlParser::DoTextNode(THtmlReader *ASender)
 
 void TyaUrlParser::AddResultUrl(QStringView AUrl, QStringView ATitle)
 {
-    const QStringView url = TrimmedBlanks(AUrl);
+    const QStringView url = TrimBlanks(AUrl);
     if (url.isEmpty() || IsNonLink(url))
         return;
     if (OnUrlNotify) {

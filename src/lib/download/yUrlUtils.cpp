@@ -49,7 +49,7 @@ bool StartsWithIgnoringCase(const QString &AText, const QString &APrefix)
 
 }
 
-QString TrimBlanks(const QString &AText)
+QStringView TrimBlanks(QStringView AText)
 {
     qsizetype begin = 0;
     qsizetype end = AText.size();
@@ -58,6 +58,12 @@ QString TrimBlanks(const QString &AText)
     while (end > begin && AText[end - 1].unicode() <= 32)
         --end;
     return AText.sliced(begin, end - begin);
+}
+
+QString TrimBlanks(const QString &AText)
+{
+    const QStringView trimmed = TrimBlanks(QStringView(AText));
+    return trimmed.size() == AText.size() ? AText : trimmed.toString();
 }
 
 bool IsValidFileName(const QString &AText)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringView>
 
 // Plain string operations on URLs and file paths, shared by every part that cuts a URL or
 // builds a save path, so that two callers cutting the same URL always agree. No state, no
@@ -8,6 +9,7 @@
 
 // Removes every leading and trailing character whose code is 32 or less.
 QString TrimBlanks(const QString &AText);
+QStringView TrimBlanks(QStringView AText);
 
 // False when the text holds one of  " * / : < = > ? \ |
 bool IsValidFileName(const QString &AText);

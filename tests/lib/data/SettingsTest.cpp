@@ -120,11 +120,6 @@ Values With(Values AValues, const Values &AChanges)
     return AValues;
 }
 
-QByteArray ReadAll(const QString &APath)
-{
-    QFile file(APath);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 QStringList Entries(const QString &AFolder)
 {
@@ -189,7 +184,7 @@ TEST(Settings, WithoutFileKeepsFirstStartValuesAndWritesEveryKey)
                                 "OpenFolderAfterDownload=1\r\nRetryCount=3\r\nURLCaptureDelay=1000\r\nAutoGetTag=1\r\n"
                                 "[ShortCuts]\r\nURLCapture=F6\r\nAnalyze=F7\r\nDownload=F5\r\nStop=Shift+F5\r\n"
                                 "OpenFolder=F8\r\nShowTaskList=F11\r\nOptions=Ctrl+O\r\n";
-    EXPECT_EQ(ReadAll(settings.GetIniFileName()), expected);
+    EXPECT_EQ(ReadFileBytes(settings.GetIniFileName()), expected);
 
     // Read back from the file just written, the first-start values stay.
     TyaDownloadSettings again;
@@ -203,7 +198,7 @@ TEST(Settings, RoundTripsEveryValue)
     TyaDownloadSettings settings;
     SetEveryValue(settings);
     settings.Write();
-    const QByteArray file = ReadAll(settings.GetIniFileName());
+    const QByteArray file = ReadFileBytes(settings.GetIniFileName());
     EXPECT_TRUE(file.contains("\r\nLastTask=Aufgabe \xC3\x9C\r\n"));
     EXPECT_TRUE(file.contains("\r\nSaveUI=1\r\n"));
 
@@ -262,7 +257,7 @@ TEST(Settings, WritingKeepsForeignLinesAndKeyPlaces)
     settings.SetDownloadCount(6);
     settings.Write();
 
-    const QStringList lines = QString::fromUtf8(ReadAll(path)).split(QStringLiteral("\r\n"));
+    const QStringList lines = QString::fromUtf8(ReadFileBytes(path)).split(QStringLiteral("\r\n"));
     EXPECT_EQ(lines.mid(0, 5), (QStringList{QStringLiteral("; my settings"), QStringLiteral("[ShortCuts]"),
                                             QStringLiteral("Stop=Ctrl+S"), QStringLiteral("URLCapture=F6"),
                                             QStringLiteral("Analyze=F7")}));
@@ -299,7 +294,7 @@ TEST(Settings, WriteUnderAFileThrowsAndLeavesNothingBehind)
     const QString blocker = home.WriteFile(QStringLiteral("blocker"), "a file, not a folder");
     qputenv("TROVEX_HOME", (blocker + QStringLiteral("/sub")).toLocal8Bit());
     ExpectWriteFails(home.Path(), {QStringLiteral("blocker")});
-    EXPECT_EQ(ReadAll(blocker), QByteArray("a file, not a folder"));
+    EXPECT_EQ(ReadFileBytes(blocker), QByteArray("a file, not a folder"));
 }
 
 TEST(Settings, WriteOverAFolderThrowsAndLeavesNothingBehind)

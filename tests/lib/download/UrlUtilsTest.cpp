@@ -42,7 +42,7 @@ TEST(UrlUtils, CutsUrls)
               {{u"host/x", u"host"}, {u"ftp://u@f:21/a", u"u@f:21"}});
     ExpectAll("IncludeTrailingUrlDelimiter", IncludeTrailingUrlDelimiter, {{u"", u"/"}, {u"a/", u"a/"}, {u"a", u"a/"}});
     ExpectAll("ExcludeTrailingUrlDelimiter", ExcludeTrailingUrlDelimiter, {{u"a//", u"a/"}, {u"a", u"a"}});
-    ExpectAll("TrimBlanks", TrimBlanks, {{u"\x01 a b\t\n", u"a b"}, {u"   ", u""}});
+    ExpectAll("TrimBlanks", [](const QString &t) { return TrimBlanks(t); }, {{u"\x01 a b\t\n", u"a b"}, {u"   ", u""}});
 }
 
 TEST(UrlUtils, JudgesTexts)
