@@ -127,8 +127,10 @@ for t in trovex aria2c curl wget; do
     row "${t}_b" "$t" "$(mbps "${t}_b")"
 done
 echo
-echo "(a) trovex / wget2 wall time: $(ratio trovex_a wget2_a)   (trovex / wget: $(ratio trovex_a wget_a), trovex / aria2c: $(ratio trovex_a aria2c_a))"
-echo "(b) trovex / curl wall time: $(ratio trovex_b curl_b)   throughput trovex / curl: $(ratio curl_b trovex_b)"
-echo "trovex gallery images equal to the served ones: $trovex_images of 300; 1 GiB file: $trovex_big"
+printf '(a) trovex / wget2 wall time: %.2f   (trovex / wget: %.2f, trovex / aria2c: %.2f)\n' \
+    "$(ratio trovex_a wget2_a)" "$(ratio trovex_a wget_a)" "$(ratio trovex_a aria2c_a)"
+printf '(b) trovex / curl wall time: %.2f   throughput trovex / curl: %.2f\n' \
+    "$(ratio trovex_b curl_b)" "$(ratio curl_b trovex_b)"
+echo "trovex: images equal to the served ones/files saved: $trovex_images (of 300); 1 GiB file: $trovex_big"
 [ -n "${BENCH_KEEP:-}" ] && { echo "kept $BENCH_WORK"; trap 'nginx_stop "$BENCH_WORK"' EXIT; }
 exit 0

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <mutex>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -78,6 +79,10 @@ PartFileWriter::~PartFileWriter()
 
 void PartFileWriter::WriteAt(qint64 AOffset, const char *AData, qsizetype ASize)
 {
+    // Segment workers writing one file at once only queue on the kernel's lock of that file,
+    // and spin there; taking turns here is cheaper.
+    static std::mutex writeLock;
+    const std::lock_guard lock(writeLock);
     while (ASize > 0) {
         const ssize_t written = ::pwrite(FHandle, AData, size_t(ASize), off_t(AOffset));
         if (written <= 0) {

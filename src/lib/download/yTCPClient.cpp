@@ -95,9 +95,8 @@ void TyaThread::CreateTCPClient()
 
 void TyaThread::FreeTCPClient()
 {
-    if (!FTCPClient)
-        return;
-    FTCPClient->Disconnect();
+    // Freeing hands the client's open connections to the process-wide idle handles, where the
+    // next worker's run reuses them; the thread itself keeps none.
     FTCPClient.reset();
 }
 
