@@ -33,6 +33,14 @@ QString OneLineField(QString AText)
     return AText;
 }
 
+bool CheckRange(const std::optional<int> &AValue, int AMin, int AMax, const char *AName, QString &AError)
+{
+    if (!AValue || (*AValue >= AMin && *AValue <= AMax))
+        return true;
+    AError = QStringLiteral("%1 must be between %2 and %3").arg(QLatin1StringView(AName)).arg(AMin).arg(AMax);
+    return false;
+}
+
 bool ReadInput(const QString &AFileName, QByteArray &AData, QString &AError)
 {
     QFile file;

@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <optional>
+
 // The process's standard streams, as the commands of trovex-cli use them.
 namespace Console {
 
@@ -25,6 +27,9 @@ void WriteError(const QString &AMessage);
 void WriteErrorLine(const QString &ALine);
 // The text with tabs and line breaks made blanks, so that it stays one field of one line.
 QString OneLineField(QString AText);
+// A numeric option that is unset or within AMin..AMax; otherwise the message is in AError.
+bool CheckRange(const std::optional<int> &AValue, int AMin, int AMax, const char *AName, QString &AError);
+
 // Reads the file whole, "-" being standard input; on failure the reason is in AError.
 bool ReadInput(const QString &AFileName, QByteArray &AData, QString &AError);
 

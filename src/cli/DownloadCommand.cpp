@@ -29,14 +29,6 @@ void OnInterrupt(int)
     gInterrupted.store(true);
 }
 
-bool CheckRange(const std::optional<int> &AValue, int AMin, int AMax, const char *AName, QString &AError)
-{
-    if (!AValue || (*AValue >= AMin && *AValue <= AMax))
-        return true;
-    AError = QStringLiteral("%1 must be between %2 and %3").arg(QLatin1StringView(AName)).arg(AMin).arg(AMax);
-    return false;
-}
-
 QString SizeText(qint64 ABytes)
 {
     const QString text = GetFileSizeText(ABytes);
@@ -71,12 +63,14 @@ struct Progress
 int RunDownloadCommand(const DownloadOptions &AOptions)
 {
     QString error;
-    if (!CheckRange(AOptions.Depth, 0, 1000, "--depth", error) || !CheckRange(AOptions.Threads, 1, 1000, "--threads", error)
-        || !CheckRange(AOptions.TimeOut, 1, 3600000, "--timeout", error)
-        || !CheckRange(AOptions.SiteRule, 0, 2, "--site-rule", error)
-        || !CheckRange(AOptions.Jobs, 1, 1000, "--jobs", error) || !CheckRange(AOptions.Split, 1, 10, "--split", error)
-        || !CheckRange(AOptions.Retries, 0, 1000, "--retries", error)
-        || !CheckRange(AOptions.SaveScheme, 0, 2, "--save-scheme", error)) {
+    if (!Console::CheckRange(AOptions.Depth, 0, 1000, "--depth", error)
+        || !Console::CheckRange(AOptions.Threads, 1, 1000, "--threads", error)
+        || !Console::CheckRange(AOptions.TimeOut, 1, 3600000, "--timeout", error)
+        || !Console::CheckRange(AOptions.SiteRule, 0, 2, "--site-rule", error)
+        || !Console::CheckRange(AOptions.Jobs, 1, 1000, "--jobs", error)
+        || !Console::CheckRange(AOptions.Split, 1, 10, "--split", error)
+        || !Console::CheckRange(AOptions.Retries, 0, 1000, "--retries", error)
+        || !Console::CheckRange(AOptions.SaveScheme, 0, 2, "--save-scheme", error)) {
         Console::WriteError(error);
         return Console::ExitUsage;
     }

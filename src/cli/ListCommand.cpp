@@ -11,25 +11,13 @@
 #include "download/yUrlInfo.h"
 #include "platform/WorkerThread.h"
 
-namespace {
-
-// Checks a numeric option; on failure the message is in AError.
-bool CheckRange(const std::optional<int> &AValue, int AMin, int AMax, const char *AName, QString &AError)
-{
-    if (!AValue || (*AValue >= AMin && *AValue <= AMax))
-        return true;
-    AError = QStringLiteral("%1 must be between %2 and %3").arg(QLatin1StringView(AName)).arg(AMin).arg(AMax);
-    return false;
-}
-
-}
-
 int RunListCommand(const ListOptions &AOptions)
 {
     QString error;
-    if (!CheckRange(AOptions.Depth, 0, 1000, "--depth", error) || !CheckRange(AOptions.Threads, 1, 1000, "--threads", error)
-        || !CheckRange(AOptions.TimeOut, 1, 3600000, "--timeout", error)
-        || !CheckRange(AOptions.SiteRule, 0, 2, "--site-rule", error)) {
+    if (!Console::CheckRange(AOptions.Depth, 0, 1000, "--depth", error)
+        || !Console::CheckRange(AOptions.Threads, 1, 1000, "--threads", error)
+        || !Console::CheckRange(AOptions.TimeOut, 1, 3600000, "--timeout", error)
+        || !Console::CheckRange(AOptions.SiteRule, 0, 2, "--site-rule", error)) {
         Console::WriteError(error);
         return Console::ExitUsage;
     }
