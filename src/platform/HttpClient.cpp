@@ -234,7 +234,7 @@ void HttpClient::ApplyOptions(Transfer &ATransfer, const QString &AUrl, bool AHe
     curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L); // hops are followed here, one by one
     // Large pieces: a sink that writes to disk does a few big writes instead of many small ones.
-    curl_easy_setopt(curl, CURLOPT_BUFFERSIZE, 512L * 1024);
+    curl_easy_setopt(curl, CURLOPT_BUFFERSIZE, 256L * 1024);
     curl_easy_setopt(curl, CURLOPT_NOBODY, AHead ? 1L : 0L);
     if (!AHead)
         curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);

@@ -79,19 +79,35 @@ PartFileWriter::~PartFileWriter()
 
 void PartFileWriter::WriteAt(qint64 AOffset, const char *AData, qsizetype ASize)
 {
+    // The network hands bytes over in small pieces; they reach the disk in large ones.
+    if (!FBuffer.isEmpty() && AOffset != FBufferOffset + FBuffer.size())
+        Flush();
+    if (FBuffer.isEmpty())
+        FBufferOffset = AOffset;
+    FBuffer.append(AData, ASize);
+    if (FBuffer.size() >= kBufferBytes)
+        Flush();
+}
+
+void PartFileWriter::Flush()
+{
     // Segment workers writing one file at once only queue on the kernel's lock of that file,
     // and spin there; taking turns here is cheaper.
     static std::mutex writeLock;
     const std::lock_guard lock(writeLock);
-    while (ASize > 0) {
-        const ssize_t written = ::pwrite(FHandle, AData, size_t(ASize), off_t(AOffset));
+    const char *data = FBuffer.constData();
+    qsizetype size = FBuffer.size();
+    qint64 offset = FBufferOffset;
+    while (size > 0) {
+        const ssize_t written = ::pwrite(FHandle, data, size_t(size), off_t(offset));
         if (written <= 0) {
             if (written < 0 && errno == EINTR)
                 continue;
             throw FileError(QStringLiteral("Cannot write %1: %2").arg(FFileName, SystemError()));
         }
-        AData += written;
-        ASize -= written;
-        AOffset += written;
+        data += written;
+        size -= written;
+        offset += written;
     }
+    FBuffer.clear();
 }

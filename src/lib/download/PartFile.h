@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 // The temporary file a download is assembled in, in its save folder: hidden, with a name no
@@ -23,9 +24,16 @@ public:
     PartFileWriter(const PartFileWriter &) = delete;
     PartFileWriter &operator=(const PartFileWriter &) = delete;
 
+    // Buffered: the bytes are on disk only after Flush. A writer dropped without Flush
+    // discards what it still holds (its download failed or stopped anyway).
     void WriteAt(qint64 AOffset, const char *AData, qsizetype ASize);
+    void Flush();
 
 private:
+    static constexpr qsizetype kBufferBytes = 256 * 1024;
+
     QString FFileName;
     int FHandle;
+    QByteArray FBuffer;
+    qint64 FBufferOffset = 0;
 };

@@ -1398,6 +1398,14 @@ void TyaDownloadThread::DoExecute()
     FFile = std::make_unique<PartFileWriter>(FFileName);
     FLastReport = MonotonicMs();
     Download(FTCPClient.get());
+    if (!FFileFailed && !Terminated()) {
+        try {
+            FFile->Flush();
+        } catch (const FileError &AError) {
+            FFileFailed = true;
+            FErrMsg = AError.Message();
+        }
+    }
     FFile.reset();
     if (FFileFailed)
         throw FileError(FErrMsg);
