@@ -570,10 +570,16 @@ TyaParseThread::TyaParseThread(TyaUrlNode *ANode, const QString &ADocText)
     , FParseItem(ANode->ParseItem())
 {
     SetFreeOnTerminate(true);
+    // The links are handed over with the end notification, on the main thread: one hand-over
+    // per page instead of a synchronised call followed by the notification.
     OnTerminate = [](WorkerThread *AThread) {
         auto *thread = static_cast<TyaParseThread *>(AThread);
-        if (TyaUrlNode *node = thread->FNode)
-            node->ParseEnded();
+        TyaUrlNode *node = thread->FNode;
+        if (!node)
+            return;
+        if (!thread->Terminated())
+            node->SetChildUrls(thread->FResult);
+        node->ParseEnded();
     };
 }
 
@@ -586,20 +592,13 @@ void TyaParseThread::DetachNode()
 
 void TyaParseThread::Execute()
 {
-    bool failed = false;
     try {
         DoParse();
-        Synchronize([this] {
-            if (!Terminated() && FNode)
-                FNode->SetChildUrls(FResult);
-        });
     } catch (const std::exception &AError) {
-        failed = true;
+        FResult.clear();
         FErrMsg = QString::fromUtf8(AError.what());
-    }
-    FResult.clear();
-    if (failed)
         DoError();
+    }
 }
 
 void TyaParseThread::DoParse()
