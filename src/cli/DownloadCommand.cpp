@@ -42,19 +42,26 @@ QString DurationText(qint64 AMilliseconds)
                          : QStringLiteral("%1.%2s").arg(seconds).arg((AMilliseconds % 1000) / 100);
 }
 
-// Bytes received so far by every client of the run, and what is known of the total.
+// Bytes received so far for every entry of the run (its latest attempt), and what is known
+// of the sizes.
 struct Progress
 {
-    QHash<TyaDownloadClient *, qint64> Received;
-    QHash<TyaDownloadClient *, qint64> Total;
-    qint64 Done = 0; // bytes of downloads that ended
+    QHash<quint64, qint64> Received;
+    QHash<quint64, qint64> Total;
 
     qint64 Bytes() const
     {
-        qint64 bytes = Done;
+        qint64 bytes = 0;
         for (qint64 received : Received)
             bytes += received;
         return bytes;
+    }
+    qint64 Known() const
+    {
+        qint64 known = 0;
+        for (qint64 total : Total)
+            known += total;
+        return known;
     }
 };
 
@@ -145,16 +152,18 @@ int RunDownloadCommand(const DownloadOptions &AOptions)
         loop.quit();
     };
     download.OnProgressChange = [&](TyaDownloadClient *AClient) {
-        progress.Received[AClient] = AClient->DownloadedBytes();
-        progress.Total[AClient] = AClient->TotalBytes();
+        const quint64 id = AClient->DownloadInfo()->Id();
+        progress.Received[id] = AClient->DownloadedBytes();
+        progress.Total[id] = AClient->TotalBytes();
     };
     download.OnTaskStateChanged = [&](TyaDownloadItem *AItem) {
         if (AItem->State() == ypsFinished && lines)
             Console::WriteOut(QStringLiteral("finished\t") + Console::OneLineField(AItem->Url()) + u'\n');
         if (AItem->State() == ypsFailed && lines)
             Console::WriteOut(QStringLiteral("failed\t") + Console::OneLineField(AItem->Url()) + u'\n');
-        if (IsPersistentStateEnded(AItem->State()))
-            progress.Done += qMax<qint64>(0, AItem->FileSize());
+        // A file of unannounced size reports no progress; its size counts once it is saved.
+        if (AItem->State() == ypsFinished)
+            progress.Received[AItem->Id()] = qMax(progress.Received.value(AItem->Id()), AItem->FileSize());
     };
 
     QTimer ticker;
@@ -174,9 +183,7 @@ int RunDownloadCommand(const DownloadOptions &AOptions)
         const qint64 bytes = progress.Bytes();
         const qint64 elapsed = qMax<qint64>(1, clock.elapsed());
         const qint64 speed = bytes * 1000 / elapsed;
-        qint64 known = progress.Done;
-        for (qint64 size : progress.Total)
-            known += size;
+        const qint64 known = progress.Known();
         QString left;
         if (speed > 0 && known > bytes)
             left = QStringLiteral(", %1 left").arg(DurationText((known - bytes) * 1000 / speed));
