@@ -137,7 +137,10 @@ int RunDownloadCommand(const DownloadOptions &AOptions)
         folderFailed = true;
         Console::WriteError(AText);
     };
+    int pageErrors = 0;
     flow.OnFailure = [&](const QString &AUrl, const QString &AMessage) {
+        if (flow.Status() == ytsAnalysising)
+            ++pageErrors;
         if (live)
             Console::WriteOut(QStringLiteral("\r\x1b[K"));
         QString message = AMessage;
@@ -226,5 +229,5 @@ int RunDownloadCommand(const DownloadOptions &AOptions)
     }
     if (folderFailed)
         return Console::ExitUsage;
-    return failed > 0 || skipped > 0 ? Console::ExitFailures : Console::ExitOk;
+    return failed > 0 || skipped > 0 || pageErrors > 0 ? Console::ExitFailures : Console::ExitOk;
 }

@@ -24,6 +24,6 @@ struct DownloadOptions
 
 // trovex-cli [options] URL: the main window's Download command without a window: analysis,
 // every found file into the download list, downloading into the save folder, "All done.".
-// Returns 0 when every file finished, 1 when some failed, 2 for bad arguments or a save
-// folder that cannot be created.
+// Returns 0 when every file finished, 1 when some file or page failed, 2 for bad arguments or
+// a save folder that cannot be created.
 int RunDownloadCommand(const DownloadOptions &AOptions);

@@ -48,6 +48,11 @@ TEST(DownloadCommand, ListOfUrlsAndFailures)
     EXPECT_TRUE(run.Out.isEmpty());
     EXPECT_EQ(ReadFileBytes(out + QStringLiteral("/data.bin")), data);
 
+    // A start page that cannot be read is a failure, even though nothing was left to download.
+    run = RunCli({QStringLiteral("http://127.0.0.1:1/page.html"), QStringLiteral("-o"), out, QStringLiteral("-q")});
+    EXPECT_EQ(run.ExitCode, 1);
+    EXPECT_TRUE(run.Err.startsWith("http://127.0.0.1:1/page.html: ")) << run.Err.toStdString();
+
     home.WriteFile(QStringLiteral("file"), "x");
     run = RunCli({nginx.Url(QStringLiteral("/x/data.bin")), QStringLiteral("-o"), home.Path() + QStringLiteral("file/sub")});
     EXPECT_EQ(run.ExitCode, 2);
