@@ -799,11 +799,6 @@ TyaUrlNode *TyaAnalysisHelper::RootNode() const
     return FRootNode.get();
 }
 
-int TyaAnalysisHelper::RunningThreadCount() const
-{
-    return FThreadManager->Count();
-}
-
 void TyaAnalysisHelper::Reset()
 {
     FReadedList.clear();

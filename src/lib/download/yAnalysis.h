@@ -307,8 +307,6 @@ public:
     int PendingCount() const;
     QString Host() const;
     TyaUrlNode *RootNode() const;
-    // Fetch threads still running (also those of a stopped crawl that have not ended yet).
-    int RunningThreadCount() const;
 
     void Reset();
     void Read(const QString &AUrl, bool AAutoMode);

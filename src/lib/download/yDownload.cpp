@@ -422,16 +422,6 @@ TyaDownloadItems *TyaDownloadHelper::Items() const
     return FItems.get();
 }
 
-int TyaDownloadHelper::ClientCount() const
-{
-    return int(FClients.size());
-}
-
-bool TyaDownloadHelper::Running() const
-{
-    return FRunning;
-}
-
 int TyaDownloadHelper::DownloadThreadCount() const
 {
     // At least one, or a run could never end.

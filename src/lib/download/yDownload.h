@@ -176,8 +176,6 @@ public:
     int DownloadingCount() const;
     int ItemCount() const;
     TyaDownloadItems *Items() const;
-    // Clients that still exist, their download ended or not.
-    int ClientCount() const;
 
     TyaDownloadItem *AddTask(const QString &AUrl, const QString &ALocalFileName, TyaPersistentState AState,
                              const QString &AReferer, const QString &ATagText, bool ACheckExists);
@@ -190,7 +188,6 @@ public:
     int GetRealDownloadCount(TyaDownloadMode AMode) const;
     void BeginUpdate();
     void EndUpdate();
-    bool Running() const;
     // Forgets every running client: their later reports reach no entry.
     void DetachClients();
 
