@@ -45,21 +45,26 @@ TEST_F(AnalysisTest, DepthOneReportsWantedFilesAndProbesExtensionlessLinks)
 {
     Site.AddPage("/g/p.html", "<a href='img/a.jpg' title='A'>x</a> <a href='b.htm'>b</a> <a href='c'>c</a>"
                               "<a href='d/'>d</a> <img src='/e.gif'> <a href='n'>not an image</a>"
-                              "<a href='../up.png'>u</a><a href='q.php?a=1&amp;b=2'>q</a>");
+                              "<a href='../up.png'>u</a><a href='q.php?a=1&amp;b=2'>q</a><a href='r'>r</a>");
     Site.Add("/g/c", Image());
+    TestSite::Reply refusesHead = Image();
+    refusesHead.HeadStatus = 405;
+    Site.Add("/g/r", refusesHead);
     Site.AddPage("/g/n", "<html>a page</html>");
     Site.AddPage("/g/q.php", "<html>a query page</html>");
     ASSERT_TRUE(Run.Run(Url("/g/p.html")));
 
-    EXPECT_EQ(Run.FoundUrls(), (QStringList{Url("/g/c"), Url("/g/img/a.jpg"), Url("/up.png")}));
+    EXPECT_EQ(Run.FoundUrls(), (QStringList{Url("/g/c"), Url("/g/img/a.jpg"), Url("/g/r"), Url("/up.png")}));
     EXPECT_EQ(Run.FindUrl(Url("/g/img/a.jpg"))->Referer, Url("/g/p.html"));
     EXPECT_EQ(Run.Errors, QStringList());
     // Files with an extension and folders are never fetched; the extensionless link once.
     EXPECT_EQ(Site.Count("GET", "/g/img/a.jpg") + Site.Count("HEAD", "/g/img/a.jpg"), 0);
     EXPECT_EQ(Site.Count("GET", "/g/b.htm") + Site.Count("GET", "/g/d/"), 0);
-    EXPECT_EQ(Site.Count("GET", "/g/c"), 1);
+    // A last-level link is probed once for its type; a HEAD that answers is enough.
+    EXPECT_EQ(Site.Count("HEAD", "/g/c") + Site.Count("GET", "/g/c"), 1);
+    EXPECT_EQ(Site.Count("GET", "/g/r"), 1); // its server refuses HEAD
     EXPECT_EQ(Site.Count("GET", "/g/p.html"), 1);
-    EXPECT_EQ(Site.Count("GET", "/g/q.php"), 1); // a query hides the extension
+    EXPECT_EQ(Site.Count("HEAD", "/g/q.php") + Site.Count("GET", "/g/q.php"), 1); // a query hides the extension
 }
 
 TEST_F(AnalysisTest, HeadRefusalsAndMissingPages)

@@ -437,8 +437,10 @@ void TyaUrlThread::DoExecute()
     if (Terminated())
         return;
     auto *http = static_cast<HttpClient *>(FTCPClient.get());
+    bool headAnswered = false;
     try {
         http->Head(FUrl);
+        headAnswered = IsResponseSuccess(http->Response()) && !http->Response().ContentType.isEmpty();
     } catch (const NetError &AError) {
         // Only a missing page is a failure; servers that refuse HEAD still serve GET.
         if ((AError.ErrorKind() == NetError::HttpStatus && AError.StatusCode() == 404)
@@ -446,6 +448,9 @@ void TyaUrlThread::DoExecute()
             throw;
     }
     FContentType = http->Response().MediaType();
+    // The last level is fetched only for its content type: a HEAD that told it is enough.
+    if (FIsLast && headAnswered)
+        FGetData = false;
     if (FGetData)
         FEndNode = !GetStep();
     else
