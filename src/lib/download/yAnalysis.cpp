@@ -455,12 +455,17 @@ void TyaUrlThread::DoExecute()
         FEndNode = !GetStep();
     else
         FEndNode = true;
-    // One hand-over for both: the result, then the parse unless the node ended meanwhile.
-    SynchronizeWithNode([this](TyaUrlNode *ANode) {
-        ANode->DoReceiveUrl(FContentType, FIsLast || FEndNode);
-        if (!FIsLast && !FEndNode && !Terminated() && FNode)
-            FNode->ParseData(FData);
-    });
+    // Handed over with the end notification (DeliverResult): the worker need not wait for it.
+    FDeliver = true;
+}
+
+void TyaUrlThread::DeliverResult()
+{
+    if (!FDeliver || Terminated() || !FNode)
+        return;
+    FNode->DoReceiveUrl(FContentType, FIsLast || FEndNode);
+    if (!FIsLast && !FEndNode && !Terminated() && FNode)
+        FNode->ParseData(FData);
 }
 
 bool TyaUrlThread::GetStep()
@@ -550,7 +555,10 @@ QObject *TyaUrlThreadManager::CreateObject(void *AOwner)
 
 void TyaUrlThreadManager::ThreadEnded(TyaUrlThread *AThread)
 {
+    // The place is free before the result is handled, so the page's links can use it.
     Delete(AThread);
+    AThread->DeliverResult();
+    // Handlers of the result may have freed the node; then the thread was cut off from it.
     if (TyaUrlNode *node = AThread->Node()) {
         node->SetUrlThread(nullptr);
         node->CheckFree();

@@ -167,6 +167,9 @@ public:
     void DetachNode();
     // Copies the node's last-level flag and charset; the engine calls it before the start.
     virtual void ReadNodeFlags();
+    // Main thread, once the run ended: the content type and page text to the node, unless
+    // the thread was told to stop or lost its node.
+    void DeliverResult();
 
 protected:
     TyaTCPClientClass GetTCPClientClass() const override;
@@ -189,6 +192,7 @@ private:
     QString FContentType;
     QString FEncoding;
     bool FIsLast = false;
+    bool FDeliver = false;
 };
 
 // The bounded pool of fetch threads.
