@@ -1013,8 +1013,11 @@ void TyaDownloadClient::DoGetHead()
         return;
     }
     TyaGetHeadThread *thread = cls(this);
+    // The probe's answer travels with its end notification: the worker need not wait for it.
     thread->OnTerminate = [](WorkerThread *AThread) {
-        if (TyaDownloadClient *client = static_cast<TyaGetHeadThread *>(AThread)->Client())
+        auto *probe = static_cast<TyaGetHeadThread *>(AThread);
+        probe->DeliverResult();
+        if (TyaDownloadClient *client = probe->Client())
             client->HeadThreadEnded();
     };
     thread->SetReadTimeOut(DownloadInfo()->ReadTimeOut());
@@ -1306,10 +1309,7 @@ void TyaGetHeadThread::Execute()
         CreateTCPClient();
         FTCPClient->SetReadTimeOut(FReadTimeOut);
         GetHead(FTCPClient.get());
-        SynchronizeWithClient([this](TyaDownloadClient *AClient) {
-            AClient->GetResponseHeaderInfo()->Assign(*FResponseHeaderInfo);
-            AClient->ReceiveHeader();
-        });
+        FAnswered = true;
     } catch (const std::exception &AError) {
         failed = true;
         FErrMsg = ErrorText(AError);
@@ -1317,8 +1317,19 @@ void TyaGetHeadThread::Execute()
             FErrorStatus = net->StatusCode();
     }
     FreeTCPClient();
-    if (failed)
-        SynchronizeWithClient([this](TyaDownloadClient *AClient) { AClient->DoError(FErrMsg, GetErrorType()); });
+    FFailed = failed;
+}
+
+void TyaGetHeadThread::DeliverResult()
+{
+    if (Terminated() || !FClient)
+        return;
+    if (FAnswered) {
+        FClient->GetResponseHeaderInfo()->Assign(*FResponseHeaderInfo);
+        FClient->ReceiveHeader();
+    } else if (FFailed) {
+        FClient->DoError(FErrMsg, GetErrorType());
+    }
 }
 
 TyaObjectErrorType TyaGetHeadThread::GetErrorType() const

@@ -495,6 +495,9 @@ public:
     // Cuts the thread off from a client that is being freed; main thread only.
     void DetachClient();
     TyaResponseHeaderInfo *ResponseHeaderInfo() const;
+    // Main thread, once the run ended: the headers (or the failure) to the client, unless the
+    // thread was told to stop or lost its client.
+    void DeliverResult();
 
 protected:
     void Execute() override;
@@ -509,6 +512,8 @@ protected:
     int FErrorStatus = 0;
     TyaDownloadClient *FClient;
     std::unique_ptr<TyaResponseHeaderInfo> FResponseHeaderInfo;
+    bool FAnswered = false;
+    bool FFailed = false;
 };
 
 // The worker of one segment: fetches its byte range and writes it at its offset into the
