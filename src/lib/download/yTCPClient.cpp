@@ -1075,6 +1075,7 @@ void TyaDownloadClient::StartThreads()
         TyaDownloadThread *thread = cls(this, i);
         thread->OnTerminate = [](WorkerThread *AThread) {
             auto *ended = static_cast<TyaDownloadThread *>(AThread);
+            ended->DeliverResult();
             if (TyaDownloadClient *client = ended->Client())
                 client->DownloadThreadEnded(ended);
         };
@@ -1399,7 +1400,31 @@ void TyaDownloadThread::Execute()
     if (Terminated())
         FState = ycsTerminated;
     if (failed)
-        SynchronizeWithClient([this](TyaDownloadClient *AClient) { AClient->DoError(FErrMsg, GetErrorType()); });
+        FOutcome = OutcomeFailed;
+}
+
+void TyaDownloadThread::DeliverResult()
+{
+    if (Terminated() || !FClient)
+        return;
+    switch (FOutcome) {
+    case OutcomeNone:
+        break;
+    case OutcomeData:
+        FState = ycsWork;
+        DoStateChange();
+        FState = ycsWorkEnd;
+        DoStateChange();
+        FClient->GetResponseHeaderInfo()->Assign(*FResponseHeaderInfo);
+        DoReceiveData();
+        break;
+    case OutcomeRangeRefused:
+        FClient->FallBackToOneSegment();
+        break;
+    case OutcomeFailed:
+        FClient->DoError(FErrMsg, GetErrorType());
+        break;
+    }
 }
 
 void TyaDownloadThread::DoExecute()
@@ -1421,18 +1446,12 @@ void TyaDownloadThread::DoExecute()
     if (FFileFailed)
         throw FileError(FErrMsg);
     if (FRangeRefused) {
-        SynchronizeWithClient([](TyaDownloadClient *AClient) { AClient->FallBackToOneSegment(); });
+        FOutcome = OutcomeRangeRefused;
         return;
     }
     CheckReceivedSize();
-    SynchronizeWithClient([this](TyaDownloadClient *AClient) {
-        FState = ycsWork;
-        DoStateChange();
-        FState = ycsWorkEnd;
-        DoStateChange();
-        AClient->GetResponseHeaderInfo()->Assign(*FResponseHeaderInfo);
-        DoReceiveData();
-    });
+    // Handed over with the end notification (DeliverResult): the worker need not wait for it.
+    FOutcome = OutcomeData;
 }
 
 void TyaDownloadThread::DoStateChange()

@@ -533,6 +533,9 @@ public:
     void DetachClient();
     const TyaThreadItem *ThreadItem() const;
     TyaResponseHeaderInfo *ResponseHeaderInfo() const;
+    // Main thread, once the run ended: the segment's end (its bytes delivered, a refused range
+    // or the failure) to the client, unless the thread was told to stop or lost its client.
+    void DeliverResult();
 
 protected:
     void Execute() override;
@@ -577,4 +580,5 @@ private:
     bool FFileFailed = false;
     std::unique_ptr<PartFileWriter> FFile;
     qint64 FLastReport = 0;
+    enum Outcome { OutcomeNone, OutcomeData, OutcomeRangeRefused, OutcomeFailed } FOutcome = OutcomeNone;
 };
