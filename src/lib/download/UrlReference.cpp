@@ -1,6 +1,7 @@
 #include "UrlReference.h"
 
 #include <QStringList>
+#include <QUrl>
 
 #include <optional>
 
@@ -142,6 +143,17 @@ std::optional<QString> DecodeReference(QStringView AName)
     return QString::fromUcs4(&ch, 1);
 }
 
+}
+
+QString UrlOrigin(const QString &AUrl)
+{
+    const QUrl url(AUrl.trimmed());
+    if (url.host().isEmpty())
+        return {};
+    QString origin = url.host();
+    if (url.port() >= 0)
+        origin += u':' + QString::number(url.port());
+    return url.scheme().isEmpty() ? origin : url.scheme() + QStringLiteral("://") + origin;
 }
 
 bool IsBaseUrl(const QString &ABase)

@@ -11,6 +11,10 @@ QString ResolveUrlReference(const QString &ABase, const QString &AReference);
 // True when ABase is a whole URL with a path ("http://h/..."), not just a host.
 bool IsBaseUrl(const QString &ABase);
 
+// The scheme, "://", host and port of a URL ("https://h:81"); the host (and port) alone when
+// it has no scheme; empty when it has no host.
+QString UrlOrigin(const QString &AUrl);
+
 // Decodes the character references a link value may carry raw from the page: &amp; &quot;
 // &lt; &gt; &apos; and numeric ones (&#38; &#x26;). Anything else stays as written.
 QString DecodeCharacterReferences(const QString &AText);

@@ -4,6 +4,7 @@
 #include <QUrl>
 
 #include "PageDecoder.h"
+#include "UrlReference.h"
 #include "data/yUrlPlugIns.h"
 #include "platform/CurlTransfer.h"
 #include "platform/HttpClient.h"
@@ -831,14 +832,10 @@ void TyaAnalysisHelper::ConnectNode(TyaUrlNode *ANode)
 
 void TyaAnalysisHelper::SetHost(const QString &AUrl)
 {
-    const QUrl url(TrimBlanks(AUrl));
-    if (url.host().isEmpty())
-        return;
     // The port stays: relative links and the site rule need it.
-    QString host = url.host();
-    if (url.port() >= 0)
-        host += u':' + QString::number(url.port());
-    FHost = url.scheme().isEmpty() ? host : url.scheme() + QStringLiteral("://") + host;
+    const QString origin = UrlOrigin(TrimBlanks(AUrl));
+    if (!origin.isEmpty())
+        FHost = origin;
 }
 
 void TyaAnalysisHelper::Read(const QString &AUrl, bool AAutoMode)

@@ -1,9 +1,9 @@
 #include "yDownload.h"
 
 #include <QTimer>
-#include <QUrl>
 
 #include "platform/CurlTransfer.h"
+#include "UrlReference.h"
 #include "yFileDownload.h"
 #include "yUrlUtils.h"
 
@@ -12,13 +12,8 @@ namespace {
 // The origin of a URL, its scheme kept: the referer sent when the caller gave none.
 QString DefaultReferer(const QString &AUrl)
 {
-    const QUrl url(TrimBlanks(AUrl));
-    if (url.scheme().isEmpty() || url.host().isEmpty())
-        return GetUrlHost(AUrl, true);
-    QString origin = url.scheme() + QStringLiteral("://") + url.host();
-    if (url.port() >= 0)
-        origin += u':' + QString::number(url.port());
-    return origin;
+    const QString origin = UrlOrigin(TrimBlanks(AUrl));
+    return origin.contains(QStringLiteral("://")) ? origin : GetUrlHost(AUrl, true);
 }
 
 }
