@@ -9,8 +9,8 @@
 
 #include <random>
 
-#include "download/HtmlReader.h"
-#include "download/yUrl.h"
+#include "html/HtmlReader.h"
+#include "html/LinkExtractor.h"
 
 namespace {
 

@@ -14,9 +14,9 @@
 
 #include "Console.h"
 #include "StartUrl.h"
-#include "data/uUtils.h"
-#include "data/yLanguage.h"
-#include "download/RunFlow.h"
+#include "data/Settings.h"
+#include "foundation/yLanguage.h"
+#include "run/RunFlow.h"
 #include "download/yTCPClient.h"
 #include "platform/WorkerThread.h"
 

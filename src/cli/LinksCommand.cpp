@@ -3,7 +3,7 @@
 #include <QByteArray>
 
 #include "Console.h"
-#include "download/yUrl.h"
+#include "html/LinkExtractor.h"
 
 int RunLinksCommand(const QString &AFileName)
 {

@@ -6,9 +6,9 @@
 
 #include "Console.h"
 #include "StartUrl.h"
-#include "data/uUtils.h"
-#include "download/yAnalysis.h"
-#include "download/yUrlInfo.h"
+#include "data/Settings.h"
+#include "analysis/yAnalysis.h"
+#include "foundation/yUrlInfo.h"
 #include "platform/WorkerThread.h"
 
 int RunListCommand(const ListOptions &AOptions)

@@ -2,7 +2,7 @@
 
 #include <QUrl>
 
-#include "download/yUrlUtils.h"
+#include "foundation/yUrlUtils.h"
 
 QString NormalizeStartUrl(const QString &AUrl, QString &AError)
 {

@@ -5,7 +5,7 @@
 
 #include <functional>
 
-#include "download/yAnalysis.h"
+#include "analysis/yAnalysis.h"
 
 // Runs a crawl to its end (or until a time limit) on the event loop and records its events.
 struct CrawlRun

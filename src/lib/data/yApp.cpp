@@ -1,4 +1,4 @@
-#include "yApp.h"
+#include "data/yApp.h"
 
 #include <QCoreApplication>
 #include <QDir>

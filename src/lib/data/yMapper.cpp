@@ -1,4 +1,4 @@
-#include "yMapper.h"
+#include "data/yMapper.h"
 
 #include <memory>
 

@@ -1,4 +1,4 @@
-#include "yPlugIns.h"
+#include "data/yPlugIns.h"
 
 #include <QDebug>
 #include <QFile>

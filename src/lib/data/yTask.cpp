@@ -1,4 +1,4 @@
-#include "yTask.h"
+#include "data/yTask.h"
 
 #include <QDir>
 #include <QFile>
@@ -7,9 +7,9 @@
 
 #include <algorithm>
 
-#include "data/yLanguage.h"
-#include "download/yUrlInfo.h"
-#include "download/yUrlUtils.h"
+#include "foundation/yLanguage.h"
+#include "foundation/yUrlInfo.h"
+#include "foundation/yUrlUtils.h"
 #include "platform/AtomicFile.h"
 #include "platform/FileError.h"
 #include "platform/FileList.h"

@@ -1,11 +1,11 @@
-#include "yUrlPlugIns.h"
+#include "data/yUrlPlugIns.h"
 
 #include <QByteArray>
 
 #include <algorithm>
 #include <mutex>
 
-#include "download/yUrlUtils.h"
+#include "foundation/yUrlUtils.h"
 #include "platform/TextCodec.h"
 
 namespace {

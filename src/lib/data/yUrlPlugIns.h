@@ -3,7 +3,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "yPlugIns.h"
+#include "data/yPlugIns.h"
 
 // Parse plug-ins: libraries in the plug-in folder that take over link extraction for the web
 // sites they name. The library interface (see plugins/README.md), all exports extern "C":

@@ -1,4 +1,4 @@
-#include "yXML.h"
+#include "data/yXML.h"
 
 #include <QBuffer>
 #include <QDir>

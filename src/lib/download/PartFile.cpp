@@ -1,4 +1,4 @@
-#include "PartFile.h"
+#include "download/PartFile.h"
 
 #include <QFile>
 #include <QRandomGenerator>

@@ -1,11 +1,11 @@
-#include "yDownload.h"
+#include "download/yDownload.h"
 
 #include <QTimer>
 
 #include "platform/CurlTransfer.h"
-#include "UrlReference.h"
-#include "yFileDownload.h"
-#include "yUrlUtils.h"
+#include "foundation/UrlReference.h"
+#include "download/yFileDownload.h"
+#include "foundation/yUrlUtils.h"
 
 namespace {
 

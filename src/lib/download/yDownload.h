@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-#include "yObject.h"
+#include "foundation/StatesAndPools.h"
 
 class QTimer;
 class TyaDownloadClient;

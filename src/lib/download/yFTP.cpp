@@ -1,4 +1,4 @@
-#include "yFTP.h"
+#include "download/yFTP.h"
 
 #include <QUrl>
 

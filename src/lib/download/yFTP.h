@@ -1,6 +1,6 @@
 #pragma once
 
-#include "yTCPClient.h"
+#include "download/yTCPClient.h"
 
 // The header record of an FTP request.
 class TyaFTPResponseHeaderInfo : public TyaResponseHeaderInfo

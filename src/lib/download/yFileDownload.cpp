@@ -1,8 +1,8 @@
-#include "yFileDownload.h"
+#include "download/yFileDownload.h"
 
-#include "AsciiText.h"
-#include "yFTP.h"
-#include "yHTTP.h"
+#include "foundation/AsciiText.h"
+#include "download/yFTP.h"
+#include "download/yHTTP.h"
 
 namespace {
 

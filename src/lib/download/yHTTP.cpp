@@ -1,8 +1,8 @@
-#include "yHTTP.h"
+#include "download/yHTTP.h"
 
 #include "platform/HttpClient.h"
 #include "platform/NetError.h"
-#include "yUrlUtils.h"
+#include "foundation/yUrlUtils.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "yTCPClient.h"
+#include "download/yTCPClient.h"
 
 struct HttpResponse;
 

@@ -1,4 +1,4 @@
-#include "yTCPClient.h"
+#include "download/yTCPClient.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -6,15 +6,15 @@
 #include <chrono>
 #include <cmath>
 
-#include "PartFile.h"
-#include "data/yLanguage.h"
+#include "download/PartFile.h"
+#include "foundation/yLanguage.h"
 #include "platform/FileError.h"
 #include "platform/NetError.h"
 #include "platform/PathDelim.h"
-#include "yHttpUtils.h"
-#include "yUrlHelper.h"
-#include "yUrlInfo.h"
-#include "yUrlUtils.h"
+#include "download/ContentTypes.h"
+#include "download/SaveNames.h"
+#include "foundation/yUrlInfo.h"
+#include "foundation/yUrlUtils.h"
 
 namespace {
 

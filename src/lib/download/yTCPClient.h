@@ -12,7 +12,7 @@
 
 #include "platform/NetClient.h"
 #include "platform/WorkerThread.h"
-#include "yObject.h"
+#include "foundation/StatesAndPools.h"
 
 class QIODevice;
 class TyaDownloadClient;

@@ -1,6 +1,6 @@
-#include "yTag.h"
+#include "download/yTag.h"
 
-#include "yUrlUtils.h"
+#include "foundation/yUrlUtils.h"
 
 void TyaTagItem::Assign(const TyaTagItem &ASource)
 {

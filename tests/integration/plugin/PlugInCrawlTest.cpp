@@ -2,7 +2,7 @@
 
 #include <QFile>
 
-#include "download/yAnalysis.h"
+#include "analysis/yAnalysis.h"
 #include "support/CrawlRun.h"
 #include "support/TempHome.h"
 #include "support/TestSite.h"

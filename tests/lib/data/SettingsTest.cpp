@@ -8,7 +8,7 @@
 #include <map>
 #include <string>
 
-#include "data/uUtils.h"
+#include "data/Settings.h"
 #include "support/TempHome.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <QFileInfo>
 
 #include "data/yTask.h"
-#include "download/yUrlInfo.h"
+#include "foundation/yUrlInfo.h"
 #include "platform/FileError.h"
 #include "support/FileSizeLimit.h"
 #include "support/TempHome.h"

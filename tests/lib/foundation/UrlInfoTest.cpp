@@ -3,8 +3,8 @@
 #include <QDir>
 #include <QFileInfo>
 
-#include "download/UrlReference.h"
-#include "download/yUrlInfo.h"
+#include "foundation/UrlReference.h"
+#include "foundation/yUrlInfo.h"
 #include "support/TempHome.h"
 
 TEST(FileTypes, BuiltInSetsAndLookups)

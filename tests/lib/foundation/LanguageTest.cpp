@@ -2,7 +2,7 @@
 
 #include <QDir>
 
-#include "data/yLanguage.h"
+#include "foundation/yLanguage.h"
 #include "support/TempHome.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <atomic>
 #include <stdexcept>
 
-#include "download/yObject.h"
+#include "foundation/StatesAndPools.h"
 #include "download/yTCPClient.h"
 
 namespace {

@@ -1,10 +1,10 @@
-#include "uUtils.h"
+#include "data/Settings.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
-#include "download/yUrlUtils.h"
+#include "foundation/yUrlUtils.h"
 #include "platform/IniFile.h"
 #include "platform/ProgramFolder.h"
 

@@ -5,8 +5,8 @@
 
 #include <functional>
 
-#include "yAnalysis.h"
-#include "yDownload.h"
+#include "analysis/yAnalysis.h"
+#include "download/yDownload.h"
 
 class TyaDownloadSettings;
 

@@ -4,7 +4,7 @@
 
 #include <random>
 
-#include "download/HtmlReader.h"
+#include "html/HtmlReader.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <QStringList>
 #include <QStringView>
 
-#include "download/UrlResultSet.h"
-#include "download/yObject.h"
+#include "html/UrlResultSet.h"
+#include "foundation/StatesAndPools.h"
 
 class THtmlReader;
 

@@ -1,19 +1,19 @@
-#include "yAnalysis.h"
+#include "analysis/yAnalysis.h"
 
 #include <QTimer>
 #include <QUrl>
 
-#include "PageDecoder.h"
-#include "UrlReference.h"
+#include "html/PageDecoder.h"
+#include "foundation/UrlReference.h"
 #include "data/yUrlPlugIns.h"
 #include "platform/CurlTransfer.h"
 #include "platform/HttpClient.h"
 #include "platform/NetError.h"
-#include "yHTTP.h"
-#include "yHttpUtils.h"
-#include "yUrlHelper.h"
-#include "yUrlInfo.h"
-#include "yUrlUtils.h"
+#include "download/yHTTP.h"
+#include "download/ContentTypes.h"
+#include "download/SaveNames.h"
+#include "foundation/yUrlInfo.h"
+#include "foundation/yUrlUtils.h"
 
 namespace {
 

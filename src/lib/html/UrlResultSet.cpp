@@ -1,4 +1,4 @@
-#include "UrlResultSet.h"
+#include "html/UrlResultSet.h"
 
 #include <QCollator>
 #include <QLocale>
@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <numeric>
 
-#include "AsciiText.h"
+#include "foundation/AsciiText.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <functional>
 
-#include "download/yUrlUtils.h"
+#include "foundation/yUrlUtils.h"
 #include "support/TempHome.h"
 
 namespace {

@@ -9,9 +9,9 @@
 #include <memory>
 #include <vector>
 
-#include "yObject.h"
-#include "yTCPClient.h"
-#include "yUrl.h"
+#include "foundation/StatesAndPools.h"
+#include "download/yTCPClient.h"
+#include "html/LinkExtractor.h"
 
 class QTimer;
 class TyaFileTypes;

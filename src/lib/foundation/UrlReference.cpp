@@ -1,4 +1,4 @@
-#include "UrlReference.h"
+#include "foundation/UrlReference.h"
 
 #include <QStringList>
 #include <QUrl>

@@ -1,11 +1,11 @@
-#include "yUrlHelper.h"
+#include "download/SaveNames.h"
 
 #include <QStringList>
 
 #include "platform/PathDelim.h"
-#include "yTag.h"
-#include "yUrlInfo.h"
-#include "yUrlUtils.h"
+#include "download/yTag.h"
+#include "foundation/yUrlInfo.h"
+#include "foundation/yUrlUtils.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <QSet>
 
-#include "download/yHttpUtils.h"
+#include "download/ContentTypes.h"
 
 namespace {
 

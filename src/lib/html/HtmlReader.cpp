@@ -1,4 +1,4 @@
-#include "HtmlReader.h"
+#include "html/HtmlReader.h"
 
 #include <algorithm>
 #include <array>
@@ -8,7 +8,7 @@
 #include <emmintrin.h>
 #endif
 
-#include "AsciiText.h"
+#include "foundation/AsciiText.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "yHttpUtils.h"
+#include "download/ContentTypes.h"
 
 #include <algorithm>
 

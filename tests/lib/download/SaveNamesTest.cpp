@@ -3,7 +3,7 @@
 #include <QDir>
 
 #include "download/yTag.h"
-#include "download/yUrlHelper.h"
+#include "download/SaveNames.h"
 #include "support/TempHome.h"
 
 namespace {

@@ -1,17 +1,17 @@
-#include "RunFlow.h"
+#include "run/RunFlow.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QLocale>
 
-#include "data/uUtils.h"
-#include "data/yLanguage.h"
+#include "data/Settings.h"
+#include "foundation/yLanguage.h"
 #include "platform/AtomicFile.h"
 #include "platform/FileError.h"
 #include "platform/TextCodec.h"
-#include "yUrlInfo.h"
-#include "yUrlUtils.h"
+#include "foundation/yUrlInfo.h"
+#include "foundation/yUrlUtils.h"
 
 TyaRunFlow::TyaRunFlow(TyaDownloadSettings &ASettings, TyaDownloadController &ADownload)
     : FSettings(ASettings)

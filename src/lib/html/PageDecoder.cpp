@@ -1,4 +1,4 @@
-#include "PageDecoder.h"
+#include "html/PageDecoder.h"
 
 #include <QRegularExpression>
 

@@ -1,12 +1,12 @@
-#include "yUrlInfo.h"
+#include "foundation/yUrlInfo.h"
 
 #include <QDir>
 #include <QMutexLocker>
 
-#include "UrlReference.h"
-#include "data/yLanguage.h"
+#include "foundation/UrlReference.h"
+#include "foundation/yLanguage.h"
 #include "platform/PathDelim.h"
-#include "yUrlUtils.h"
+#include "foundation/yUrlUtils.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
-#include "yLanguage.h"
+#include "foundation/yLanguage.h"
 
 #include <QFileInfo>
 
-#include "download/yUrlUtils.h"
+#include "foundation/yUrlUtils.h"
 #include "platform/FileList.h"
 #include "platform/IniFile.h"
 #include "platform/PathDelim.h"

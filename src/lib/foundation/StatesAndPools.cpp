@@ -1,4 +1,4 @@
-#include "yObject.h"
+#include "foundation/StatesAndPools.h"
 
 #include <QMutexLocker>
 

@@ -5,7 +5,7 @@
 
 #include <random>
 
-#include "download/yUrl.h"
+#include "html/LinkExtractor.h"
 
 namespace {
 

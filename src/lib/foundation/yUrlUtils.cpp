@@ -1,4 +1,4 @@
-#include "yUrlUtils.h"
+#include "foundation/yUrlUtils.h"
 
 #include <QFileInfo>
 

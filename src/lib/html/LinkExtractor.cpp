@@ -1,10 +1,10 @@
-#include "yUrl.h"
+#include "html/LinkExtractor.h"
 
 #include <algorithm>
 
-#include "AsciiText.h"
-#include "HtmlReader.h"
-#include "yUrlUtils.h"
+#include "foundation/AsciiText.h"
+#include "html/HtmlReader.h"
+#include "foundation/yUrlUtils.h"
 
 namespace {
 
