@@ -105,4 +105,25 @@ QByteArray EncodeTextFile(const QString &AText)
     return AText.toUtf8();
 }
 
+QStringList DecodeTextLines(QByteArrayView ABytes)
+{
+    QStringList lines = DecodeTextFile(ABytes).split(u'\n');
+    // The text after the last line end is a line only when it holds something.
+    if (lines.last().isEmpty())
+        lines.removeLast();
+    for (QString &line : lines) {
+        if (line.endsWith(u'\r'))
+            line.chop(1);
+    }
+    return lines;
+}
+
+QByteArray EncodeTextLines(const QStringList &ALines)
+{
+    QString text;
+    for (const QString &line : ALines)
+        text += line + QStringLiteral("\r\n");
+    return EncodeTextFile(text);
+}
+
 }

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -27,5 +28,12 @@ QString DecodeTextFile(QByteArrayView ABytes);
 
 // Text files are written as UTF-8 without BOM.
 QByteArray EncodeTextFile(const QString &AText);
+
+// The lines of a text file (decoded as DecodeTextFile), each without its CR LF or LF; a last
+// line without a line end counts, an empty file has none.
+QStringList DecodeTextLines(QByteArrayView ABytes);
+
+// Every line followed by CR LF, encoded as EncodeTextFile.
+QByteArray EncodeTextLines(const QStringList &ALines);
 
 }

@@ -34,3 +34,14 @@ TEST(TextCodec, TextFilesHonourByteOrderMarks)
     EXPECT_EQ(TextCodec::DecodeTextFile("caf\xE9"), QStringLiteral("caf\u00e9"));
     EXPECT_EQ(TextCodec::EncodeTextFile(QStringLiteral("\u00e9")), QByteArray("\xC3\xA9"));
 }
+
+TEST(TextCodec, TextLinesEndInCrLfOrLf)
+{
+    const QString a = QStringLiteral("a");
+    EXPECT_EQ(TextCodec::DecodeTextLines("a\r\n\r\nb\nc"),
+              (QStringList{a, QString(), QStringLiteral("b"), QStringLiteral("c")}));
+    EXPECT_EQ(TextCodec::DecodeTextLines("\xEF\xBB\xBF" "a\r\n"), QStringList{a});
+    EXPECT_TRUE(TextCodec::DecodeTextLines("").isEmpty());
+    EXPECT_EQ(TextCodec::EncodeTextLines({a, QStringLiteral("\u00e9")}), QByteArray("a\r\n\xC3\xA9\r\n"));
+    EXPECT_TRUE(TextCodec::EncodeTextLines({}).isEmpty());
+}
