@@ -13,10 +13,10 @@
 #include <unistd.h>
 
 #include "Console.h"
-#include "StartUrl.h"
 #include "data/Settings.h"
 #include "foundation/yLanguage.h"
 #include "run/RunFlow.h"
+#include "run/StartUrl.h"
 #include "download/yTCPClient.h"
 #include "platform/WorkerThread.h"
 

@@ -5,10 +5,10 @@
 #include <QUrl>
 
 #include "Console.h"
-#include "StartUrl.h"
 #include "data/Settings.h"
 #include "analysis/yAnalysis.h"
 #include "foundation/yUrlInfo.h"
+#include "run/StartUrl.h"
 #include "platform/WorkerThread.h"
 
 int RunListCommand(const ListOptions &AOptions)

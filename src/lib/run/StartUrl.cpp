@@ -1,4 +1,4 @@
-#include "StartUrl.h"
+#include "run/StartUrl.h"
 
 #include <QUrl>
 
