@@ -49,7 +49,7 @@ TEST(DownloadCommand, ListOfUrlsAndFailures)
     EXPECT_EQ(ReadFileBytes(out + QStringLiteral("/data.bin")), data);
 
     // A start page that cannot be read is a failure, even though nothing was left to download;
-    // with OutputLog on, the message heads the log under a date-time line.
+    // with OutputLog on, the message ends the log under a date-time line.
     home.WriteFile(QStringLiteral("Settings.ini"), "[Default]\r\nOutputLog=1\r\n");
     home.WriteFile(QStringLiteral("Logs.txt"), "old date\r\nold message\r\n");
     run = RunCli({QStringLiteral("http://127.0.0.1:1/page.html"), QStringLiteral("-o"), out, QStringLiteral("-q")});
@@ -57,8 +57,8 @@ TEST(DownloadCommand, ListOfUrlsAndFailures)
     EXPECT_TRUE(run.Err.startsWith("http://127.0.0.1:1/page.html: ")) << run.Err.toStdString();
     const QList<QByteArray> log = ReadFileBytes(home.Path() + QStringLiteral("Logs.txt")).split('\n');
     ASSERT_EQ(log.size(), 5);
-    EXPECT_EQ(log[1].trimmed(), run.Err.mid(run.Err.indexOf(": ") + 2).trimmed());
-    EXPECT_EQ(log[2], "old date\r");
+    EXPECT_EQ(log[0], "old date\r");
+    EXPECT_EQ(log[3].trimmed(), run.Err.mid(run.Err.indexOf(": ") + 2).trimmed());
 
     home.WriteFile(QStringLiteral("file"), "x");
     run = RunCli({nginx.Url(QStringLiteral("/x/data.bin")), QStringLiteral("-o"), home.Path() + QStringLiteral("file/sub")});

@@ -1,17 +1,12 @@
 #include "run/RunFlow.h"
 
-#include <QDateTime>
 #include <QDir>
-#include <QFile>
-#include <QLocale>
 
 #include "data/Settings.h"
 #include "foundation/yLanguage.h"
-#include "platform/AtomicFile.h"
-#include "platform/FileError.h"
-#include "platform/TextCodec.h"
 #include "foundation/yUrlInfo.h"
 #include "foundation/yUrlUtils.h"
+#include "run/ErrorLog.h"
 
 TyaRunFlow::TyaRunFlow(TyaDownloadSettings &ASettings, TyaDownloadController &ADownload)
     : FSettings(ASettings)
@@ -208,24 +203,5 @@ void TyaRunFlow::ReportError(const QString &ALastError)
 
 void TyaRunFlow::AppendToLog(const QString &AMessage)
 {
-    // Newest first: a date-time line, then the message.
-    const QString fileName = FSettings.GetLogFileName();
-    QString text;
-    QFile file(fileName);
-    if (file.open(QIODevice::ReadOnly))
-        text = TextCodec::DecodeTextFile(file.readAll());
-    file.close();
-    const QDateTime now = QDateTime::currentDateTime();
-    const QLocale locale;
-    const QString stamp = locale.toString(now.date(), QLocale::ShortFormat) + u' '
-                          + locale.toString(now.time(), QLocale::LongFormat);
-    // A line break inside the message would break the pairs of lines.
-    QString message = AMessage;
-    message.replace(QStringLiteral("\r\n"), QStringLiteral(" ")).replace(u'\r', u' ').replace(u'\n', u' ');
-    text.prepend(stamp + QStringLiteral("\r\n") + message + QStringLiteral("\r\n"));
-    try {
-        WriteFileAtomic(fileName, TextCodec::EncodeTextFile(text));
-    } catch (const FileError &) {
-        // The log is a convenience; a run never fails because of it.
-    }
+    AppendErrorLog(FSettings.GetLogFileName(), AMessage);
 }
