@@ -1,0 +1,101 @@
+#include <gtest/gtest.h>
+
+#include <QDirIterator>
+#include <QFile>
+#include <QRegularExpression>
+#include <QSet>
+
+#include "foundation/yLanguage.h"
+#include "platform/IniFile.h"
+#include "support/TempHome.h"
+
+// The language packs in Languages/ ship with the program: every text the code looks up has an
+// English entry, and a translation holds exactly the same keys with the same placeholders.
+
+namespace {
+
+const QString SourceDir = QStringLiteral(TROVEX_SOURCE_DIR);
+
+QString PackFile(const char *AName)
+{
+    return SourceDir + QStringLiteral("/Languages/") + QString::fromUtf8(AName);
+}
+
+// The section "Res" of a pack, keys case-folded since lookups ignore case.
+QHash<QString, QString> PackTexts(const QString &AFileName)
+{
+    const IniFile ini(AFileName);
+    QHash<QString, QString> texts;
+    for (const QString &key : ini.ReadSection(QStringLiteral("Res"))) {
+        EXPECT_FALSE(texts.contains(key.toCaseFolded())) << key.toStdString();
+        texts.insert(key.toCaseFolded(), ini.ReadString(QStringLiteral("Res"), key, QString()));
+    }
+    return texts;
+}
+
+// "%s" and "%1" in the order they stand.
+QStringList Placeholders(const QString &AText)
+{
+    QStringList found;
+    static const QRegularExpression placeholder(QStringLiteral("%(s|\\d)"));
+    for (const QRegularExpressionMatch &match : placeholder.globalMatch(AText))
+        found.append(match.captured());
+    return found;
+}
+
+}
+
+TEST(ShippedLanguages, TranslationMatchesTheDefaultPack)
+{
+    const QHash<QString, QString> english = PackTexts(PackFile("Default.en"));
+    const QHash<QString, QString> german = PackTexts(PackFile("Deutsch.en"));
+    ASSERT_FALSE(english.isEmpty());
+    EXPECT_EQ(QSet<QString>(german.keyBegin(), german.keyEnd()), QSet<QString>(english.keyBegin(), english.keyEnd()));
+    for (auto it = english.cbegin(); it != english.cend(); ++it) {
+        EXPECT_FALSE(it.value().isEmpty()) << it.key().toStdString();
+        EXPECT_FALSE(german.value(it.key()).isEmpty()) << it.key().toStdString();
+        EXPECT_EQ(Placeholders(german.value(it.key())), Placeholders(it.value())) << it.key().toStdString();
+    }
+}
+
+TEST(ShippedLanguages, EveryKeyOfTheCodeIsInTheDefaultPack)
+{
+    const QHash<QString, QString> english = PackTexts(PackFile("Default.en"));
+    static const QRegularExpression key(QStringLiteral("\"(rs[A-Za-z]+)\""));
+    QDirIterator files(SourceDir + QStringLiteral("/src"), {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files,
+                       QDirIterator::Subdirectories);
+    int found = 0;
+    while (files.hasNext()) {
+        QFile file(files.next());
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << file.fileName().toStdString();
+        for (const QRegularExpressionMatch &match : key.globalMatch(QString::fromUtf8(file.readAll()))) {
+            ++found;
+            EXPECT_TRUE(english.contains(match.captured(1).toCaseFolded())) << match.captured(1).toStdString() << " in "
+                << file.fileName().toStdString();
+        }
+    }
+    EXPECT_GT(found, 0);
+}
+
+TEST(ShippedLanguages, PacksLoadByName)
+{
+    TempHome home;
+    const struct {
+        const char *File;
+        QString Title;
+        QString Ready;
+    } packs[] = {
+        {"Default.en", QStringLiteral("English"), QStringLiteral("Ready")},
+        {"Deutsch.en", QStringLiteral("Deutsch"), QStringLiteral("Bereit")},
+    };
+    for (const auto &p : packs)
+        home.WriteFile(QStringLiteral("Languages/") + QString::fromUtf8(p.File), ReadFileBytes(PackFile(p.File)));
+    TyaLanguageMaster master;
+    for (const auto &p : packs) {
+        const QString name = QString::fromUtf8(p.File).chopped(3);
+        EXPECT_EQ(master.GetTitleByName(name), p.Title);
+        master.Load(name);
+        EXPECT_EQ(GetLanguageString(QStringLiteral("rsReady"), QString()), p.Ready) << p.File;
+    }
+    GetLanguageStrings()->Clear();
+}
