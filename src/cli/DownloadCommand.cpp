@@ -17,7 +17,7 @@
 #include "data/Settings.h"
 #include "foundation/yLanguage.h"
 #include "run/RunFlow.h"
-#include "download/yTCPClient.h"
+#include "download/DownloadClient.h"
 #include "platform/WorkerThread.h"
 
 namespace {

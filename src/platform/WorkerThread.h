@@ -47,6 +47,12 @@ public:
     static void Synchronize(const std::function<void()> &AMethod);
 
 protected:
+    // Runs AMethod on the main thread with the object ATarget points to, unless the worker was
+    // told to stop or lost its target. The pointer is read on the main thread, where a target
+    // that is being freed cuts its workers off (clears their pointer) first.
+    template <class TTarget, class TMethod>
+    void SynchronizeWith(TTarget *const &ATarget, const TMethod &AMethod);
+
     // The worker's job. An escaping exception is caught and ends the run quietly;
     // subclasses catch and report their own errors.
     virtual void Execute() = 0;
@@ -62,3 +68,12 @@ private:
     bool FStarted = false;
     bool FRunning = false;
 };
+
+template <class TTarget, class TMethod>
+void WorkerThread::SynchronizeWith(TTarget *const &ATarget, const TMethod &AMethod)
+{
+    Synchronize([&] {
+        if (!Terminated() && ATarget)
+            AMethod(ATarget);
+    });
+}

@@ -7,7 +7,7 @@
 #include <QRandomGenerator>
 
 #include "download/yDownload.h"
-#include "download/yTCPClient.h"
+#include "download/DownloadClient.h"
 #include "platform/WorkerThread.h"
 #include "support/TempHome.h"
 #include "support/TestNginx.h"

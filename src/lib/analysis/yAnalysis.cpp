@@ -390,31 +390,19 @@ TyaTCPClientClass TyaUrlThread::GetTCPClientClass() const
     return &NewHttpClient;
 }
 
-void TyaUrlThread::SynchronizeWithNode(const std::function<void(TyaUrlNode *)> &AMethod)
-{
-    Synchronize([&] {
-        if (!Terminated() && FNode)
-            AMethod(FNode);
-    });
-}
-
 void TyaUrlThread::Execute()
 {
     CreateTCPClient();
     auto *http = static_cast<HttpClient *>(FTCPClient.get());
-    http->SetReadTimeOut(FReadTimeOut);
     http->SetUserAgent(UserAgentText());
     http->SetAbortFlag(TerminatedFlag());
     http->OnRedirect = [this](const QString &ATarget) { return OnRedirect(ATarget); };
     bool failed = false;
     try {
         DoExecute();
-    } catch (const NetError &AError) {
-        failed = true;
-        FErrMsg = AError.Message();
     } catch (const std::exception &AError) {
         failed = true;
-        FErrMsg = QString::fromUtf8(AError.what());
+        CatchFailure(AError);
     }
     FreeTCPClient();
     if (failed)
@@ -426,7 +414,7 @@ void TyaUrlThread::ReadNodeFlags()
     // Called by the engine on the main thread right before the start, when the node's flags
     // are final. The plug-in's charset is taken here, not after a successful HEAD: a server
     // that refuses HEAD still serves pages in that charset.
-    SynchronizeWithNode([this](TyaUrlNode *ANode) {
+    SynchronizeWith(FNode, [this](TyaUrlNode *ANode) {
         FIsLast = ANode->IsLast();
         FEncoding = ANode->Encoding();
     });
@@ -497,7 +485,7 @@ bool TyaUrlThread::OnRedirect(const QString &ATarget)
 {
     FUrl = ATarget;
     bool follow = true;
-    SynchronizeWithNode([&](TyaUrlNode *ANode) {
+    SynchronizeWith(FNode, [&](TyaUrlNode *ANode) {
         ANode->SetUrl(ATarget);
         if (GetUrlInfo()->IsFinalPage(ATarget)) {
             // A page that redirects to a file is reported under the file's URL, unread.
@@ -510,7 +498,7 @@ bool TyaUrlThread::OnRedirect(const QString &ATarget)
 
 void TyaUrlThread::DoError()
 {
-    SynchronizeWithNode([this](TyaUrlNode *ANode) { ANode->DoError(FErrMsg); });
+    SynchronizeWith(FNode, [this](TyaUrlNode *ANode) { ANode->DoError(FErrMsg); });
 }
 
 // ---- TyaUrlThreadManager
@@ -610,7 +598,7 @@ void TyaParseThread::Execute()
         DoParse();
     } catch (const std::exception &AError) {
         FResult.clear();
-        FErrMsg = QString::fromUtf8(AError.what());
+        FErrMsg = ExceptionText(AError);
         DoError();
     }
 }
@@ -635,10 +623,7 @@ void TyaParseThread::DoParse()
 
 void TyaParseThread::DoError()
 {
-    Synchronize([this] {
-        if (!Terminated() && FNode)
-            FNode->DoError(FErrMsg);
-    });
+    SynchronizeWith(FNode, [this](TyaUrlNode *ANode) { ANode->DoError(FErrMsg); });
 }
 
 // ---- TyaAnalysisInfo

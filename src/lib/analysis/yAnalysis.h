@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "foundation/StatesAndPools.h"
-#include "download/yTCPClient.h"
+#include "foundation/NetworkThread.h"
 #include "html/LinkExtractor.h"
 
 class QTimer;
@@ -180,12 +180,9 @@ protected:
 private:
     bool GetStep();
     bool OnRedirect(const QString &ATarget);
-    // Runs AMethod on the main thread unless the thread was told to stop or lost its node.
-    void SynchronizeWithNode(const std::function<void(TyaUrlNode *)> &AMethod);
 
     TyaUrlNode *FNode;
     QString FUrl;
-    QString FErrMsg;
     bool FGetData = false;
     bool FEndNode = false;
     QString FData;

@@ -182,7 +182,7 @@ bool TyaHTTPGetHeadThread::OnRedirect(const QString &ATarget)
 {
     FRedirectURL = ATarget;
     ResponseHeaderInfo()->SetRemoteFile(ATarget);
-    SynchronizeWithClient([this](TyaDownloadClient *AClient) { AClient->Redirect(FRedirectURL); });
+    SynchronizeWith(FClient, [this](TyaDownloadClient *AClient) { AClient->Redirect(FRedirectURL); });
     return true;
 }
 
