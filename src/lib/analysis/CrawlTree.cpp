@@ -22,12 +22,6 @@ std::unique_ptr<NetClient> NewHttpClient()
     return std::make_unique<HttpClient>();
 }
 
-bool IsResponseSuccess(const HttpResponse &AResponse)
-{
-    // HTTP/2 status lines carry no reason phrase, so a 2xx code counts as "OK" too.
-    return IsResponseOK(AResponse.StatusLine) || (AResponse.Code >= 200 && AResponse.Code < 300);
-}
-
 }
 
 // ---- TyaNodeList
@@ -407,7 +401,8 @@ void TyaUrlThread::DoExecute()
     bool headAnswered = false;
     try {
         http->Head(FUrl);
-        headAnswered = IsResponseSuccess(http->Response()) && !http->Response().ContentType.isEmpty();
+        const HttpResponse &head = http->Response();
+        headAnswered = IsHttpSuccess(head.StatusLine, head.Code) && !head.ContentType.isEmpty();
     } catch (const NetError &AError) {
         // Only a missing page is a failure; servers that refuse HEAD still serve GET.
         if ((AError.ErrorKind() == NetError::HttpStatus && AError.StatusCode() == 404)
@@ -450,7 +445,7 @@ bool TyaUrlThread::GetStep()
         return ASize <= room;
     });
     const HttpResponse &response = http->Response();
-    if (!IsResponseSuccess(response))
+    if (!IsHttpSuccess(response.StatusLine, response.Code))
         return false;
     FContentType = response.MediaType();
     if (!IsTextContentType(response.ContentType))

@@ -104,13 +104,17 @@ QString TyaRunFlow::ResolveSaveFolder() const
 
 bool TyaRunFlow::CanStartDownload()
 {
+    return !MakeSaveFolder().isEmpty() && FDownload.DownloadItemCount() > 0;
+}
+
+QString TyaRunFlow::MakeSaveFolder()
+{
     const QString folder = TrimBlanks(ResolveSaveFolder());
-    if (folder.isEmpty() || !QDir().mkpath(folder)) {
-        if (OnShowInfo)
-            OnShowInfo(GetLanguageString(QStringLiteral("rsFailedCreateSavePath"), QStringLiteral("Failed to create path!")));
-        return false;
-    }
-    return FDownload.DownloadItemCount() > 0;
+    if (!folder.isEmpty() && QDir().mkpath(folder))
+        return folder;
+    if (OnShowInfo)
+        OnShowInfo(GetLanguageString(QStringLiteral("rsFailedCreateSavePath"), QStringLiteral("Failed to create path!")));
+    return {};
 }
 
 void TyaRunFlow::PrepareDownload()
@@ -183,13 +187,8 @@ void TyaRunFlow::AllFinished()
 
 void TyaRunFlow::OpenFolder()
 {
-    const QString folder = TrimBlanks(ResolveSaveFolder());
-    if (folder.isEmpty() || !QDir().mkpath(folder)) {
-        if (OnShowInfo)
-            OnShowInfo(GetLanguageString(QStringLiteral("rsFailedCreateSavePath"), QStringLiteral("Failed to create path!")));
-        return;
-    }
-    if (OnOpenFolder)
+    const QString folder = MakeSaveFolder();
+    if (!folder.isEmpty() && OnOpenFolder)
         OnOpenFolder(folder);
 }
 
