@@ -47,8 +47,8 @@ int RunListCommand(const ListOptions &AOptions)
     };
     controller.OnError = [&pageErrors](TyaAnalysisController *ASender) {
         ++pageErrors;
-        const QString message = ASender->LastError().mid(ASender->LastErrorUrl().size() + 1);
-        Console::WriteErrorLine(ASender->LastErrorUrl() + QStringLiteral(": ") + message);
+        const TyaUrlError &error = ASender->LastUrlError();
+        Console::WriteErrorLine(error.Url + QStringLiteral(": ") + error.Message);
     };
     controller.OnAllFinished = [&loop](TyaAnalysisController *) { loop.quit(); };
     controller.Prepare();

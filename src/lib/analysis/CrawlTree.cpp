@@ -211,7 +211,7 @@ void TyaUrlNode::SetNodeState(TyaUrlNodeState AValue)
         parent->UpdateNodeState();
 }
 
-QString TyaUrlNode::LastError() const
+const TyaUrlError &TyaUrlNode::LastError() const
 {
     return FLastError;
 }
@@ -272,7 +272,7 @@ void TyaUrlNode::UpdateNodeState()
 
 void TyaUrlNode::DoError(const QString &AMessage)
 {
-    FLastError = Url() + u'#' + AMessage;
+    FLastError = {Url(), AMessage};
     if (OnError)
         OnError(this);
 }

@@ -99,7 +99,7 @@ public:
     TyaUrlNodeState NodeState() const;
     // A new state also lets the parent see whether all its children have ended.
     void SetNodeState(TyaUrlNodeState AValue);
-    QString LastError() const;
+    const TyaUrlError &LastError() const;
     bool IsLast() const;
     void SetIsLast(bool AValue);
     TyaParsePlugInItem *ParseItem() const;
@@ -136,7 +136,7 @@ private:
     void ParseEnded();
 
     TyaUrlNodeState FNodeState = unsNone;
-    QString FLastError;
+    TyaUrlError FLastError;
     QStringList FUrlList;
     QString FContentType;
     bool FDestroying = false;

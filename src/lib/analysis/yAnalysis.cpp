@@ -453,7 +453,7 @@ void TyaAnalysisHelper::DoNodeError(TyaUrlNode *ANode)
 {
     if (FTerminated)
         return;
-    FController->DoError(ANode->Url(), ANode->LastError());
+    FController->DoError(ANode->LastError());
     if (!FTerminated)
         FinishNode(ANode);
 }
@@ -570,7 +570,7 @@ TyaAnalysisHelper *TyaAnalysisController::Helper() const
 
 QString TyaAnalysisController::LastErrorUrl() const
 {
-    return FLastErrorUrl;
+    return FLastError.Url;
 }
 
 void TyaAnalysisController::Prepare()
@@ -596,10 +596,9 @@ void TyaAnalysisController::Stop()
     Helper()->Terminate();
 }
 
-void TyaAnalysisController::DoError(const QString &AUrl, const QString &AMessage)
+void TyaAnalysisController::DoError(const TyaUrlError &AError)
 {
-    FLastErrorUrl = AUrl;
-    FLastError = AMessage;
+    FLastError = AError;
     if (OnError)
         OnError(this);
 }

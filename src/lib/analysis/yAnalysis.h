@@ -147,7 +147,7 @@ public:
     TyaOnGetUrlNotifyEvent OnGetUrlNotify;
     std::function<void(TyaAnalysisController *)> OnError;
 
-    virtual void DoError(const QString &AUrl, const QString &AMessage);
+    virtual void DoError(const TyaUrlError &AError);
     virtual void DoAllFinished();
     virtual void DoGetUrl(const QString &AUrl, const QString &AContentType, const QString &AReferer,
                           const QString &ATitle);
@@ -162,5 +162,4 @@ private:
     std::unique_ptr<TyaAnalysisInfo> FAnalysisInfo;
     QSet<QString> FUrlList;
     std::unique_ptr<TyaAnalysisHelper> FHelper;
-    QString FLastErrorUrl;
 };

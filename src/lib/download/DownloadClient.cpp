@@ -91,7 +91,12 @@ TyaResponseHeaderInfoClass TyaTCPClient::GetResponseHeaderInfoClass(const QStrin
 
 void TyaTCPClient::DoError(const QString &AErrorMsg, TyaObjectErrorType)
 {
-    FLastError = AErrorMsg;
+    RaiseError({QString(), AErrorMsg});
+}
+
+void TyaTCPClient::RaiseError(const TyaUrlError &AError)
+{
+    FLastError = AError;
     if (OnError)
         OnError(Sender());
 }
@@ -281,7 +286,7 @@ void TyaDownloadClient::DoError(const QString &AErrorMsg, TyaObjectErrorType AEr
     GetResponseHeaderInfo()->Clear();
     if (OnEnd)
         OnEnd(this);
-    TyaTCPClient::DoError(DownloadInfo()->Url() + u'#' + AErrorMsg, AErrorType);
+    RaiseError({DownloadInfo()->Url(), AErrorMsg});
     CheckFree();
 }
 

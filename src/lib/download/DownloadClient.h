@@ -62,7 +62,7 @@ public:
     // The header record, created on first use.
     virtual TyaResponseHeaderInfo *GetResponseHeaderInfo();
     virtual TyaResponseHeaderInfoClass GetResponseHeaderInfoClass(const QString &AUrl) const;
-    // LastError := AErrorMsg; raises OnError.
+    // The last error is AErrorMsg (a download's carries its URL too); raises OnError.
     virtual void DoError(const QString &AErrorMsg, TyaObjectErrorType AErrorType);
     virtual void DoFailed();
     // The probe's headers have been copied into the header record.
@@ -76,6 +76,7 @@ public:
 protected:
     // The client as event sender.
     TyaDownloadClient *Sender();
+    void RaiseError(const TyaUrlError &AError);
 
     std::unique_ptr<TyaResponseHeaderInfo> FResponseHeaderInfo;
 };

@@ -711,7 +711,7 @@ void TyaDownloadHelper::EndUpdate()
 
 void TyaDownloadHelper::DoClientError(TyaDownloadClient *AClient)
 {
-    FController->DoError(AClient->LastError());
+    FController->DoError(AClient->LastUrlError());
 }
 
 // ---- TyaDownloadController
@@ -823,9 +823,9 @@ void TyaDownloadController::CheckTCPParams()
 {
 }
 
-void TyaDownloadController::DoError(const QString &AErrorMsg)
+void TyaDownloadController::DoError(const TyaUrlError &AError)
 {
-    FLastError = AErrorMsg;
+    FLastError = AError;
     if (OnError)
         OnError(this);
 }

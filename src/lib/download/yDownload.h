@@ -261,7 +261,7 @@ public:
     std::function<void(TyaDownloadController *)> OnStateChanged;
     std::function<void(TyaDownloadItem *)> OnTaskFileSizeChanged;
 
-    virtual void DoError(const QString &AErrorMsg);
+    virtual void DoError(const TyaUrlError &AError);
     virtual void DoAllFinished();
     virtual void DoBeforeDownload(const QString &AUrl, bool &AHandled);
     virtual void DoAfterDownload(const QString &AUrl);

@@ -29,9 +29,9 @@ TyaRunFlow::TyaRunFlow(TyaDownloadSettings &ASettings, TyaDownloadController &AD
             AHandled = false;
     };
     FAnalysis.OnAllFinished = [this](TyaAnalysisController *) { AllFinished(); };
-    FAnalysis.OnError = [this](TyaAnalysisController *ASender) { ReportError(ASender->LastError()); };
+    FAnalysis.OnError = [this](TyaAnalysisController *ASender) { ReportError(ASender->LastUrlError()); };
     FDownload.OnAllFinished = [this](TyaDownloadController *) { AllFinished(); };
-    FDownload.OnError = [this](TyaDownloadController *ASender) { ReportError(ASender->LastError()); };
+    FDownload.OnError = [this](TyaDownloadController *ASender) { ReportError(ASender->LastUrlError()); };
 }
 
 TyaAnalysisController &TyaRunFlow::Analysis()
@@ -192,17 +192,14 @@ void TyaRunFlow::OpenFolder()
         OnOpenFolder(folder);
 }
 
-void TyaRunFlow::ReportError(const QString &ALastError)
+void TyaRunFlow::ReportError(const TyaUrlError &AError)
 {
-    if (ALastError.isEmpty())
+    if (AError.Url.isEmpty() && AError.Message.isEmpty())
         return;
-    const qsizetype hash = ALastError.indexOf(u'#');
-    const QString url = hash >= 0 ? ALastError.left(hash) : QString();
-    const QString message = hash >= 0 ? ALastError.mid(hash + 1) : ALastError;
     if (OnFailure)
-        OnFailure(url, message);
+        OnFailure(AError.Url, AError.Message);
     if (FSettings.OutputLog())
-        AppendToLog(message);
+        AppendToLog(AError.Message);
 }
 
 void TyaRunFlow::AppendToLog(const QString &AMessage)

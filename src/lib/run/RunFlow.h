@@ -61,7 +61,7 @@ private:
     QString MakeSaveFolder();
     void PrepareDownload();
     void AllFinished();
-    void ReportError(const QString &ALastError);
+    void ReportError(const TyaUrlError &AError);
     void AppendToLog(const QString &AMessage);
     void OpenFolder();
 
