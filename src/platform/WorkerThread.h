@@ -41,6 +41,9 @@ public:
     // Workers constructed and not yet destroyed, in the whole process; a program waits
     // for it to reach 0 before it ends, so no worker runs into torn-down globals.
     static int LiveCount();
+    // Lets the main thread's event loop run until LiveCount is 0 and the ended workers are
+    // deleted: the end of a program's run, stopped or done.
+    static void WaitForAll();
 
     // Runs AMethod on the main thread and waits for it; inline when already there.
     // The main thread must never block waiting for a worker, or this deadlocks.

@@ -744,6 +744,11 @@ int TyaDownloadController::DownloadItemCount() const
     return Helper()->ItemCount();
 }
 
+int TyaDownloadController::GetStateCount(TyaPersistentState AState) const
+{
+    return Helper()->Items()->GetStateCount(AState);
+}
+
 TyaDownloadItem *TyaDownloadController::GetDownloadItem(int AIndex) const
 {
     return Helper()->Items()->Item(AIndex);

@@ -236,6 +236,8 @@ public:
     TyaDownloadControllerInfo &DownloadInfo();
     TyaDownloadHelper *Helper() const;
     int DownloadItemCount() const;
+    // Entries of the queue in AState.
+    int GetStateCount(TyaPersistentState AState) const;
     TyaDownloadItem *GetDownloadItem(int AIndex) const;
     TyaObjectState State() const;
     void SetState(TyaObjectState AValue);
