@@ -1,6 +1,5 @@
 #include "DownloadCommand.h"
 
-#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QHash>
@@ -17,7 +16,7 @@
 #include "foundation/yLanguage.h"
 #include "run/RunFlow.h"
 #include "run/StartUrl.h"
-#include "download/yTCPClient.h"
+#include "download/DownloadClient.h"
 #include "platform/WorkerThread.h"
 
 namespace {
@@ -70,11 +69,8 @@ struct Progress
 int RunDownloadCommand(const DownloadOptions &AOptions)
 {
     QString error;
-    if (!Console::CheckRange(AOptions.Depth, 0, 1000, "--depth", error)
-        || !Console::CheckRange(AOptions.Threads, 1, 1000, "--threads", error)
-        || !Console::CheckRange(AOptions.TimeOut, 1, 3600000, "--timeout", error)
-        || !Console::CheckRange(AOptions.SiteRule, 0, 2, "--site-rule", error)
-        || !Console::CheckRange(AOptions.Jobs, 1, 1000, "--jobs", error)
+    const CrawlOptions &crawl = AOptions.Crawl;
+    if (!CheckCrawlOptions(crawl, error) || !Console::CheckRange(AOptions.Jobs, 1, 1000, "--jobs", error)
         || !Console::CheckRange(AOptions.Split, 1, 10, "--split", error)
         || !Console::CheckRange(AOptions.Retries, 0, 1000, "--retries", error)
         || !Console::CheckRange(AOptions.SaveScheme, 0, 2, "--save-scheme", error)) {
@@ -107,22 +103,22 @@ int RunDownloadCommand(const DownloadOptions &AOptions)
         settings.SetPerThreadCount(*AOptions.Split);
     if (AOptions.Retries)
         settings.SetRetryCount(*AOptions.Retries);
-    if (AOptions.Threads)
-        settings.SetAnalysisThreadCount(*AOptions.Threads);
-    if (AOptions.TimeOut)
-        settings.SetAnalyzeReadTimeOut(*AOptions.TimeOut);
+    if (crawl.Threads)
+        settings.SetAnalysisThreadCount(*crawl.Threads);
+    if (crawl.TimeOut)
+        settings.SetAnalyzeReadTimeOut(*crawl.TimeOut);
     settings.SetOpenFolderAfterDownload(false);
 
     TyaDownloadController download;
     download.DownloadInfo().SaveType = AOptions.SaveScheme.value_or(0);
     TyaRunFlow flow(settings, download);
     flow.OnPrepareAnalysis = [&](TyaAnalysisInfo *AInfo) {
-        if (AOptions.Depth)
-            AInfo->SetMaxDepth(unsigned(*AOptions.Depth));
-        if (AOptions.Types)
-            AInfo->SetFileTypes(*AOptions.Types);
-        if (AOptions.SiteRule)
-            AInfo->SetLimits(*AOptions.SiteRule);
+        if (crawl.Depth)
+            AInfo->SetMaxDepth(unsigned(*crawl.Depth));
+        if (crawl.Types)
+            AInfo->SetFileTypes(*crawl.Types);
+        if (crawl.SiteRule)
+            AInfo->SetLimits(*crawl.SiteRule);
     };
 
     const bool live = !AOptions.Quiet && isatty(fileno(stdout));
@@ -181,8 +177,7 @@ int RunDownloadCommand(const DownloadOptions &AOptions)
         if (!live || flow.Status() != ytsDownloading)
             return;
         const int total = download.DownloadItemCount();
-        const TyaDownloadItems *items = download.Helper()->Items();
-        const int ended = items->GetStateCount(ypsFinished) + items->GetStateCount(ypsFailed);
+        const int ended = download.GetStateCount(ypsFinished) + download.GetStateCount(ypsFailed);
         const qint64 bytes = progress.Bytes();
         const qint64 elapsed = qMax<qint64>(1, clock.elapsed());
         const qint64 speed = bytes * 1000 / elapsed;
@@ -208,18 +203,15 @@ int RunDownloadCommand(const DownloadOptions &AOptions)
     ticker.stop();
 
     // Stopped or done: nothing may outlive the program's globals.
-    while (WorkerThread::LiveCount() > 0)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    WorkerThread::WaitForAll();
 
     if (live)
         Console::WriteOut(QStringLiteral("\r\x1b[K"));
     if (!AOptions.Quiet && finishedByItself)
         Console::WriteOut(GetLanguageString(QStringLiteral("rsAllFinished"), QStringLiteral("All done.")) + u'\n');
-    const TyaDownloadItems *items = download.Helper()->Items();
-    const int finished = items->GetStateCount(ypsFinished);
-    const int failed = items->GetStateCount(ypsFailed);
-    const int skipped = items->Count() - finished - failed;
+    const int finished = download.GetStateCount(ypsFinished);
+    const int failed = download.GetStateCount(ypsFailed);
+    const int skipped = download.DownloadItemCount() - finished - failed;
     if (!AOptions.Quiet) {
         Console::WriteOut(QStringLiteral("%1 finished, %2 failed, %3 skipped, %4 in %5\n")
                               .arg(finished)

@@ -4,17 +4,15 @@
 
 #include <optional>
 
+#include "CrawlOptions.h"
+
 // What `trovex-cli URL` was asked; unset values come from Settings.ini, as in the window.
 struct DownloadOptions
 {
     QString Url;
     QString InputFile; // -i: a list of URLs, "-" for standard input; no analysis
     std::optional<QString> Output;
-    std::optional<int> Depth;
-    std::optional<QString> Types;
-    std::optional<int> Threads;
-    std::optional<int> TimeOut;
-    std::optional<int> SiteRule;
+    CrawlOptions Crawl;
     std::optional<int> Jobs;
     std::optional<int> Split;
     std::optional<int> Retries;

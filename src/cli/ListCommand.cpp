@@ -1,6 +1,5 @@
 #include "ListCommand.h"
 
-#include <QCoreApplication>
 #include <QEventLoop>
 #include <QUrl>
 
@@ -14,10 +13,8 @@
 int RunListCommand(const ListOptions &AOptions)
 {
     QString error;
-    if (!Console::CheckRange(AOptions.Depth, 0, 1000, "--depth", error)
-        || !Console::CheckRange(AOptions.Threads, 1, 1000, "--threads", error)
-        || !Console::CheckRange(AOptions.TimeOut, 1, 3600000, "--timeout", error)
-        || !Console::CheckRange(AOptions.SiteRule, 0, 2, "--site-rule", error)) {
+    const CrawlOptions &crawl = AOptions.Crawl;
+    if (!CheckCrawlOptions(crawl, error)) {
         Console::WriteError(error);
         return Console::ExitUsage;
     }
@@ -33,11 +30,11 @@ int RunListCommand(const ListOptions &AOptions)
 
     TyaAnalysisController controller;
     TyaAnalysisInfo *info = controller.AnalysisInfo();
-    info->SetFileTypes(AOptions.Types.value_or(GetUrlInfo()->GetDefaultFileTypes()));
-    info->SetMaxDepth(unsigned(AOptions.Depth.value_or(1)));
-    info->SetThreadCount(unsigned(qMax(1, AOptions.Threads.value_or(settings.AnalysisThreadCount()))));
-    info->SetReadTimeOut(AOptions.TimeOut.value_or(settings.AnalyzeReadTimeOut()));
-    info->SetLimits(AOptions.SiteRule.value_or(1));
+    info->SetFileTypes(crawl.Types.value_or(GetUrlInfo()->GetDefaultFileTypes()));
+    info->SetMaxDepth(unsigned(crawl.Depth.value_or(1)));
+    info->SetThreadCount(unsigned(qMax(1, crawl.Threads.value_or(settings.AnalysisThreadCount()))));
+    info->SetReadTimeOut(crawl.TimeOut.value_or(settings.AnalyzeReadTimeOut()));
+    info->SetLimits(crawl.SiteRule.value_or(1));
 
     int pageErrors = 0;
     QEventLoop loop;
@@ -47,8 +44,8 @@ int RunListCommand(const ListOptions &AOptions)
     };
     controller.OnError = [&pageErrors](TyaAnalysisController *ASender) {
         ++pageErrors;
-        const QString message = ASender->LastError().mid(ASender->LastErrorUrl().size() + 1);
-        Console::WriteErrorLine(ASender->LastErrorUrl() + QStringLiteral(": ") + message);
+        const TyaUrlError &error = ASender->LastUrlError();
+        Console::WriteErrorLine(error.Url + QStringLiteral(": ") + error.Message);
     };
     controller.OnAllFinished = [&loop](TyaAnalysisController *) { loop.quit(); };
     controller.Prepare();
@@ -56,7 +53,6 @@ int RunListCommand(const ListOptions &AOptions)
     loop.exec();
 
     // No worker may outlive the program's globals.
-    while (WorkerThread::LiveCount() > 0)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    WorkerThread::WaitForAll();
     return pageErrors > 0 ? Console::ExitFailures : Console::ExitOk;
 }

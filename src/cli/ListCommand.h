@@ -2,18 +2,14 @@
 
 #include <QString>
 
-#include <optional>
+#include "CrawlOptions.h"
 
 // What `trovex-cli --list` was asked; unset values come from Settings.ini and the defaults of
 // the main window (depth 1, the image types, the same-site rule).
 struct ListOptions
 {
     QString Url;
-    std::optional<int> Depth;
-    std::optional<QString> Types;
-    std::optional<int> Threads;
-    std::optional<int> TimeOut;
-    std::optional<int> SiteRule;
+    CrawlOptions Crawl;
 };
 
 // trovex-cli --list: analyses the site and prints every wanted file as it is found: URL, TAB,

@@ -74,6 +74,20 @@ bool IntOption(const QCommandLineParser &AParser, const QCommandLineOption &AOpt
     return ok;
 }
 
+// The crawl's options, as both commands take them.
+bool ReadCrawlOptions(const QCommandLineParser &AParser, const TCliOptions &AOptions, CrawlOptions &ACrawl,
+                      QString &AError)
+{
+    if (!IntOption(AParser, AOptions.Depth, ACrawl.Depth, AError)
+        || !IntOption(AParser, AOptions.Threads, ACrawl.Threads, AError)
+        || !IntOption(AParser, AOptions.TimeOut, ACrawl.TimeOut, AError)
+        || !IntOption(AParser, AOptions.SiteRule, ACrawl.SiteRule, AError))
+        return false;
+    if (AParser.isSet(AOptions.Types))
+        ACrawl.Types = AParser.value(AOptions.Types);
+    return true;
+}
+
 int UsageError(const QString &AMessage)
 {
     Console::WriteError(AMessage);
@@ -127,13 +141,8 @@ int main(int argc, char **argv)
         download.InputFile = parser.value(options.Input);
         if (parser.isSet(options.Output))
             download.Output = parser.value(options.Output);
-        if (parser.isSet(options.Types))
-            download.Types = parser.value(options.Types);
         download.Quiet = parser.isSet(options.Quiet);
-        if (!IntOption(parser, options.Depth, download.Depth, error)
-            || !IntOption(parser, options.Threads, download.Threads, error)
-            || !IntOption(parser, options.TimeOut, download.TimeOut, error)
-            || !IntOption(parser, options.SiteRule, download.SiteRule, error)
+        if (!ReadCrawlOptions(parser, options, download.Crawl, error)
             || !IntOption(parser, options.Jobs, download.Jobs, error)
             || !IntOption(parser, options.Split, download.Split, error)
             || !IntOption(parser, options.Retries, download.Retries, error)
@@ -146,11 +155,7 @@ int main(int argc, char **argv)
     if (positional.isEmpty())
         return UsageError(QStringLiteral("--list needs a URL"));
     list.Url = positional.constFirst();
-    if (!IntOption(parser, options.Depth, list.Depth, error) || !IntOption(parser, options.Threads, list.Threads, error)
-        || !IntOption(parser, options.TimeOut, list.TimeOut, error)
-        || !IntOption(parser, options.SiteRule, list.SiteRule, error))
+    if (!ReadCrawlOptions(parser, options, list.Crawl, error))
         return UsageError(error);
-    if (parser.isSet(options.Types))
-        list.Types = parser.value(options.Types);
     return RunListCommand(list);
 }

@@ -42,6 +42,13 @@ int WorkerThread::LiveCount()
     return gLiveCount.load();
 }
 
+void WorkerThread::WaitForAll()
+{
+    while (LiveCount() > 0)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 void WorkerThread::Start()
 {
     {

@@ -41,12 +41,21 @@ public:
     // Workers constructed and not yet destroyed, in the whole process; a program waits
     // for it to reach 0 before it ends, so no worker runs into torn-down globals.
     static int LiveCount();
+    // Lets the main thread's event loop run until LiveCount is 0 and the ended workers are
+    // deleted: the end of a program's run, stopped or done.
+    static void WaitForAll();
 
     // Runs AMethod on the main thread and waits for it; inline when already there.
     // The main thread must never block waiting for a worker, or this deadlocks.
     static void Synchronize(const std::function<void()> &AMethod);
 
 protected:
+    // Runs AMethod on the main thread with the object ATarget points to, unless the worker was
+    // told to stop or lost its target. The pointer is read on the main thread, where a target
+    // that is being freed cuts its workers off (clears their pointer) first.
+    template <class TTarget, class TMethod>
+    void SynchronizeWith(TTarget *const &ATarget, const TMethod &AMethod);
+
     // The worker's job. An escaping exception is caught and ends the run quietly;
     // subclasses catch and report their own errors.
     virtual void Execute() = 0;
@@ -62,3 +71,12 @@ private:
     bool FStarted = false;
     bool FRunning = false;
 };
+
+template <class TTarget, class TMethod>
+void WorkerThread::SynchronizeWith(TTarget *const &ATarget, const TMethod &AMethod)
+{
+    Synchronize([&] {
+        if (!Terminated() && ATarget)
+            AMethod(ATarget);
+    });
+}

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "download/yFileDownload.h"
+#include "platform/WorkerThread.h"
 #include "support/TempHome.h"
 #include "support/TestFtpServer.h"
 #include "support/TestHttpServer.h"

@@ -7,8 +7,10 @@
 #include <QRandomGenerator>
 
 #include "download/yDownload.h"
-#include "download/yTCPClient.h"
+#include "download/DownloadClient.h"
+#include "data/Settings.h"
 #include "platform/WorkerThread.h"
+#include "run/RunFlow.h"
 #include "support/TempHome.h"
 #include "support/TestNginx.h"
 #include "support/TestSite.h"
@@ -147,6 +149,27 @@ TEST_F(DownloadEngineTest, FailedFilesAreRetriedUnlessTheFailureIsFinal)
     EXPECT_TRUE(Errors.last().startsWith(site.Url("/")));
     EXPECT_EQ(Controller.State(), yosNone);
     EXPECT_EQ(SavedFiles(), QStringList{QStringLiteral("flaky.png")});
+}
+
+TEST_F(DownloadEngineTest, AFailedUrlHoldingAHashReachesTheRunFlowWhole)
+{
+    TestSite site;
+    const QString url = site.Url("/missing.png#part");
+    TyaDownloadSettings settings;
+    TyaRunFlow flow(settings, Controller);
+    QStringList failures;
+    bool ended = false;
+    flow.OnFailure = [&](const QString &AUrl, const QString &AMessage) { failures.append(AUrl + u'\n' + AMessage); };
+    flow.OnAllFinished = [&](TyaTaskStatus) { ended = true; };
+
+    flow.DownloadUrls({url}, Out);
+    ASSERT_TRUE(WaitFor([&] { return ended; }));
+    WaitForWorkers();
+    const TyaUrlError &error = Controller.LastUrlError();
+    EXPECT_EQ(error.Url, url);
+    EXPECT_FALSE(error.Message.isEmpty());
+    EXPECT_EQ(Controller.LastError(), url + u'#' + error.Message);
+    EXPECT_EQ(failures, QStringList{url + u'\n' + error.Message});
 }
 
 TEST_F(DownloadEngineTest, StopLeavesNoFileAndANewStartFinishes)

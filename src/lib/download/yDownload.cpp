@@ -711,7 +711,7 @@ void TyaDownloadHelper::EndUpdate()
 
 void TyaDownloadHelper::DoClientError(TyaDownloadClient *AClient)
 {
-    FController->DoError(AClient->LastError());
+    FController->DoError(AClient->LastUrlError());
 }
 
 // ---- TyaDownloadController
@@ -742,6 +742,11 @@ TyaDownloadHelper *TyaDownloadController::Helper() const
 int TyaDownloadController::DownloadItemCount() const
 {
     return Helper()->ItemCount();
+}
+
+int TyaDownloadController::GetStateCount(TyaPersistentState AState) const
+{
+    return Helper()->Items()->GetStateCount(AState);
 }
 
 TyaDownloadItem *TyaDownloadController::GetDownloadItem(int AIndex) const
@@ -823,9 +828,9 @@ void TyaDownloadController::CheckTCPParams()
 {
 }
 
-void TyaDownloadController::DoError(const QString &AErrorMsg)
+void TyaDownloadController::DoError(const TyaUrlError &AError)
 {
-    FLastError = AErrorMsg;
+    FLastError = AError;
     if (OnError)
         OnError(this);
 }

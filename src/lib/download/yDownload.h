@@ -236,6 +236,8 @@ public:
     TyaDownloadControllerInfo &DownloadInfo();
     TyaDownloadHelper *Helper() const;
     int DownloadItemCount() const;
+    // Entries of the queue in AState.
+    int GetStateCount(TyaPersistentState AState) const;
     TyaDownloadItem *GetDownloadItem(int AIndex) const;
     TyaObjectState State() const;
     void SetState(TyaObjectState AValue);
@@ -261,7 +263,7 @@ public:
     std::function<void(TyaDownloadController *)> OnStateChanged;
     std::function<void(TyaDownloadItem *)> OnTaskFileSizeChanged;
 
-    virtual void DoError(const QString &AErrorMsg);
+    virtual void DoError(const TyaUrlError &AError);
     virtual void DoAllFinished();
     virtual void DoBeforeDownload(const QString &AUrl, bool &AHandled);
     virtual void DoAfterDownload(const QString &AUrl);

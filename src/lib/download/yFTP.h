@@ -1,6 +1,7 @@
 #pragma once
 
-#include "download/yTCPClient.h"
+#include "download/DownloadClient.h"
+#include "download/TransferThreads.h"
 
 // The header record of an FTP request.
 class TyaFTPResponseHeaderInfo : public TyaResponseHeaderInfo

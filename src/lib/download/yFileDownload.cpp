@@ -6,17 +6,28 @@
 
 namespace {
 
-enum class Scheme { None, Http, Ftp };
-
-// A prefix test: "https" URLs count as HTTP.
-Scheme SchemeOf(const QString &AUrl)
+// What a download needs of one scheme.
+struct TSchemeClasses
 {
+    TyaClientHelperClass Helper;
+    TyaResponseHeaderInfoClass HeaderInfo;
+    TyaGetHeadThreadClass HeadThread;
+    TyaDownloadThreadClass DownloadThread;
+};
+
+// The table of the URL's scheme, or null. A prefix test: "https" URLs count as HTTP.
+const TSchemeClasses *SchemeOf(const QString &AUrl)
+{
+    static const TSchemeClasses http{TyaHTTPClientHelper::GetClass(), &TyaHTTPResponseHeaderInfo::Create,
+                                     &TyaHTTPGetHeadThread::Create, &TyaHTTPDownloadThread::Create};
+    static const TSchemeClasses ftp{TyaFTPClientHelper::GetClass(), &TyaFTPResponseHeaderInfo::Create,
+                                    &TyaFTPGetHeadThread::Create, &TyaFTPDownloadThread::Create};
     const QString url = AUrl.trimmed();
     if (StartsWithText(url, QLatin1StringView("http")))
-        return Scheme::Http;
+        return &http;
     if (StartsWithText(url, QLatin1StringView("ftp")))
-        return Scheme::Ftp;
-    return Scheme::None;
+        return &ftp;
+    return nullptr;
 }
 
 }
@@ -28,52 +39,24 @@ TyaFileDownload::TyaFileDownload(QObject *AOwner)
 
 TyaResponseHeaderInfoClass TyaFileDownload::GetResponseHeaderInfoClass(const QString &AUrl) const
 {
-    switch (SchemeOf(AUrl)) {
-    case Scheme::Http:
-        return &TyaHTTPResponseHeaderInfo::Create;
-    case Scheme::Ftp:
-        return &TyaFTPResponseHeaderInfo::Create;
-    case Scheme::None:
-        break;
-    }
-    return &TyaResponseHeaderInfo::Create;
+    const TSchemeClasses *scheme = SchemeOf(AUrl);
+    return scheme ? scheme->HeaderInfo : &TyaResponseHeaderInfo::Create;
 }
 
 TyaClientHelperClass TyaFileDownload::GetClientHelperClass(const QString &AUrl) const
 {
-    switch (SchemeOf(AUrl)) {
-    case Scheme::Http:
-        return TyaHTTPClientHelper::GetClass();
-    case Scheme::Ftp:
-        return TyaFTPClientHelper::GetClass();
-    case Scheme::None:
-        break;
-    }
-    return nullptr;
+    const TSchemeClasses *scheme = SchemeOf(AUrl);
+    return scheme ? scheme->Helper : nullptr;
 }
 
 TyaGetHeadThreadClass TyaFileDownload::GetHeadThreadClass(const QString &AUrl) const
 {
-    switch (SchemeOf(AUrl)) {
-    case Scheme::Http:
-        return &TyaHTTPGetHeadThread::Create;
-    case Scheme::Ftp:
-        return &TyaFTPGetHeadThread::Create;
-    case Scheme::None:
-        break;
-    }
-    return nullptr;
+    const TSchemeClasses *scheme = SchemeOf(AUrl);
+    return scheme ? scheme->HeadThread : nullptr;
 }
 
 TyaDownloadThreadClass TyaFileDownload::GetDownloadThreadClass(const QString &AUrl) const
 {
-    switch (SchemeOf(AUrl)) {
-    case Scheme::Http:
-        return &TyaHTTPDownloadThread::Create;
-    case Scheme::Ftp:
-        return &TyaFTPDownloadThread::Create;
-    case Scheme::None:
-        break;
-    }
-    return nullptr;
+    const TSchemeClasses *scheme = SchemeOf(AUrl);
+    return scheme ? scheme->DownloadThread : nullptr;
 }

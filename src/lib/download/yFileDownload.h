@@ -1,6 +1,6 @@
 #pragma once
 
-#include "download/yTCPClient.h"
+#include "download/DownloadClient.h"
 
 // The concrete download client: the HTTP classes for URLs starting with "http" (https too),
 // the FTP classes for "ftp", none otherwise (such a download fails at once).

@@ -126,7 +126,7 @@ bool TyaHTTPClientHelper::AcceptRanges(const QStringList &ARawHeaders) const
 bool TyaHTTPClientHelper::CheckGetData(const TyaResponseHeaderInfo *AHeaderInfo) const
 {
     if (const auto *http = dynamic_cast<const TyaHTTPResponseHeaderInfo *>(AHeaderInfo))
-        return IsResponseOK(http->ResponseText()) || (http->ResponseCode() >= 200 && http->ResponseCode() < 300);
+        return IsHttpSuccess(http->ResponseText(), http->ResponseCode());
     return TyaClientHelper::CheckGetData(AHeaderInfo);
 }
 
@@ -182,7 +182,7 @@ bool TyaHTTPGetHeadThread::OnRedirect(const QString &ATarget)
 {
     FRedirectURL = ATarget;
     ResponseHeaderInfo()->SetRemoteFile(ATarget);
-    SynchronizeWithClient([this](TyaDownloadClient *AClient) { AClient->Redirect(FRedirectURL); });
+    SynchronizeWith(FClient, [this](TyaDownloadClient *AClient) { AClient->Redirect(FRedirectURL); });
     return true;
 }
 

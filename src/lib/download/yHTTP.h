@@ -2,7 +2,8 @@
 
 #include <cstdint>
 
-#include "download/yTCPClient.h"
+#include "download/DownloadClient.h"
+#include "download/TransferThreads.h"
 
 struct HttpResponse;
 

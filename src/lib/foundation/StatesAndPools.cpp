@@ -86,5 +86,15 @@ TyaComponent::TyaComponent(QObject *AOwner)
 
 QString TyaComponent::LastError() const
 {
+    return FLastError.Text();
+}
+
+const TyaUrlError &TyaComponent::LastUrlError() const
+{
     return FLastError;
+}
+
+QString TyaUrlError::Text() const
+{
+    return Url.isEmpty() ? Message : Url + u'#' + Message;
 }

@@ -74,7 +74,17 @@ private:
     QRecursiveMutex FLock;
 };
 
-// Base of the controllers: carries the text of the last error ("URL#message").
+// A failure and the URL it happened to. The two travel apart: a URL may itself hold '#'.
+struct TyaUrlError
+{
+    QString Url;
+    QString Message;
+
+    // "URL#message", or the message alone when there is no URL: the text the log shows.
+    QString Text() const;
+};
+
+// Base of the controllers: carries the last error.
 class TyaComponent : public QObject
 {
     Q_OBJECT
@@ -82,8 +92,10 @@ class TyaComponent : public QObject
 public:
     explicit TyaComponent(QObject *AOwner = nullptr);
 
+    // The last error as text ("URL#message").
     QString LastError() const;
+    const TyaUrlError &LastUrlError() const;
 
 protected:
-    QString FLastError;
+    TyaUrlError FLastError;
 };

@@ -215,3 +215,8 @@ bool IsResponseOK(const QString &AStatusText)
 {
     return AStatusText.toUpper().contains(QStringLiteral("OK"));
 }
+
+bool IsHttpSuccess(const QString &AStatusLine, int ACode)
+{
+    return IsResponseOK(AStatusLine) || (ACode >= 200 && ACode < 300);
+}

@@ -42,3 +42,5 @@ bool IsIndexPageUrl(const QString &AUrl, const QString &AFolderUrl);
 QString GetUniqueFileName(const QString &AFileName, const QString &AFormat);
 bool IsTextContentType(const QString &AContentType);
 bool IsResponseOK(const QString &AStatusText);
+// A status line that says OK, or a 2xx code: HTTP/2 status lines carry no reason phrase.
+bool IsHttpSuccess(const QString &AStatusLine, int ACode);

@@ -24,9 +24,9 @@ TyaRunFlow::TyaRunFlow(TyaDownloadSettings &ASettings, TyaDownloadController &AD
             AHandled = false;
     };
     FAnalysis.OnAllFinished = [this](TyaAnalysisController *) { AllFinished(); };
-    FAnalysis.OnError = [this](TyaAnalysisController *ASender) { ReportError(ASender->LastError()); };
+    FAnalysis.OnError = [this](TyaAnalysisController *ASender) { ReportError(ASender->LastUrlError()); };
     FDownload.OnAllFinished = [this](TyaDownloadController *) { AllFinished(); };
-    FDownload.OnError = [this](TyaDownloadController *ASender) { ReportError(ASender->LastError()); };
+    FDownload.OnError = [this](TyaDownloadController *ASender) { ReportError(ASender->LastUrlError()); };
 }
 
 TyaAnalysisController &TyaRunFlow::Analysis()
@@ -99,13 +99,17 @@ QString TyaRunFlow::ResolveSaveFolder() const
 
 bool TyaRunFlow::CanStartDownload()
 {
+    return !MakeSaveFolder().isEmpty() && FDownload.DownloadItemCount() > 0;
+}
+
+QString TyaRunFlow::MakeSaveFolder()
+{
     const QString folder = TrimBlanks(ResolveSaveFolder());
-    if (folder.isEmpty() || !QDir().mkpath(folder)) {
-        if (OnShowInfo)
-            OnShowInfo(GetLanguageString(QStringLiteral("rsFailedCreateSavePath"), QStringLiteral("Failed to create path!")));
-        return false;
-    }
-    return FDownload.DownloadItemCount() > 0;
+    if (!folder.isEmpty() && QDir().mkpath(folder))
+        return folder;
+    if (OnShowInfo)
+        OnShowInfo(GetLanguageString(QStringLiteral("rsFailedCreateSavePath"), QStringLiteral("Failed to create path!")));
+    return {};
 }
 
 void TyaRunFlow::PrepareDownload()
@@ -178,27 +182,19 @@ void TyaRunFlow::AllFinished()
 
 void TyaRunFlow::OpenFolder()
 {
-    const QString folder = TrimBlanks(ResolveSaveFolder());
-    if (folder.isEmpty() || !QDir().mkpath(folder)) {
-        if (OnShowInfo)
-            OnShowInfo(GetLanguageString(QStringLiteral("rsFailedCreateSavePath"), QStringLiteral("Failed to create path!")));
-        return;
-    }
-    if (OnOpenFolder)
+    const QString folder = MakeSaveFolder();
+    if (!folder.isEmpty() && OnOpenFolder)
         OnOpenFolder(folder);
 }
 
-void TyaRunFlow::ReportError(const QString &ALastError)
+void TyaRunFlow::ReportError(const TyaUrlError &AError)
 {
-    if (ALastError.isEmpty())
+    if (AError.Url.isEmpty() && AError.Message.isEmpty())
         return;
-    const qsizetype hash = ALastError.indexOf(u'#');
-    const QString url = hash >= 0 ? ALastError.left(hash) : QString();
-    const QString message = hash >= 0 ? ALastError.mid(hash + 1) : ALastError;
     if (OnFailure)
-        OnFailure(url, message);
+        OnFailure(AError.Url, AError.Message);
     if (FSettings.OutputLog())
-        AppendToLog(message);
+        AppendToLog(AError.Message);
 }
 
 void TyaRunFlow::AppendToLog(const QString &AMessage)

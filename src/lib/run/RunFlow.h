@@ -57,9 +57,11 @@ public:
 
 private:
     void SetStatus(TyaTaskStatus AStatus);
+    // The save folder, made when missing; empty, after telling OnShowInfo, when it cannot be.
+    QString MakeSaveFolder();
     void PrepareDownload();
     void AllFinished();
-    void ReportError(const QString &ALastError);
+    void ReportError(const TyaUrlError &AError);
     void AppendToLog(const QString &AMessage);
     void OpenFolder();
 

@@ -6,7 +6,7 @@
 #include "download/yFTP.h"
 #include "download/yFileDownload.h"
 #include "download/yHTTP.h"
-#include "download/yTCPClient.h"
+#include "download/DownloadRecords.h"
 #include "support/TempHome.h"
 
 namespace {

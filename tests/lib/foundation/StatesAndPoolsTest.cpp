@@ -9,7 +9,7 @@
 #include <stdexcept>
 
 #include "foundation/StatesAndPools.h"
-#include "download/yTCPClient.h"
+#include "foundation/NetworkThread.h"
 
 namespace {
 

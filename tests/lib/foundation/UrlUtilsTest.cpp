@@ -59,6 +59,9 @@ TEST(UrlUtils, JudgesTexts)
     EXPECT_FALSE(IsTextContentType(QStringLiteral("application/xhtml+xml")));
     EXPECT_TRUE(IsResponseOK(QStringLiteral("HTTP/1.0 200 ok")));
     EXPECT_FALSE(IsResponseOK(QStringLiteral("HTTP/1.1 404 Not Found")));
+    EXPECT_TRUE(IsHttpSuccess(QStringLiteral("HTTP/2 204"), 204));
+    EXPECT_TRUE(IsHttpSuccess(QStringLiteral("HTTP/1.1 200 OK"), 0));
+    EXPECT_FALSE(IsHttpSuccess(QStringLiteral("HTTP/2 301"), 301));
     EXPECT_TRUE(IsValidFileName(QString()));
     EXPECT_FALSE(IsValidFileName(QStringLiteral("a=b")));
     EXPECT_TRUE(IsValidFileName(QStringLiteral("\u4e2d\u6587 \u00e9")));

@@ -1,0 +1,600 @@
+#include "analysis/CrawlTree.h"
+
+#include <algorithm>
+
+#include "data/yUrlPlugIns.h"
+#include "download/yHTTP.h"
+#include "foundation/yUrlInfo.h"
+#include "foundation/yUrlUtils.h"
+#include "html/PageDecoder.h"
+#include "platform/HttpClient.h"
+#include "platform/NetError.h"
+
+namespace {
+
+// A page larger than this is parsed as far as it was read; no page may exhaust memory.
+constexpr qsizetype kMaxPageBytes = 64 * 1024 * 1024;
+// A body up to this size that is not wanted is read and dropped rather than cut off.
+constexpr qint64 kDrainBytes = 256 * 1024;
+
+std::unique_ptr<NetClient> NewHttpClient()
+{
+    return std::make_unique<HttpClient>();
+}
+
+}
+
+// ---- TyaNodeList
+
+TyaNodeList::TyaNodeList(TyaNode *AOwnerNode)
+    : FOwnerNode(AOwnerNode)
+{
+}
+
+TyaNodeList::~TyaNodeList()
+{
+    Clear();
+}
+
+int TyaNodeList::Count() const
+{
+    return int(FList.size());
+}
+
+TyaNode *TyaNodeList::Item(int AIndex) const
+{
+    return AIndex >= 0 && AIndex < Count() ? FList[AIndex].get() : nullptr;
+}
+
+void TyaNodeList::Add(std::unique_ptr<TyaNode> ANode)
+{
+    FList.push_back(std::move(ANode));
+}
+
+std::unique_ptr<TyaNode> TyaNodeList::Delete(int AIndex)
+{
+    if (AIndex < 0 || AIndex >= Count())
+        return nullptr;
+    std::unique_ptr<TyaNode> node = std::move(FList[AIndex]);
+    FList.erase(FList.begin() + AIndex);
+    return node;
+}
+
+int TyaNodeList::IndexOf(const TyaNode *ANode) const
+{
+    for (int i = 0; i < Count(); ++i) {
+        if (FList[i].get() == ANode)
+            return i;
+    }
+    return -1;
+}
+
+void TyaNodeList::Clear()
+{
+    while (!FList.empty())
+        FList.pop_back();
+}
+
+// ---- TyaNode
+
+TyaNode::TyaNode()
+    : FChildNodes(this)
+{
+}
+
+TyaNode::~TyaNode() = default;
+
+int TyaNode::ChildCount() const
+{
+    return FChildNodes.Count();
+}
+
+TyaNode *TyaNode::ChildNode(int AIndex) const
+{
+    return FChildNodes.Item(AIndex);
+}
+
+TyaNode *TyaNode::ParentNode() const
+{
+    return FParentNode;
+}
+
+QString TyaNode::NodeValue() const
+{
+    return FNodeValue;
+}
+
+void TyaNode::SetNodeValue(const QString &AValue)
+{
+    FNodeValue = AValue;
+}
+
+int TyaNode::Level() const
+{
+    return FLevel;
+}
+
+void TyaNode::SetLevel(int AValue)
+{
+    FLevel = AValue;
+}
+
+int TyaNode::NodeType() const
+{
+    return FNodeType;
+}
+
+TyaNode *TyaNode::AddChild()
+{
+    std::unique_ptr<TyaNode> child = GetNodeClass();
+    child->FParentNode = this;
+    TyaNode *result = child.get();
+    FChildNodes.Add(std::move(child));
+    return result;
+}
+
+void TyaNode::Clear()
+{
+    FChildNodes.Clear();
+}
+
+std::unique_ptr<TyaNode> TyaNode::GetNodeClass() const
+{
+    return std::make_unique<TyaNode>();
+}
+
+// ---- TyaUrlNode
+
+TyaUrlNode::TyaUrlNode() = default;
+
+TyaUrlNode::~TyaUrlNode()
+{
+    FDestroying = true;
+    // Workers outlive a freed node; cut them off so nothing they report reaches it.
+    if (FParseThread) {
+        FParseThread->Terminate();
+        FParseThread->DetachNode();
+    }
+    if (auto *thread = static_cast<TyaUrlThread *>(FUrlThread)) {
+        thread->Terminate();
+        thread->DetachNode();
+    }
+    Clear();
+}
+
+TyaUrlNode *TyaUrlNode::ParentUrlNode() const
+{
+    return dynamic_cast<TyaUrlNode *>(FParentNode);
+}
+
+TyaUrlNode *TyaUrlNode::ChildUrlNode(int AIndex) const
+{
+    return static_cast<TyaUrlNode *>(ChildNode(AIndex));
+}
+
+QString TyaUrlNode::Url() const
+{
+    return FNodeValue;
+}
+
+void TyaUrlNode::SetUrl(const QString &AValue)
+{
+    FNodeValue = AValue;
+}
+
+QString TyaUrlNode::Title() const
+{
+    return FTitle;
+}
+
+void TyaUrlNode::SetTitle(const QString &AValue)
+{
+    FTitle = AValue;
+}
+
+const QStringList &TyaUrlNode::UrlList() const
+{
+    return FUrlList;
+}
+
+TyaUrlNodeState TyaUrlNode::NodeState() const
+{
+    return FNodeState;
+}
+
+void TyaUrlNode::SetNodeState(TyaUrlNodeState AValue)
+{
+    if (FNodeState == AValue)
+        return;
+    FNodeState = AValue;
+    if (TyaUrlNode *parent = ParentUrlNode())
+        parent->UpdateNodeState();
+}
+
+const TyaUrlError &TyaUrlNode::LastError() const
+{
+    return FLastError;
+}
+
+bool TyaUrlNode::IsLast() const
+{
+    return FIsLast;
+}
+
+void TyaUrlNode::SetIsLast(bool AValue)
+{
+    FIsLast = AValue;
+}
+
+TyaParsePlugInItem *TyaUrlNode::ParseItem() const
+{
+    return FParseItem;
+}
+
+void TyaUrlNode::SetParseItem(TyaParsePlugInItem *AValue)
+{
+    FParseItem = AValue;
+}
+
+QString TyaUrlNode::Encoding() const
+{
+    return FEncoding;
+}
+
+void TyaUrlNode::SetEncoding(const QString &AValue)
+{
+    FEncoding = AValue;
+}
+
+TyaThread *TyaUrlNode::UrlThread() const
+{
+    return FUrlThread;
+}
+
+void TyaUrlNode::SetUrlThread(TyaThread *AValue)
+{
+    FUrlThread = AValue;
+}
+
+QString TyaUrlNode::ContentType() const
+{
+    return FContentType;
+}
+
+void TyaUrlNode::UpdateNodeState()
+{
+    for (int i = 0; i < ChildCount(); ++i) {
+        if (ChildUrlNode(i)->NodeState() != unsEnd)
+            return;
+    }
+    SetNodeState(unsEnd);
+}
+
+void TyaUrlNode::DoError(const QString &AMessage)
+{
+    FLastError = {Url(), AMessage};
+    if (OnError)
+        OnError(this);
+}
+
+void TyaUrlNode::DoReceiveUrl(const QString &AContentType, bool AEndNode)
+{
+    FContentType = AContentType;
+    FEndNode = AEndNode;
+    if (OnReceiveUrl)
+        OnReceiveUrl(this, AContentType, AEndNode);
+}
+
+void TyaUrlNode::SetChildUrls(const QStringList &AList)
+{
+    FUrlList = AList;
+}
+
+void TyaUrlNode::ParseData(const QString &AText)
+{
+    FUrlList.clear();
+    auto *thread = new TyaParseThread(this, AText);
+    FParseThread = thread;
+    thread->Start();
+}
+
+void TyaUrlNode::ParseEnded()
+{
+    FParseThread = nullptr;
+    if (OnGetChildUrls)
+        OnGetChildUrls(this);
+}
+
+void TyaUrlNode::Terminate()
+{
+    if (FParseThread) {
+        FParseThread->Terminate();
+        FParseThread->DetachNode();
+        FParseThread = nullptr;
+    }
+    for (int i = ChildCount() - 1; i >= 0; --i)
+        ChildUrlNode(i)->Terminate();
+}
+
+void TyaUrlNode::CheckFree()
+{
+    if (FDestroying || FNodeState != unsEnd || ChildCount() > 0 || FParseThread || FUrlThread)
+        return;
+    if (TyaUrlNode *parent = ParentUrlNode()) {
+        FDestroying = true;
+        parent->FreeNode(this);
+    }
+}
+
+void TyaUrlNode::FreeNode(TyaNode *ANode)
+{
+    const int index = FChildNodes.IndexOf(ANode);
+    if (index >= 0)
+        FChildNodes.Delete(index).reset();
+    CheckFree();
+}
+
+std::unique_ptr<TyaNode> TyaUrlNode::GetNodeClass() const
+{
+    return std::make_unique<TyaUrlNode>();
+}
+
+// ---- TyaUrlThread
+
+TyaUrlThread::TyaUrlThread(TyaUrlNode *ANode)
+    : FNode(ANode)
+    , FUrl(ANode->Url())
+{
+}
+
+TyaUrlNode *TyaUrlThread::Node() const
+{
+    return FNode;
+}
+
+void TyaUrlThread::DetachNode()
+{
+    FNode = nullptr;
+}
+
+TyaTCPClientClass TyaUrlThread::GetTCPClientClass() const
+{
+    return &NewHttpClient;
+}
+
+void TyaUrlThread::Execute()
+{
+    CreateTCPClient();
+    auto *http = static_cast<HttpClient *>(FTCPClient.get());
+    http->SetUserAgent(UserAgentText());
+    http->SetAbortFlag(TerminatedFlag());
+    http->OnRedirect = [this](const QString &ATarget) { return OnRedirect(ATarget); };
+    bool failed = false;
+    try {
+        DoExecute();
+    } catch (const std::exception &AError) {
+        failed = true;
+        CatchFailure(AError);
+    }
+    FreeTCPClient();
+    if (failed)
+        DoError();
+}
+
+void TyaUrlThread::ReadNodeFlags()
+{
+    // Called by the engine on the main thread right before the start, when the node's flags
+    // are final. The plug-in's charset is taken here, not after a successful HEAD: a server
+    // that refuses HEAD still serves pages in that charset.
+    SynchronizeWith(FNode, [this](TyaUrlNode *ANode) {
+        FIsLast = ANode->IsLast();
+        FEncoding = ANode->Encoding();
+    });
+}
+
+void TyaUrlThread::DoExecute()
+{
+    FGetData = true;
+    if (Terminated())
+        return;
+    auto *http = static_cast<HttpClient *>(FTCPClient.get());
+    bool headAnswered = false;
+    try {
+        http->Head(FUrl);
+        const HttpResponse &head = http->Response();
+        headAnswered = IsHttpSuccess(head.StatusLine, head.Code) && !head.ContentType.isEmpty();
+    } catch (const NetError &AError) {
+        // Only a missing page is a failure; servers that refuse HEAD still serve GET.
+        if ((AError.ErrorKind() == NetError::HttpStatus && AError.StatusCode() == 404)
+            || AError.ErrorKind() == NetError::Aborted)
+            throw;
+    }
+    FContentType = http->Response().MediaType();
+    // The last level is fetched only for its content type: a HEAD that told it is enough.
+    if (FIsLast && headAnswered)
+        FGetData = false;
+    if (FGetData)
+        FEndNode = !GetStep();
+    else
+        FEndNode = true;
+    // Handed over with the end notification (DeliverResult): the worker need not wait for it.
+    FDeliver = true;
+}
+
+void TyaUrlThread::DeliverResult()
+{
+    if (!FDeliver || Terminated() || !FNode)
+        return;
+    FNode->DoReceiveUrl(FContentType, FIsLast || FEndNode);
+    if (!FIsLast && !FEndNode && !Terminated() && FNode)
+        FNode->ParseData(FData);
+}
+
+bool TyaUrlThread::GetStep()
+{
+    auto *http = static_cast<HttpClient *>(FTCPClient.get());
+    QByteArray bytes;
+    http->Get(FUrl, [&](const char *AData, qsizetype ASize) {
+        // Only text pages are kept; for anything else the headers tell all we need. A small
+        // body is still read to its end, so its connection stays open for the next request.
+        const HttpResponse &current = http->CurrentResponse();
+        if (FIsLast || !IsTextContentType(current.ContentType))
+            return current.ContentLength >= 0 && current.ContentLength <= kDrainBytes;
+        const qsizetype room = kMaxPageBytes - bytes.size();
+        bytes.append(AData, qMin(ASize, room));
+        return ASize <= room;
+    });
+    const HttpResponse &response = http->Response();
+    if (!IsHttpSuccess(response.StatusLine, response.Code))
+        return false;
+    FContentType = response.MediaType();
+    if (!IsTextContentType(response.ContentType))
+        return false;
+    FData = DecodePage(bytes, FEncoding, response.Charset());
+    return true;
+}
+
+bool TyaUrlThread::OnRedirect(const QString &ATarget)
+{
+    FUrl = ATarget;
+    bool follow = true;
+    SynchronizeWith(FNode, [&](TyaUrlNode *ANode) {
+        ANode->SetUrl(ATarget);
+        if (GetUrlInfo()->IsFinalPage(ATarget)) {
+            // A page that redirects to a file is reported under the file's URL, unread.
+            FGetData = false;
+            follow = false;
+        }
+    });
+    return follow;
+}
+
+void TyaUrlThread::DoError()
+{
+    SynchronizeWith(FNode, [this](TyaUrlNode *ANode) { ANode->DoError(FErrMsg); });
+}
+
+// ---- TyaUrlThreadManager
+
+TyaUrlThreadManager::TyaUrlThreadManager()
+    : FSelf(std::make_shared<TyaUrlThreadManager *>(this))
+{
+}
+
+TyaUrlThreadManager::~TyaUrlThreadManager() = default;
+
+int TyaUrlThreadManager::ReadTimeOut() const
+{
+    return FReadTimeOut;
+}
+
+void TyaUrlThreadManager::SetReadTimeOut(int AValue)
+{
+    FReadTimeOut = AValue;
+}
+
+TyaUrlThread *TyaUrlThreadManager::GetAvailableThread(int AMaxCount, TyaUrlNode *ANode)
+{
+    return static_cast<TyaUrlThread *>(GetAvailable(AMaxCount, ANode));
+}
+
+QObject *TyaUrlThreadManager::CreateObject(void *AOwner)
+{
+    auto *node = static_cast<TyaUrlNode *>(AOwner);
+    if (!node)
+        return nullptr;
+    auto *thread = new TyaUrlThread(node);
+    thread->SetFreeOnTerminate(true);
+    thread->SetReadTimeOut(FReadTimeOut);
+    std::weak_ptr<TyaUrlThreadManager *> pool = FSelf;
+    thread->OnTerminate = [pool](WorkerThread *AThread) {
+        if (auto self = pool.lock())
+            (*self)->ThreadEnded(static_cast<TyaUrlThread *>(AThread));
+    };
+    node->SetUrlThread(thread);
+    return thread;
+}
+
+void TyaUrlThreadManager::ThreadEnded(TyaUrlThread *AThread)
+{
+    // The place is free before the result is handled, so the page's links can use it.
+    Delete(AThread);
+    AThread->DeliverResult();
+    // Handlers of the result may have freed the node; then the thread was cut off from it.
+    if (TyaUrlNode *node = AThread->Node()) {
+        node->SetUrlThread(nullptr);
+        node->CheckFree();
+    }
+    if (OnThreadEnded)
+        OnThreadEnded();
+}
+
+void TyaUrlThreadManager::TerminateObjects()
+{
+    while (!FList.isEmpty())
+        static_cast<TyaUrlThread *>(FList.takeLast())->Terminate();
+}
+
+// ---- TyaParseThread
+
+TyaParseThread::TyaParseThread(TyaUrlNode *ANode, const QString &ADocText)
+    : FNode(ANode)
+    , FParser(std::make_unique<TyaUrlParser>())
+    , FDocText(ADocText)
+    , FUrl(ANode->Url())
+    , FParseItem(ANode->ParseItem())
+{
+    SetFreeOnTerminate(true);
+    // The links are handed over with the end notification, on the main thread: one hand-over
+    // per page instead of a synchronised call followed by the notification.
+    OnTerminate = [](WorkerThread *AThread) {
+        auto *thread = static_cast<TyaParseThread *>(AThread);
+        TyaUrlNode *node = thread->FNode;
+        if (!node)
+            return;
+        if (!thread->Terminated())
+            node->SetChildUrls(thread->FResult);
+        node->ParseEnded();
+    };
+}
+
+TyaParseThread::~TyaParseThread() = default;
+
+void TyaParseThread::DetachNode()
+{
+    FNode = nullptr;
+}
+
+void TyaParseThread::Execute()
+{
+    try {
+        DoParse();
+    } catch (const std::exception &AError) {
+        FResult.clear();
+        FErrMsg = ExceptionText(AError);
+        DoError();
+    }
+}
+
+void TyaParseThread::DoParse()
+{
+    if (!FParseItem) {
+        FParser->ParseString(FDocText);
+        FResult = FParser->ResultList();
+        return;
+    }
+    // A plug-in's lines, sorted and without repeats, as the link extractor gives its own.
+    QStringList lines = PlugInTextLines(FParseItem->Parse(FUrl, FDocText));
+    lines.removeAll(QString());
+    std::sort(lines.begin(), lines.end(),
+              [](const QString &A, const QString &B) { return A.compare(B, Qt::CaseInsensitive) < 0; });
+    for (const QString &line : std::as_const(lines)) {
+        if (FResult.isEmpty() || FResult.last().compare(line, Qt::CaseInsensitive) != 0)
+            FResult.append(line);
+    }
+}
+
+void TyaParseThread::DoError()
+{
+    SynchronizeWith(FNode, [this](TyaUrlNode *ANode) { ANode->DoError(FErrMsg); });
+}

@@ -1,0 +1,240 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "foundation/NetworkThread.h"
+#include "foundation/StatesAndPools.h"
+#include "html/LinkExtractor.h"
+
+class TyaParsePlugInItem;
+class TyaNode;
+class TyaUrlNode;
+class TyaParseThread;
+
+// The children of one node; owns them.
+class TyaNodeList
+{
+public:
+    explicit TyaNodeList(TyaNode *AOwnerNode);
+    ~TyaNodeList();
+
+    int Count() const;
+    TyaNode *Item(int AIndex) const;
+    void Add(std::unique_ptr<TyaNode> ANode);
+    // Removes the node at AIndex and hands it back; the list no longer owns it.
+    std::unique_ptr<TyaNode> Delete(int AIndex);
+    int IndexOf(const TyaNode *ANode) const;
+    // Frees every node, from the last to the first.
+    void Clear();
+
+private:
+    TyaNode *FOwnerNode;
+    std::vector<std::unique_ptr<TyaNode>> FList;
+};
+
+// A node of the crawl tree: a node's children are the links found on its page.
+class TyaNode
+{
+public:
+    TyaNode();
+    TyaNode(const TyaNode &) = delete;
+    TyaNode &operator=(const TyaNode &) = delete;
+    virtual ~TyaNode();
+
+    int ChildCount() const;
+    TyaNode *ChildNode(int AIndex) const;
+    TyaNode *ParentNode() const;
+    QString NodeValue() const;
+    void SetNodeValue(const QString &AValue);
+    int Level() const;
+    void SetLevel(int AValue);
+    int NodeType() const;
+
+    // Creates a child of the class GetNodeClass gives, appends it and returns it.
+    TyaNode *AddChild();
+    void Clear();
+
+protected:
+    // Makes a new child node; URL nodes make URL nodes.
+    virtual std::unique_ptr<TyaNode> GetNodeClass() const;
+
+    TyaNodeList FChildNodes;
+    QString FNodeValue;
+    int FLevel = -1;
+    int FNodeType = -1;
+    TyaNode *FParentNode = nullptr;
+};
+
+enum TyaUrlNodeState : std::uint8_t {
+    unsNone,  // created or waiting for a worker
+    unsStart, // being processed or fetched, or waiting for its children
+    unsEnd,   // finished with its whole subtree
+};
+
+using TyaOnNodeReceiveUrlEvent = std::function<void(TyaUrlNode *ANode, const QString &AContentType, bool AEndNode)>;
+using TyaOnNodeGetChildUrlsEvent = std::function<void(TyaUrlNode *ANode)>;
+using TyaOnNodeErrorEvent = std::function<void(TyaUrlNode *ANode)>;
+
+// A URL of the crawl. Runs on the main thread only; its workers reach it through
+// synchronised calls, and a node being freed cuts its workers off first.
+class TyaUrlNode : public TyaNode
+{
+public:
+    TyaUrlNode();
+    ~TyaUrlNode() override;
+
+    TyaUrlNode *ParentUrlNode() const;
+    TyaUrlNode *ChildUrlNode(int AIndex) const;
+    QString Url() const;
+    void SetUrl(const QString &AValue);
+    QString Title() const;
+    void SetTitle(const QString &AValue);
+    const QStringList &UrlList() const;
+    TyaUrlNodeState NodeState() const;
+    // A new state also lets the parent see whether all its children have ended.
+    void SetNodeState(TyaUrlNodeState AValue);
+    const TyaUrlError &LastError() const;
+    bool IsLast() const;
+    void SetIsLast(bool AValue);
+    TyaParsePlugInItem *ParseItem() const;
+    void SetParseItem(TyaParsePlugInItem *AValue);
+    // The charset of the page text; empty means the page decides (UTF-8 by default).
+    QString Encoding() const;
+    void SetEncoding(const QString &AValue);
+    TyaThread *UrlThread() const;
+    void SetUrlThread(TyaThread *AValue);
+    QString ContentType() const;
+
+    TyaOnNodeErrorEvent OnError;
+    TyaOnNodeReceiveUrlEvent OnReceiveUrl;
+    TyaOnNodeGetChildUrlsEvent OnGetChildUrls;
+
+    void UpdateNodeState();
+    virtual void DoError(const QString &AMessage);
+    void DoReceiveUrl(const QString &AContentType, bool AEndNode);
+    void SetChildUrls(const QStringList &AList);
+    // Parses the page text on a parse worker; OnGetChildUrls follows when it has ended.
+    virtual void ParseData(const QString &AText);
+    // Tells the parse workers of this subtree to stop and forgets them.
+    void Terminate();
+    // Asks the parent to free this node once it has ended with its subtree and no worker
+    // serves it.
+    void CheckFree();
+    void FreeNode(TyaNode *ANode);
+
+protected:
+    std::unique_ptr<TyaNode> GetNodeClass() const override;
+
+private:
+    friend class TyaParseThread;
+    void ParseEnded();
+
+    TyaUrlNodeState FNodeState = unsNone;
+    TyaUrlError FLastError;
+    QStringList FUrlList;
+    QString FContentType;
+    bool FDestroying = false;
+    bool FEndNode = false;
+    TyaParseThread *FParseThread = nullptr;
+    TyaThread *FUrlThread = nullptr;
+    QString FTitle;
+    TyaParsePlugInItem *FParseItem = nullptr;
+    QString FEncoding;
+    bool FIsLast = false;
+};
+
+// Fetches one node's URL: HEAD, then GET, and hands the content type and page text over.
+class TyaUrlThread : public TyaThread
+{
+    Q_OBJECT
+
+public:
+    explicit TyaUrlThread(TyaUrlNode *ANode);
+
+    TyaUrlNode *Node() const;
+    // Cuts the thread off from a node that is being freed.
+    void DetachNode();
+    // Copies the node's last-level flag and charset; the engine calls it before the start.
+    virtual void ReadNodeFlags();
+    // Main thread, once the run ended: the content type and page text to the node, unless
+    // the thread was told to stop or lost its node.
+    void DeliverResult();
+
+protected:
+    TyaTCPClientClass GetTCPClientClass() const override;
+    void Execute() override;
+    virtual void DoExecute();
+    virtual void DoError();
+
+private:
+    bool GetStep();
+    bool OnRedirect(const QString &ATarget);
+
+    TyaUrlNode *FNode;
+    QString FUrl;
+    bool FGetData = false;
+    bool FEndNode = false;
+    QString FData;
+    QString FContentType;
+    QString FEncoding;
+    bool FIsLast = false;
+    bool FDeliver = false;
+};
+
+// The bounded pool of fetch threads.
+class TyaUrlThreadManager : public TyaObjectManager
+{
+public:
+    TyaUrlThreadManager();
+    ~TyaUrlThreadManager() override;
+
+    int ReadTimeOut() const;
+    void SetReadTimeOut(int AValue);
+    TyaUrlThread *GetAvailableThread(int AMaxCount, TyaUrlNode *ANode);
+
+    // Runs on the main thread after a fetch thread ended and its node was looked after.
+    std::function<void()> OnThreadEnded;
+
+protected:
+    QObject *CreateObject(void *AOwner) override;
+    void TerminateObjects() override;
+
+private:
+    void ThreadEnded(TyaUrlThread *AThread);
+
+    int FReadTimeOut = 60000;
+    // Expires with the pool, so end notifications of threads that outlive it go nowhere.
+    std::shared_ptr<TyaUrlThreadManager *> FSelf;
+};
+
+// Turns one page text into its node's child links, with a parse plug-in or the link extractor.
+class TyaParseThread : public WorkerThread
+{
+    Q_OBJECT
+
+public:
+    TyaParseThread(TyaUrlNode *ANode, const QString &ADocText);
+    ~TyaParseThread() override;
+
+    void DetachNode();
+
+protected:
+    void Execute() override;
+    virtual void DoParse();
+    virtual void DoError();
+
+private:
+    TyaUrlNode *FNode;
+    std::unique_ptr<TyaUrlParser> FParser;
+    QString FDocText;
+    QString FErrMsg;
+    QString FUrl;
+    TyaParsePlugInItem *FParseItem;
+    QStringList FResult;
+};

@@ -1,0 +1,211 @@
+#pragma once
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+#include "download/DownloadRecords.h"
+#include "foundation/StatesAndPools.h"
+
+class QIODevice;
+class TyaDownloadClient;
+class TyaDownloadThread;
+class TyaGetHeadThread;
+class TyaClientHelper;
+
+// The classes a download client chooses by URL. A null value means "none".
+using TyaResponseHeaderInfoClass = std::unique_ptr<TyaResponseHeaderInfo> (*)();
+using TyaDownloadInfoClass = std::unique_ptr<TyaDownloadInfo> (*)();
+using TyaClientHelperClass = const TyaClientHelper *;
+// The returned thread is created suspended and frees itself when it ends.
+using TyaGetHeadThreadClass = TyaGetHeadThread *(*)(TyaDownloadClient *AClient);
+using TyaDownloadThreadClass = TyaDownloadThread *(*)(TyaDownloadClient *AClient, int AIndex);
+// The protocol operations a client calls on the helper it obtains for a URL. One shared,
+// stateless instance per helper class.
+class TyaClientHelper
+{
+public:
+    virtual ~TyaClientHelper();
+
+    static const TyaClientHelper *GetClass();
+
+    // Fills the request target and credentials into the header record.
+    virtual void PrepareRequest(const QString &AUrl, TyaResponseHeaderInfo *AHeaderInfo,
+                                const QString &AReferer) const;
+    // Whether the server serves byte ranges, by the response's raw header lines.
+    virtual bool AcceptRanges(const QStringList &ARawHeaders) const;
+    virtual bool CheckGetData(const TyaResponseHeaderInfo *AHeaderInfo) const;
+
+protected:
+    TyaClientHelper();
+};
+// Client events; the sender is always the client.
+using TyaDownloadClientEvent = std::function<void(TyaDownloadClient *)>;
+// Offered the received data (read-only) before it is saved; a handler that stored it itself
+// sets ASaved and the client writes nothing.
+using TyaSaveEvent =
+    std::function<void(TyaDownloadClient *, const QString &AFileName, QIODevice *AData, bool &ASaved)>;
+
+// The base network client component: the error and failure events and the header record.
+class TyaTCPClient : public TyaComponent
+{
+    Q_OBJECT
+
+public:
+    explicit TyaTCPClient(QObject *AOwner = nullptr);
+    ~TyaTCPClient() override;
+
+    // The header record, created on first use.
+    virtual TyaResponseHeaderInfo *GetResponseHeaderInfo();
+    virtual TyaResponseHeaderInfoClass GetResponseHeaderInfoClass(const QString &AUrl) const;
+    // The last error is AErrorMsg (a download's carries its URL too); raises OnError.
+    virtual void DoError(const QString &AErrorMsg, TyaObjectErrorType AErrorType);
+    virtual void DoFailed();
+    // The probe's headers have been copied into the header record.
+    virtual void ReceiveHeader();
+    // The probe was redirected to ARedirectUrl.
+    virtual void Redirect(const QString &ARedirectUrl);
+
+    TyaDownloadClientEvent OnError;
+    TyaDownloadClientEvent OnFailed;
+
+protected:
+    // The client as event sender.
+    TyaDownloadClient *Sender();
+    void RaiseError(const TyaUrlError &AError);
+
+    std::unique_ptr<TyaResponseHeaderInfo> FResponseHeaderInfo;
+};
+
+// Fetches one file: a header probe, then up to GetMaxThreadCount segment workers that write
+// their byte ranges straight into one temporary file in the save folder, which is renamed to
+// a unique save name when every segment has arrived. Runs on the main thread; workers reach
+// it only through synchronous hand-overs. The owner frees it in OnFree, which comes exactly
+// once, after the download ended and every worker of it ended.
+class TyaDownloadClient : public TyaTCPClient
+{
+    Q_OBJECT
+
+public:
+    explicit TyaDownloadClient(QObject *AOwner = nullptr);
+    // Cuts running workers off first; they end on their own without reaching the client.
+    ~TyaDownloadClient() override;
+
+    qint64 DownloadedBytes() const;
+    qint64 TotalBytes() const;
+    // Raises the progress event when the value changes.
+    void SetTotalBytes(qint64 AValue);
+    // Seconds since the segments started, at the last progress report.
+    float DownloadTime() const;
+    // Estimated seconds left.
+    float RemainTime() const;
+    QDateTime StartTime() const;
+    // Bytes per second.
+    qint64 AverageSpeed() const;
+    TyaClientState ClientState() const;
+    // Raises OnClientStateChange when the value changes.
+    void SetClientState(TyaClientState AValue);
+    // Segments wanted for a large file, 1..GetMaxThreadCount; 5 on creation.
+    int ThreadCount() const;
+    void SetThreadCount(int AValue);
+    // Number of segment records.
+    int ThreadItemCount() const;
+    TyaThreadItem *ThreadItems(int AIndex) const;
+    TyaDownloadInfo *DownloadInfo() const;
+    // The temporary file the segments are written into; empty while there is none.
+    QString TempFileName() const;
+    // Segments a file of AFileSize bytes gets: ThreadCount when it is larger than 102400
+    // bytes and the server serves ranges, else 1.
+    int GetSegmentCount(qint64 AFileSize, bool AAcceptRanges) const;
+
+    virtual int GetMaxThreadCount() const;
+    virtual void Start();
+    // Asks every worker to stop; a download that was running then ends as an error
+    // ("Aborted", yetNormal) once its workers have ended.
+    virtual void Stop();
+    // Clears the stop request.
+    void Reset();
+
+    TyaResponseHeaderInfo *GetResponseHeaderInfo() override;
+    TyaResponseHeaderInfoClass GetResponseHeaderInfoClass(const QString &AUrl) const override;
+    void DoError(const QString &AErrorMsg, TyaObjectErrorType AErrorType) override;
+    void DoFailed() override;
+    void ReceiveHeader() override;
+    void Redirect(const QString &ARedirectUrl) override;
+
+    // Worker hand-overs, on the main thread.
+    // Progress of a segment: its running byte count.
+    virtual void DoWork(int AItemIndex, qint64 AWorkCount);
+    // Segment AItemIndex has written all its ACount bytes into the temporary file.
+    virtual void ReceiveData(int AItemIndex, qint64 ACount);
+    // A segment's range request was not answered with the range: fetch the file again as one
+    // segment without a range.
+    virtual void FallBackToOneSegment();
+
+    TyaDownloadClientEvent OnStart;
+    TyaDownloadClientEvent OnWork;
+    TyaDownloadClientEvent OnProgressChange;
+    TyaDownloadClientEvent OnClientStateChange;
+    TyaDownloadClientEvent OnBeforeSave;
+    TyaDownloadClientEvent OnAfterSave;
+    TyaDownloadClientEvent OnEnd;
+    TyaDownloadClientEvent OnFree;
+    TyaSaveEvent OnSave;
+
+protected:
+    // Starts the header probe, or fails when there is no probe class for the URL.
+    virtual void DoGetHead();
+    virtual void DoStart();
+    virtual void PrepareSegments();
+    virtual void StartThreads();
+    // Offers the data to OnSave, then moves the temporary file to AFileName.
+    virtual void SaveToFile(const QString &AFileName);
+    virtual void DoFinished();
+    virtual void CheckHeader();
+    virtual TyaDownloadInfoClass GetDownloadInfoClass() const;
+    virtual TyaClientHelperClass GetClientHelperClass(const QString &AUrl) const;
+    virtual TyaGetHeadThreadClass GetHeadThreadClass(const QString &AUrl) const;
+    virtual TyaDownloadThreadClass GetDownloadThreadClass(const QString &AUrl) const;
+
+private:
+    void DoSave();
+    void SaveError(const QString &AFileName, const QString &AText);
+    QString GetLocalFileName() const;
+    bool CreateTempFile();
+    void RemoveTempFile();
+    void CalcSpeed();
+    void DoProgressChange();
+    void HeadThreadEnded();
+    void DownloadThreadEnded(TyaDownloadThread *AThread);
+    void TerminateThreads();
+    void DetachThreads();
+    void CheckFree();
+    void DoFree();
+
+    int FThreadCount = 5;
+    std::unique_ptr<TyaThreadList> FThreadList;
+    QDateTime FStartTime;
+    float FDownloadTime = 0;
+    float FRemainTime = 0;
+    qint64 FDownloadedBytes = 0;
+    qint64 FTotalBytes = 0;
+    // Made on first use, so a subclass's GetDownloadInfoClass decides its class.
+    mutable std::unique_ptr<TyaDownloadInfo> FDownloadInfo;
+    qint64 FAverageSpeed = 0;
+    int FThreadTotalCount = 0;
+    QString FTempFileName;
+    bool FTerminated = false;
+    // Start was called; the run has ended (with success, error or failure) since.
+    bool FStarted = false;
+    bool FEnded = false;
+    TyaClientState FClientState = ycsNone;
+    bool FDestroying = false;
+    bool FFreeQueued = false;
+    TyaGetHeadThread *FHeadThread = nullptr;
+    // Every segment worker still running, also those of a run that was given up.
+    QList<TyaDownloadThread *> FThreads;
+};

@@ -1,0 +1,558 @@
+#include "download/DownloadRecords.h"
+
+#include "foundation/yLanguage.h"
+#include "foundation/yUrlUtils.h"
+#include "platform/PathDelim.h"
+#include "download/SaveNames.h"
+
+// ---- TyaResponseHeaderInfo
+
+TyaResponseHeaderInfo::TyaResponseHeaderInfo() = default;
+
+TyaResponseHeaderInfo::~TyaResponseHeaderInfo() = default;
+
+std::unique_ptr<TyaResponseHeaderInfo> TyaResponseHeaderInfo::Create()
+{
+    return std::make_unique<TyaResponseHeaderInfo>();
+}
+
+qint64 TyaResponseHeaderInfo::ContentLength() const
+{
+    return FContentLength;
+}
+
+void TyaResponseHeaderInfo::SetContentLength(qint64 AValue)
+{
+    FContentLength = AValue;
+}
+
+QString TyaResponseHeaderInfo::ContentType() const
+{
+    return FContentType;
+}
+
+void TyaResponseHeaderInfo::SetContentType(const QString &AValue)
+{
+    FContentType = AValue;
+}
+
+QStringList TyaResponseHeaderInfo::RawHeaders() const
+{
+    return FRawHeaders;
+}
+
+void TyaResponseHeaderInfo::SetRawHeaders(const QStringList &AValue)
+{
+    FRawHeaders = AValue;
+}
+
+QString TyaResponseHeaderInfo::RemoteFile() const
+{
+    return FRemoteFile;
+}
+
+void TyaResponseHeaderInfo::SetRemoteFile(const QString &AValue)
+{
+    FRemoteFile = AValue;
+}
+
+int TyaResponseHeaderInfo::Port() const
+{
+    return FPort;
+}
+
+void TyaResponseHeaderInfo::SetPort(int AValue)
+{
+    FPort = AValue;
+}
+
+QString TyaResponseHeaderInfo::PassWord() const
+{
+    return FPassWord;
+}
+
+void TyaResponseHeaderInfo::SetPassWord(const QString &AValue)
+{
+    FPassWord = AValue;
+}
+
+QString TyaResponseHeaderInfo::Host() const
+{
+    return FHost;
+}
+
+void TyaResponseHeaderInfo::SetHost(const QString &AValue)
+{
+    FHost = AValue;
+}
+
+QString TyaResponseHeaderInfo::UserName() const
+{
+    return FUserName;
+}
+
+void TyaResponseHeaderInfo::SetUserName(const QString &AValue)
+{
+    FUserName = AValue;
+}
+
+QString TyaResponseHeaderInfo::Referer() const
+{
+    return FReferer;
+}
+
+void TyaResponseHeaderInfo::SetReferer(const QString &AValue)
+{
+    FReferer = AValue;
+}
+
+bool TyaResponseHeaderInfo::HeadFailed() const
+{
+    return FHeadFailed;
+}
+
+void TyaResponseHeaderInfo::SetHeadFailed(bool AValue)
+{
+    FHeadFailed = AValue;
+}
+
+void TyaResponseHeaderInfo::Assign(const TyaResponseHeaderInfo &ASource)
+{
+    FContentLength = ASource.FContentLength;
+    FContentType = ASource.FContentType;
+    FRawHeaders = ASource.FRawHeaders;
+    FRemoteFile = ASource.FRemoteFile;
+    FPort = ASource.FPort;
+    FPassWord = ASource.FPassWord;
+    FHost = ASource.FHost;
+    FUserName = ASource.FUserName;
+    FReferer = ASource.FReferer;
+    FHeadFailed = ASource.FHeadFailed;
+}
+
+void TyaResponseHeaderInfo::Clear()
+{
+    FContentLength = -1;
+    FContentType.clear();
+    FRawHeaders.clear();
+}
+
+// ---- TyaThreadItem
+
+TyaThreadItem::TyaThreadItem() = default;
+
+qint64 TyaThreadItem::StartPos() const
+{
+    return FStartPos;
+}
+
+void TyaThreadItem::SetStartPos(qint64 AValue)
+{
+    FStartPos = AValue;
+}
+
+qint64 TyaThreadItem::ByteCount() const
+{
+    return FByteCount;
+}
+
+void TyaThreadItem::SetByteCount(qint64 AValue)
+{
+    FByteCount = AValue;
+}
+
+qint64 TyaThreadItem::EndPos() const
+{
+    return FEndPos;
+}
+
+void TyaThreadItem::SetEndPos(qint64 AValue)
+{
+    FEndPos = AValue;
+}
+
+QString TyaThreadItem::Url() const
+{
+    return FUrl;
+}
+
+void TyaThreadItem::SetUrl(const QString &AValue)
+{
+    FUrl = AValue;
+}
+
+bool TyaThreadItem::Finished() const
+{
+    return FFinished;
+}
+
+void TyaThreadItem::SetFinished(bool AValue)
+{
+    FFinished = AValue;
+}
+
+int TyaThreadItem::ItemIndex() const
+{
+    return FItemIndex;
+}
+
+void TyaThreadItem::SetItemIndex(int AValue)
+{
+    FItemIndex = AValue;
+}
+
+bool TyaThreadItem::Resume() const
+{
+    return FResume;
+}
+
+void TyaThreadItem::SetResume(bool AValue)
+{
+    FResume = AValue;
+}
+
+qint64 TyaThreadItem::WorkCount() const
+{
+    return FWorkCount;
+}
+
+void TyaThreadItem::SetWorkCount(qint64 AValue)
+{
+    FWorkCount = AValue;
+}
+
+void TyaThreadItem::Assign(const TyaThreadItem &ASource)
+{
+    FStartPos = ASource.FStartPos;
+    FByteCount = ASource.FByteCount;
+    FEndPos = ASource.FEndPos;
+    FUrl = ASource.FUrl;
+    FFinished = ASource.FFinished;
+    FItemIndex = ASource.FItemIndex;
+    FResume = ASource.FResume;
+    FWorkCount = ASource.FWorkCount;
+}
+
+// ---- TyaThreadList
+
+TyaThreadList::TyaThreadList() = default;
+
+TyaThreadList::~TyaThreadList() = default;
+
+std::unique_ptr<TyaThreadList> TyaThreadList::GetInstance()
+{
+    return std::make_unique<TyaThreadList>();
+}
+
+int TyaThreadList::Count() const
+{
+    return int(FItems.size());
+}
+
+TyaThreadItem *TyaThreadList::Items(int AIndex) const
+{
+    return FItems.at(size_t(AIndex)).get();
+}
+
+TyaThreadItem *TyaThreadList::AddItem()
+{
+    FItems.push_back(std::make_unique<TyaThreadItem>());
+    return FItems.back().get();
+}
+
+void TyaThreadList::Clear()
+{
+    FItems.clear();
+}
+
+bool TyaThreadList::Finished() const
+{
+    for (const auto &item : FItems) {
+        if (!item->Finished())
+            return false;
+    }
+    return true;
+}
+
+TyaThreadItem *TyaThreadList::GetByItemIndex(int AItemIndex) const
+{
+    for (const auto &item : FItems) {
+        if (item->ItemIndex() == AItemIndex)
+            return item.get();
+    }
+    return nullptr;
+}
+
+bool TyaThreadList::IsEmpty() const
+{
+    for (const auto &item : FItems) {
+        if (item->Thread)
+            return false;
+    }
+    return true;
+}
+
+void TyaThreadList::MakeSegments(qint64 AFileSize, int ACount, const QString &AUrl)
+{
+    Clear();
+    const qint64 size = qMax<qint64>(AFileSize, 0);
+    // Never more segments than bytes: every segment holds at least one.
+    const qint64 count = size > 0 ? qBound(qint64(1), qint64(ACount), size) : 1;
+    const qint64 perThread = size / count;
+    for (qint64 i = 0; i < count; ++i) {
+        TyaThreadItem *item = AddItem();
+        item->SetStartPos(i * perThread);
+        item->SetEndPos(i == count - 1 ? size - 1 : (i + 1) * perThread - 1);
+        item->SetByteCount(item->EndPos() - item->StartPos() + 1);
+        item->SetUrl(AUrl);
+        item->SetItemIndex(int(i));
+    }
+}
+
+// ---- TyaDownloadInfo
+
+TyaDownloadInfo::TyaDownloadInfo() = default;
+
+TyaDownloadInfo::~TyaDownloadInfo() = default;
+
+std::unique_ptr<TyaDownloadInfo> TyaDownloadInfo::Create()
+{
+    return std::make_unique<TyaDownloadInfo>();
+}
+
+QString TyaDownloadInfo::LocalFileName() const
+{
+    return FLocalFileName;
+}
+
+void TyaDownloadInfo::SetLocalFileName(const QString &AValue)
+{
+    FLocalFileName = AValue;
+}
+
+QString TyaDownloadInfo::Url() const
+{
+    return FUrl;
+}
+
+void TyaDownloadInfo::SetUrl(const QString &AValue)
+{
+    FUrl = AValue;
+}
+
+int TyaDownloadInfo::Index() const
+{
+    return FIndex;
+}
+
+void TyaDownloadInfo::SetIndex(int AValue)
+{
+    FIndex = AValue;
+}
+
+quint64 TyaDownloadInfo::Id() const
+{
+    return FId;
+}
+
+void TyaDownloadInfo::SetId(quint64 AValue)
+{
+    FId = AValue;
+}
+
+TyaPersistentState TyaDownloadInfo::State() const
+{
+    return FState;
+}
+
+void TyaDownloadInfo::SetState(TyaPersistentState AValue)
+{
+    if (FState == AValue)
+        return;
+    FState = AValue;
+    if (OnStateChanged)
+        OnStateChanged(this);
+}
+
+bool TyaDownloadInfo::Redirected() const
+{
+    return FRedirected;
+}
+
+void TyaDownloadInfo::SetRedirected(bool AValue)
+{
+    FRedirected = AValue;
+}
+
+qint64 TyaDownloadInfo::FileSize() const
+{
+    return FFileSize;
+}
+
+void TyaDownloadInfo::SetFileSize(qint64 AValue)
+{
+    if (FFileSize == AValue)
+        return;
+    FFileSize = AValue;
+    if (OnFileSizeChanged)
+        OnFileSizeChanged(this);
+}
+
+bool TyaDownloadInfo::IgnoreExists() const
+{
+    return FIgnoreExists;
+}
+
+void TyaDownloadInfo::SetIgnoreExists(bool AValue)
+{
+    FIgnoreExists = AValue;
+}
+
+QString TyaDownloadInfo::ErrorMsg() const
+{
+    return FErrorMsg;
+}
+
+void TyaDownloadInfo::SetErrorMsg(const QString &AValue)
+{
+    FErrorMsg = AValue;
+}
+
+QString TyaDownloadInfo::OutputPath() const
+{
+    return FOutputPath;
+}
+
+void TyaDownloadInfo::SetOutputPath(const QString &AValue)
+{
+    FOutputPath = AValue;
+}
+
+int TyaDownloadInfo::ReadTimeOut() const
+{
+    return FReadTimeOut;
+}
+
+void TyaDownloadInfo::SetReadTimeOut(int AValue)
+{
+    FReadTimeOut = AValue;
+}
+
+bool TyaDownloadInfo::AutoSetDir() const
+{
+    return FAutoSetDir;
+}
+
+void TyaDownloadInfo::SetAutoSetDir(bool AValue)
+{
+    FAutoSetDir = AValue;
+}
+
+qint64 TyaDownloadInfo::FilterFileSize() const
+{
+    return FFilterFileSize;
+}
+
+void TyaDownloadInfo::SetFilterFileSize(qint64 AValue)
+{
+    FFilterFileSize = AValue;
+}
+
+QString TyaDownloadInfo::FileSizeOper() const
+{
+    return FFileSizeOper;
+}
+
+void TyaDownloadInfo::SetFileSizeOper(const QString &AValue)
+{
+    FFileSizeOper = AValue;
+}
+
+QString TyaDownloadInfo::Referer() const
+{
+    return FReferer;
+}
+
+void TyaDownloadInfo::SetReferer(const QString &AValue)
+{
+    FReferer = AValue;
+}
+
+int TyaDownloadInfo::SaveType() const
+{
+    return FSaveType;
+}
+
+void TyaDownloadInfo::SetSaveType(int AValue)
+{
+    FSaveType = AValue;
+}
+
+TyaObjectErrorType TyaDownloadInfo::ErrorType() const
+{
+    return FErrorType;
+}
+
+void TyaDownloadInfo::SetErrorType(TyaObjectErrorType AValue)
+{
+    FErrorType = AValue;
+}
+
+QString TyaDownloadInfo::TagText() const
+{
+    return FTagText;
+}
+
+void TyaDownloadInfo::SetTagText(const QString &AValue)
+{
+    FTagText = AValue;
+}
+
+void TyaDownloadInfo::Assign(const TyaDownloadInfo &ASource)
+{
+    FLocalFileName = ASource.FLocalFileName;
+    FUrl = ASource.FUrl;
+    FIndex = ASource.FIndex;
+    FId = ASource.FId;
+    SetState(ASource.FState);
+    FRedirected = ASource.FRedirected;
+    SetFileSize(ASource.FFileSize);
+    FIgnoreExists = ASource.FIgnoreExists;
+    FErrorMsg = ASource.FErrorMsg;
+    FOutputPath = ASource.FOutputPath;
+    FReadTimeOut = ASource.FReadTimeOut;
+    FAutoSetDir = ASource.FAutoSetDir;
+    FFilterFileSize = ASource.FFilterFileSize;
+    FFileSizeOper = ASource.FFileSizeOper;
+    FReferer = ASource.FReferer;
+    FSaveType = ASource.FSaveType;
+    FErrorType = ASource.FErrorType;
+    FTagText = ASource.FTagText;
+}
+
+bool TyaDownloadInfo::CheckFilterFileSize() const
+{
+    if (FFileSize <= 0 || FFilterFileSize <= 0)
+        return true;
+    const QString oper = FFileSizeOper.trimmed();
+    if (oper.isEmpty()
+        || oper.compare(GetLanguageString(QStringLiteral("rsUnLimited"), QStringLiteral("Unlimited")),
+                        Qt::CaseInsensitive)
+               == 0)
+        return true;
+    const qint64 limit = FFilterFileSize * 1024;
+    if (oper.compare(GetLanguageString(QStringLiteral("rsGreaterThan"), QStringLiteral(">")), Qt::CaseInsensitive)
+        == 0)
+        return FFileSize > limit;
+    return FFileSize < limit;
+}
+
+QString TyaDownloadInfo::GetSaveFileName() const
+{
+    QString name = FLocalFileName.trimmed();
+    if (name.isEmpty() && !FOutputPath.isEmpty())
+        name = (FOutputPath.endsWith(PathDelim) ? FOutputPath : FOutputPath + PathDelim) + GetUrlFileName(FUrl);
+    if (name.isEmpty())
+        return name;
+    return GetUniqueFileName(name, QStringLiteral("(%d)"));
+}

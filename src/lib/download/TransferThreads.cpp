@@ -1,0 +1,266 @@
+#include "download/TransferThreads.h"
+
+#include <chrono>
+
+#include "download/DownloadClient.h"
+#include "download/PartFile.h"
+#include "platform/FileError.h"
+#include "platform/NetError.h"
+
+namespace {
+
+// Workers hand their progress to the main thread at most this often.
+constexpr qint64 kReportIntervalMs = 100;
+
+qint64 MonotonicMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+}
+
+// ---- TyaGetHeadThread
+
+TyaGetHeadThread::TyaGetHeadThread(TyaDownloadClient *AClient, std::unique_ptr<TyaResponseHeaderInfo> AHeaderInfo)
+    : FClient(AClient)
+    , FResponseHeaderInfo(std::move(AHeaderInfo))
+{
+    FResponseHeaderInfo->Assign(*AClient->GetResponseHeaderInfo());
+    SetFreeOnTerminate(true);
+}
+
+TyaGetHeadThread::~TyaGetHeadThread() = default;
+
+TyaDownloadClient *TyaGetHeadThread::Client() const
+{
+    return FClient;
+}
+
+void TyaGetHeadThread::DetachClient()
+{
+    FClient = nullptr;
+}
+
+TyaResponseHeaderInfo *TyaGetHeadThread::ResponseHeaderInfo() const
+{
+    return FResponseHeaderInfo.get();
+}
+
+void TyaGetHeadThread::Execute()
+{
+    bool failed = false;
+    try {
+        CreateTCPClient();
+        GetHead(FTCPClient.get());
+        FAnswered = true;
+    } catch (const std::exception &AError) {
+        failed = true;
+        CatchFailure(AError);
+    }
+    FreeTCPClient();
+    FFailed = failed;
+}
+
+void TyaGetHeadThread::DeliverResult()
+{
+    if (Terminated() || !FClient)
+        return;
+    if (FAnswered) {
+        FClient->GetResponseHeaderInfo()->Assign(*FResponseHeaderInfo);
+        FClient->ReceiveHeader();
+    } else if (FFailed) {
+        FClient->DoError(FErrMsg, GetErrorType());
+    }
+}
+
+TyaObjectErrorType TyaGetHeadThread::GetErrorType() const
+{
+    return yetNormal;
+}
+
+// ---- TyaDownloadThread
+
+TyaDownloadThread::TyaDownloadThread(TyaDownloadClient *AClient, int AIndex,
+                                     std::unique_ptr<TyaResponseHeaderInfo> AHeaderInfo)
+    : FClient(AClient)
+    , FResponseHeaderInfo(std::move(AHeaderInfo))
+    , FFileName(AClient->TempFileName())
+    , FRanged(AClient->ThreadItemCount() > 1)
+{
+    FThreadItem.Assign(*AClient->ThreadItems(AIndex));
+    FResponseHeaderInfo->Assign(*AClient->GetResponseHeaderInfo());
+    SetFreeOnTerminate(true);
+}
+
+TyaDownloadThread::~TyaDownloadThread() = default;
+
+TyaDownloadClient *TyaDownloadThread::Client() const
+{
+    return FClient;
+}
+
+void TyaDownloadThread::DetachClient()
+{
+    FClient = nullptr;
+}
+
+const TyaThreadItem *TyaDownloadThread::ThreadItem() const
+{
+    return &FThreadItem;
+}
+
+TyaResponseHeaderInfo *TyaDownloadThread::ResponseHeaderInfo() const
+{
+    return FResponseHeaderInfo.get();
+}
+
+void TyaDownloadThread::Execute()
+{
+    bool failed = false;
+    try {
+        DoExecute();
+    } catch (const std::exception &AError) {
+        failed = true;
+        CatchFailure(AError);
+        if (dynamic_cast<const FileError *>(&AError))
+            FFileFailed = true;
+    }
+    FFile.reset();
+    FreeTCPClient();
+    if (Terminated())
+        FState = ycsTerminated;
+    if (failed)
+        FOutcome = OutcomeFailed;
+}
+
+void TyaDownloadThread::DeliverResult()
+{
+    if (Terminated() || !FClient)
+        return;
+    switch (FOutcome) {
+    case OutcomeNone:
+        break;
+    case OutcomeData:
+        FState = ycsWork;
+        DoStateChange();
+        FState = ycsWorkEnd;
+        DoStateChange();
+        FClient->GetResponseHeaderInfo()->Assign(*FResponseHeaderInfo);
+        DoReceiveData();
+        break;
+    case OutcomeRangeRefused:
+        FClient->FallBackToOneSegment();
+        break;
+    case OutcomeFailed:
+        FClient->DoError(FErrMsg, GetErrorType());
+        break;
+    }
+}
+
+void TyaDownloadThread::DoExecute()
+{
+    CreateTCPClient();
+    FFile = std::make_unique<PartFileWriter>(FFileName);
+    FLastReport = MonotonicMs();
+    Download(FTCPClient.get());
+    if (!FFileFailed && !Terminated()) {
+        try {
+            FFile->Flush();
+        } catch (const FileError &AError) {
+            FFileFailed = true;
+            FErrMsg = AError.Message();
+        }
+    }
+    FFile.reset();
+    if (FFileFailed)
+        throw FileError(FErrMsg);
+    if (FRangeRefused) {
+        FOutcome = OutcomeRangeRefused;
+        return;
+    }
+    CheckReceivedSize();
+    // Handed over with the end notification (DeliverResult): the worker need not wait for it.
+    FOutcome = OutcomeData;
+}
+
+void TyaDownloadThread::DoStateChange()
+{
+    if (FState == ycsWork)
+        FClient->DoWork(FThreadItem.ItemIndex(), FWorkCount);
+    FClient->SetClientState(FState);
+}
+
+void TyaDownloadThread::DoReceiveData()
+{
+    FClient->ReceiveData(FThreadItem.ItemIndex(), FWorkCount);
+}
+
+TyaObjectErrorType TyaDownloadThread::GetErrorType() const
+{
+    // The local disk failed, not the server: trying again would fail the same way.
+    return FFileFailed ? yetFinal : yetNormal;
+}
+
+bool TyaDownloadThread::WriteData(const char *AData, qsizetype ASize)
+{
+    const qint64 expected = FThreadItem.ByteCount();
+    if (expected > 0 && FWorkCount + ASize > expected) {
+        FOverrun = FWorkCount + ASize;
+        return false;
+    }
+    try {
+        FFile->WriteAt(FThreadItem.StartPos() + FWorkCount, AData, ASize);
+    } catch (const FileError &AError) {
+        // Raised again once the transfer has returned; nothing may unwind through it.
+        FFileFailed = true;
+        FErrMsg = AError.Message();
+        return false;
+    }
+    const bool first = FWorkCount == 0;
+    FWorkCount += ASize;
+    if (first) {
+        FWorkCountMax = expected;
+        ReportState(ycsConnected);
+        ReportState(ycsWorkBegin);
+    } else {
+        ReportWork();
+    }
+    return true;
+}
+
+bool TyaDownloadThread::Ranged() const
+{
+    return FRanged;
+}
+
+void TyaDownloadThread::RangeRefused()
+{
+    FRangeRefused = true;
+}
+
+void TyaDownloadThread::ReportState(TyaClientState AState)
+{
+    FState = AState;
+    SynchronizeWith(FClient, [this](TyaDownloadClient *) { DoStateChange(); });
+}
+
+void TyaDownloadThread::ReportWork()
+{
+    const qint64 now = MonotonicMs();
+    if (now - FLastReport < kReportIntervalMs)
+        return;
+    FLastReport = now;
+    ReportState(ycsWork);
+}
+
+void TyaDownloadThread::CheckReceivedSize() const
+{
+    const qint64 expected = FThreadItem.ByteCount();
+    const qint64 received = qMax(FWorkCount, FOverrun);
+    if (expected > 0 && received != expected)
+        throw NetError(NetError::Failure, QStringLiteral("Received %1%2 bytes of a segment of %3 bytes")
+                                              .arg(FOverrun ? QStringLiteral("more than ") : QString())
+                                              .arg(FWorkCount)
+                                              .arg(expected));
+}

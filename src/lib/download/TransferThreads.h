@@ -1,0 +1,103 @@
+#pragma once
+
+#include <QString>
+
+#include <memory>
+
+#include "download/DownloadRecords.h"
+#include "foundation/NetworkThread.h"
+
+class TyaDownloadClient;
+class PartFileWriter;
+
+// The header probe of one download: learns the size and headers, reports a redirect.
+class TyaGetHeadThread : public TyaThread
+{
+    Q_OBJECT
+
+public:
+    // Copies the client's header record into AHeaderInfo, which it owns from then on.
+    TyaGetHeadThread(TyaDownloadClient *AClient, std::unique_ptr<TyaResponseHeaderInfo> AHeaderInfo);
+    ~TyaGetHeadThread() override;
+
+    TyaDownloadClient *Client() const;
+    // Cuts the thread off from a client that is being freed; main thread only.
+    void DetachClient();
+    TyaResponseHeaderInfo *ResponseHeaderInfo() const;
+    // Main thread, once the run ended: the headers (or the failure) to the client, unless the
+    // thread was told to stop or lost its client.
+    void DeliverResult();
+
+protected:
+    void Execute() override;
+    // The protocol probe on the created network client.
+    virtual void GetHead(NetClient *AClient) = 0;
+    virtual TyaObjectErrorType GetErrorType() const;
+    TyaDownloadClient *FClient;
+    std::unique_ptr<TyaResponseHeaderInfo> FResponseHeaderInfo;
+    bool FAnswered = false;
+    bool FFailed = false;
+};
+
+// The worker of one segment: fetches its byte range and writes it at its offset into the
+// client's temporary file through its own file handle.
+class TyaDownloadThread : public TyaThread
+{
+    Q_OBJECT
+
+public:
+    // Copies segment AIndex of the client and the client's header record (into AHeaderInfo,
+    // owned from then on), and takes the temporary file's name.
+    TyaDownloadThread(TyaDownloadClient *AClient, int AIndex, std::unique_ptr<TyaResponseHeaderInfo> AHeaderInfo);
+    ~TyaDownloadThread() override;
+
+    TyaDownloadClient *Client() const;
+    // Cuts the thread off from a client that is being freed; main thread only.
+    void DetachClient();
+    const TyaThreadItem *ThreadItem() const;
+    TyaResponseHeaderInfo *ResponseHeaderInfo() const;
+    // Main thread, once the run ended: the segment's end (its bytes delivered, a refused range
+    // or the failure) to the client, unless the thread was told to stop or lost its client.
+    void DeliverResult();
+
+protected:
+    void Execute() override;
+    virtual void DoExecute();
+    // Main thread: reports FState (and the progress) to the client.
+    virtual void DoStateChange();
+    // Main thread: tells the client the segment is complete.
+    virtual void DoReceiveData();
+    virtual TyaObjectErrorType GetErrorType() const;
+    // The protocol transfer of the segment; every body byte goes through WriteData.
+    virtual void Download(NetClient *AClient) = 0;
+
+    // Writes body bytes at the segment's next offset. False when they reach past the
+    // segment's end; nothing is written then.
+    bool WriteData(const char *AData, qsizetype ASize);
+    // The range text's bounds are only sent when the download has several segments.
+    bool Ranged() const;
+    // A range request was not answered with exactly that range.
+    void RangeRefused();
+
+    qint64 FWorkCount = 0;
+    qint64 FWorkCountMax = 0;
+    TyaClientState FState = ycsCreate;
+    TyaThreadItem FThreadItem;
+    TyaDownloadClient *FClient;
+    std::unique_ptr<TyaResponseHeaderInfo> FResponseHeaderInfo;
+
+private:
+    void ReportState(TyaClientState AState);
+    void ReportWork();
+    void CheckReceivedSize() const;
+
+    QString FFileName;
+    bool FRanged = false;
+    bool FRangeRefused = false;
+    // Body bytes offered when they reached past the segment's end; 0 while they did not.
+    qint64 FOverrun = 0;
+    bool FFileFailed = false;
+    std::unique_ptr<PartFileWriter> FFile;
+    qint64 FLastReport = 0;
+    enum Outcome { OutcomeNone, OutcomeData, OutcomeRangeRefused, OutcomeFailed } FOutcome = OutcomeNone;
+};

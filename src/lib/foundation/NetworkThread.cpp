@@ -1,0 +1,67 @@
+#include "foundation/NetworkThread.h"
+
+#include "platform/FileError.h"
+#include "platform/NetError.h"
+
+namespace {
+
+std::unique_ptr<NetClient> NewNetClient()
+{
+    return std::make_unique<NetClient>();
+}
+
+}
+
+QString ExceptionText(const std::exception &AError)
+{
+    if (const auto *net = dynamic_cast<const NetError *>(&AError))
+        return net->Message();
+    if (const auto *file = dynamic_cast<const FileError *>(&AError))
+        return file->Message();
+    return QString::fromUtf8(AError.what());
+}
+
+TyaThread::TyaThread() = default;
+
+TyaThread::~TyaThread()
+{
+    // The client may still be in use by a run; it must not be freed under it.
+    Terminate();
+    WaitFor();
+}
+
+int TyaThread::ReadTimeOut() const
+{
+    return FReadTimeOut;
+}
+
+void TyaThread::SetReadTimeOut(int AMilliseconds)
+{
+    FReadTimeOut = AMilliseconds;
+}
+
+TyaTCPClientClass TyaThread::GetTCPClientClass() const
+{
+    return &NewNetClient;
+}
+
+void TyaThread::CreateTCPClient()
+{
+    if (!FTCPClient)
+        FTCPClient = GetTCPClientClass()();
+    FTCPClient->SetReadTimeOut(FReadTimeOut);
+}
+
+void TyaThread::FreeTCPClient()
+{
+    // Freeing hands the client's open connections to the process-wide idle handles, where the
+    // next worker's run reuses them; the thread itself keeps none.
+    FTCPClient.reset();
+}
+
+void TyaThread::CatchFailure(const std::exception &AError)
+{
+    FErrMsg = ExceptionText(AError);
+    if (const auto *net = dynamic_cast<const NetError *>(&AError))
+        FErrorStatus = net->StatusCode();
+}
