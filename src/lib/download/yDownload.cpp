@@ -218,17 +218,19 @@ TyaDownloadItem *TyaDownloadItems::FindById(quint64 AId) const
 
 int TyaDownloadItems::IndexOf(const TyaDownloadItem *AItem) const
 {
-    for (int i = 0; i < Count(); ++i) {
-        if (FList[i].get() == AItem)
-            return i;
-    }
-    return -1;
+    return AItem ? IndexOfId(AItem->Id()) : -1;
+}
+
+int TyaDownloadItems::IndexOfId(quint64 AId) const
+{
+    return FIndexById.value(AId, -1);
 }
 
 TyaDownloadItem *TyaDownloadItems::AddItem()
 {
     auto item = std::make_unique<TyaDownloadItem>(this, FNextId++);
     FById.insert(item->Id(), item.get());
+    FIndexById.insert(item->Id(), Count());
     FList.push_back(std::move(item));
     return FList.back().get();
 }
@@ -238,12 +240,16 @@ void TyaDownloadItems::Delete(int AIndex)
     if (!CheckIndex(AIndex))
         return;
     FById.remove(FList[AIndex]->Id());
+    FIndexById.remove(FList[AIndex]->Id());
     FList.erase(FList.begin() + AIndex);
+    for (int i = AIndex; i < Count(); ++i)
+        FIndexById[FList[i]->Id()] = i;
 }
 
 void TyaDownloadItems::Clear()
 {
     FById.clear();
+    FIndexById.clear();
     FList.clear();
 }
 
@@ -772,12 +778,31 @@ TyaDownloadItem *TyaDownloadController::AddTask(const QString &AUrl, const QStri
                                                 TyaPersistentState AState, const QString &AReferer,
                                                 const QString &ARefererTitle, bool ACheckExists)
 {
-    return Helper()->AddTask(AUrl, ALocalFileName, AState, AReferer, ARefererTitle, ACheckExists);
+    const int count = DownloadItemCount();
+    TyaDownloadItem *item = Helper()->AddTask(AUrl, ALocalFileName, AState, AReferer, ARefererTitle, ACheckExists);
+    if (item && DownloadItemCount() > count && OnTaskAdded)
+        OnTaskAdded(item);
+    return item;
 }
 
 bool TyaDownloadController::DeleteTask(int AItemIndex)
 {
-    return Helper()->DeleteTask(AItemIndex);
+    const bool existed = GetDownloadItem(AItemIndex) != nullptr;
+    if (!Helper()->DeleteTask(AItemIndex))
+        return false;
+    if (existed && OnTaskDeleted)
+        OnTaskDeleted(AItemIndex);
+    return true;
+}
+
+int TyaDownloadController::IndexOfItemId(quint64 AId) const
+{
+    return Helper()->Items()->IndexOfId(AId);
+}
+
+int TyaDownloadController::EndCount() const
+{
+    return Helper()->EndCount();
 }
 
 void TyaDownloadController::Start(TyaDownloadMode AMode)
@@ -807,6 +832,8 @@ void TyaDownloadController::Stop()
 void TyaDownloadController::Reset()
 {
     Helper()->ClearTasks();
+    if (OnReset)
+        OnReset(this);
 }
 
 int TyaDownloadController::GetRealDownloadCount(TyaDownloadMode AMode) const

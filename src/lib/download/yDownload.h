@@ -96,7 +96,9 @@ public:
     int Count() const;
     TyaDownloadItem *Item(int AIndex) const;
     TyaDownloadItem *FindById(quint64 AId) const;
+    // Positions are kept per identity, so a list view finds the row of a report at once.
     int IndexOf(const TyaDownloadItem *AItem) const;
+    int IndexOfId(quint64 AId) const;
     TyaDownloadItem *AddItem();
     void Delete(int AIndex);
     void Clear();
@@ -117,6 +119,7 @@ public:
 private:
     std::vector<std::unique_ptr<TyaDownloadItem>> FList;
     QHash<quint64, TyaDownloadItem *> FById;
+    QHash<quint64, int> FIndexById;
     quint64 FNextId = 1;
     int FEndCount = 0;
     TyaObjectState FState = yosNone;
@@ -239,6 +242,10 @@ public:
     // Entries of the queue in AState.
     int GetStateCount(TyaPersistentState AState) const;
     TyaDownloadItem *GetDownloadItem(int AIndex) const;
+    // The position of the entry with that identity, or -1.
+    int IndexOfItemId(quint64 AId) const;
+    // Entries that reached an end state in this run.
+    int EndCount() const;
     TyaObjectState State() const;
     void SetState(TyaObjectState AValue);
 
@@ -262,6 +269,11 @@ public:
     std::function<void(TyaDownloadItem *)> OnTaskStateChanged;
     std::function<void(TyaDownloadController *)> OnStateChanged;
     std::function<void(TyaDownloadItem *)> OnTaskFileSizeChanged;
+    // The list changed shape: an entry was appended, the entry at AIndex was deleted, or every
+    // entry was freed. A list view keeps its rows in step with these.
+    std::function<void(TyaDownloadItem *)> OnTaskAdded;
+    std::function<void(int AIndex)> OnTaskDeleted;
+    std::function<void(TyaDownloadController *)> OnReset;
 
     virtual void DoError(const TyaUrlError &AError);
     virtual void DoAllFinished();

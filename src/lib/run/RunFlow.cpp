@@ -27,6 +27,12 @@ TyaRunFlow::TyaRunFlow(TyaDownloadSettings &ASettings, TyaDownloadController &AD
     FAnalysis.OnError = [this](TyaAnalysisController *ASender) { ReportError(ASender->LastUrlError()); };
     FDownload.OnAllFinished = [this](TyaDownloadController *) { AllFinished(); };
     FDownload.OnError = [this](TyaDownloadController *ASender) { ReportError(ASender->LastUrlError()); };
+    // The engine's own state decides whether a download runs, so a start that finds nothing
+    // to do cannot leave the front end waiting.
+    FDownload.OnStateChanged = [this](TyaDownloadController *ASender) {
+        if (FStatus != ytsAnalysising)
+            SetStatus(ASender->State() == yosStart ? ytsDownloading : ytsNone);
+    };
 }
 
 TyaAnalysisController &TyaRunFlow::Analysis()
@@ -46,7 +52,16 @@ TyaTaskStatus TyaRunFlow::Status() const
 
 void TyaRunFlow::SetStatus(TyaTaskStatus AStatus)
 {
+    if (FStatus == AStatus)
+        return;
     FStatus = AStatus;
+    if (OnStatusChanged)
+        OnStatusChanged(AStatus);
+}
+
+void TyaRunFlow::SetSavePathText(const QString &AText)
+{
+    FSavePathText = AText;
 }
 
 void TyaRunFlow::DownloadCommand(const QString &AUrlText, const QString &ASavePathText)
@@ -185,6 +200,49 @@ void TyaRunFlow::OpenFolder()
     const QString folder = MakeSaveFolder();
     if (!folder.isEmpty() && OnOpenFolder)
         OnOpenFolder(folder);
+}
+
+void TyaRunFlow::RestartAll()
+{
+    StartDownload(ydmRestart);
+}
+
+void TyaRunFlow::StartSelected(const QList<int> &AIndexes)
+{
+    QList<TyaDownloadItem *> items;
+    for (int index : AIndexes) {
+        if (TyaDownloadItem *item = FDownload.GetDownloadItem(index))
+            items.append(item);
+    }
+    if (items.isEmpty())
+        return;
+    if (MakeSaveFolder().isEmpty())
+        return;
+    FTerminated = false;
+    PrepareDownload();
+    for (TyaDownloadItem *item : items) {
+        if (item->State() != ypsStarting)
+            item->SetState(ypsPending);
+    }
+    FDownload.Start(ydmSingle);
+}
+
+void TyaRunFlow::StopSelected(const QList<int> &AIndexes)
+{
+    for (int index : AIndexes) {
+        if (TyaDownloadItem *item = FDownload.GetDownloadItem(index))
+            item->SetState(ypsNone);
+    }
+}
+
+void TyaRunFlow::RetryFailed()
+{
+    QList<int> failed;
+    for (int i = 0; i < FDownload.DownloadItemCount(); ++i) {
+        if (FDownload.GetDownloadItem(i)->State() == ypsFailed)
+            failed.append(i);
+    }
+    StartSelected(failed);
 }
 
 void TyaRunFlow::ReportError(const TyaUrlError &AError)

@@ -37,6 +37,18 @@ public:
     void DownloadUrls(const QStringList &AUrls, const QString &ASavePathText);
     void StartDownload(TyaDownloadMode AMode);
     void Stop();
+    // Every entry again, finished ones too.
+    void RestartAll();
+    // The entries at these positions become pending and download; nothing happens for none.
+    void StartSelected(const QList<int> &AIndexes);
+    // The entries at these positions are taken out of the run.
+    void StopSelected(const QList<int> &AIndexes);
+    // Failed entries get another try.
+    void RetryFailed();
+    // Makes the save folder and hands it to OnOpenFolder; OnShowInfo says when it cannot be made.
+    void OpenFolder();
+    // The save-path text of the next run (the window's box), without starting anything.
+    void SetSavePathText(const QString &AText);
 
     // The save folder: the text resolved against the setting SavePath.
     QString ResolveSaveFolder() const;
@@ -52,6 +64,8 @@ public:
     // A run ended by itself (not by Stop): the phase that ended.
     std::function<void(TyaTaskStatus AFinished)> OnAllFinished;
     std::function<void(const QString &AFolder)> OnOpenFolder;
+    // The status changed; the window enables its commands from it.
+    std::function<void(TyaTaskStatus AStatus)> OnStatusChanged;
     // Lets a front end adjust the analysis settings of the Download command before it starts.
     std::function<void(TyaAnalysisInfo *AInfo)> OnPrepareAnalysis;
 
@@ -63,7 +77,6 @@ private:
     void AllFinished();
     void ReportError(const TyaUrlError &AError);
     void AppendToLog(const QString &AMessage);
-    void OpenFolder();
 
     TyaDownloadSettings &FSettings;
     TyaDownloadController &FDownload;

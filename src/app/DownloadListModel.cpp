@@ -1,0 +1,246 @@
+#include "app/DownloadListModel.h"
+
+#include "app/Icons.h"
+#include "data/Settings.h"
+#include "download/yDownload.h"
+#include "download/DownloadClient.h"
+#include "foundation/yLanguage.h"
+
+namespace {
+
+// Speeds are smoothed over samples at least this far apart, so the column does not flicker.
+constexpr qint64 SpeedSampleMs = 500;
+
+QString SpeedText(qint64 ABytesPerSecond)
+{
+    return GetLanguageString(QStringLiteral("rsSpeed"), QStringLiteral("%1/s")).arg(GetFileSizeText(ABytesPerSecond));
+}
+
+QString TimeText(qint64 ASeconds)
+{
+    if (ASeconds >= 3600)
+        return QStringLiteral("%1h %2m").arg(ASeconds / 3600).arg(ASeconds % 3600 / 60);
+    if (ASeconds >= 60)
+        return QStringLiteral("%1m %2s").arg(ASeconds / 60).arg(ASeconds % 60);
+    return QStringLiteral("%1s").arg(ASeconds);
+}
+
+}
+
+TyaDownloadListModel::TyaDownloadListModel(TyaDownloadController *AController, QObject *AParent)
+    : QAbstractTableModel(AParent)
+    , FController(AController)
+{
+    FClock.start();
+    // The entry already exists when these come; no view asks for data in between.
+    FController->OnTaskAdded = [this](TyaDownloadItem *AItem) {
+        const int row = FController->IndexOfItemId(AItem->Id());
+        beginInsertRows(QModelIndex(), row, row);
+        endInsertRows();
+    };
+    FController->OnTaskDeleted = [this](int AIndex) {
+        beginRemoveRows(QModelIndex(), AIndex, AIndex);
+        endRemoveRows();
+    };
+    FController->OnReset = [this](TyaDownloadController *) {
+        beginResetModel();
+        FProgress.clear();
+        endResetModel();
+    };
+    FController->OnTaskStateChanged = [this](TyaDownloadItem *AItem) { RowChanged(AItem); };
+    FController->OnTaskFileSizeChanged = [this](TyaDownloadItem *AItem) { RowChanged(AItem); };
+    FController->OnProgressChange = [this](TyaDownloadClient *AClient) { ProgressChanged(AClient); };
+}
+
+TyaDownloadListModel::~TyaDownloadListModel()
+{
+    FController->OnTaskAdded = nullptr;
+    FController->OnTaskDeleted = nullptr;
+    FController->OnReset = nullptr;
+    FController->OnTaskStateChanged = nullptr;
+    FController->OnTaskFileSizeChanged = nullptr;
+    FController->OnProgressChange = nullptr;
+}
+
+int TyaDownloadListModel::rowCount(const QModelIndex &AParent) const
+{
+    return AParent.isValid() ? 0 : FController->DownloadItemCount();
+}
+
+int TyaDownloadListModel::columnCount(const QModelIndex &AParent) const
+{
+    return AParent.isValid() ? 0 : ColumnCount;
+}
+
+QString TyaDownloadListModel::StateText(TyaPersistentState AState)
+{
+    switch (AState) {
+    case ypsPending:
+        return GetLanguageString(QStringLiteral("rsStatusPending"), QStringLiteral("Pending"));
+    case ypsStarting:
+        return GetLanguageString(QStringLiteral("rsStatusStarting"), QStringLiteral("Downloading"));
+    case ypsFinished:
+        return GetLanguageString(QStringLiteral("rsStatusFinished"), QStringLiteral("Finished"));
+    case ypsFailed:
+        return GetLanguageString(QStringLiteral("rsStatusFailed"), QStringLiteral("Failed"));
+    case ypsPaused:
+        return GetLanguageString(QStringLiteral("rsStatusPaused"), QStringLiteral("Paused"));
+    case ypsNone:
+        break;
+    }
+    return GetLanguageString(QStringLiteral("rsStatusNone"), QStringLiteral("Waiting"));
+}
+
+int TyaDownloadListModel::Percent(const TyaDownloadItem *AItem) const
+{
+    if (AItem->State() != ypsStarting)
+        return -1;
+    const Progress progress = FProgress.value(AItem->Id());
+    if (progress.Total <= 0)
+        return -1;
+    return int(qBound<qint64>(0, progress.Received * 100 / progress.Total, qint64(100)));
+}
+
+QString TyaDownloadListModel::ProgressText(const TyaDownloadItem *AItem) const
+{
+    if (AItem->State() == ypsFailed && !AItem->ErrorMsg().isEmpty())
+        return AItem->ErrorMsg().section(u'\n', 0, 0);
+    if (AItem->State() != ypsStarting)
+        return StateText(AItem->State());
+    const Progress progress = FProgress.value(AItem->Id());
+    QStringList parts;
+    const int percent = Percent(AItem);
+    parts << (percent >= 0 ? QStringLiteral("%1%").arg(percent) : GetFileSizeText(progress.Received));
+    if (progress.Speed > 0) {
+        parts << SpeedText(progress.Speed);
+        if (progress.Total > progress.Received)
+            parts << GetLanguageString(QStringLiteral("rsTimeLeft"), QStringLiteral("%1 left"))
+                         .arg(TimeText((progress.Total - progress.Received) / progress.Speed));
+    }
+    return parts.join(QStringLiteral("  "));
+}
+
+QVariant TyaDownloadListModel::data(const QModelIndex &AIndex, int ARole) const
+{
+    const TyaDownloadItem *item = FController->GetDownloadItem(AIndex.row());
+    if (!item)
+        return {};
+    switch (AIndex.column()) {
+    case ColStatus:
+        if (ARole == Qt::DecorationRole)
+            return StateIcon(item->State());
+        if (ARole == Qt::ToolTipRole)
+            return StateText(item->State());
+        if (ARole == SortRole)
+            return int(item->State());
+        if (ARole == Qt::AccessibleTextRole)
+            return StateText(item->State());
+        break;
+    case ColUrl:
+        if (ARole == Qt::DisplayRole || ARole == SortRole)
+            return item->Url();
+        if (ARole == Qt::ToolTipRole)
+            return item->TagText().isEmpty() ? item->Url() : item->Url() + u'\n' + item->TagText();
+        break;
+    case ColFileSize:
+        if (ARole == Qt::DisplayRole)
+            return GetFileSizeText(item->FileSize());
+        if (ARole == SortRole)
+            return item->FileSize();
+        if (ARole == Qt::TextAlignmentRole)
+            return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
+        break;
+    case ColReferer:
+        if (ARole == Qt::DisplayRole || ARole == Qt::ToolTipRole || ARole == SortRole)
+            return item->Referer();
+        break;
+    case ColProgress:
+        if (ARole == Qt::DisplayRole)
+            return ProgressText(item);
+        if (ARole == Qt::ToolTipRole)
+            return item->State() == ypsFailed ? item->ErrorMsg() : ProgressText(item);
+        if (ARole == PercentRole)
+            return Percent(item);
+        if (ARole == SortRole)
+            return item->State() == ypsStarting ? Percent(item) : -2 - int(item->State());
+        break;
+    default:
+        break;
+    }
+    return {};
+}
+
+QVariant TyaDownloadListModel::headerData(int ASection, Qt::Orientation AOrientation, int ARole) const
+{
+    if (AOrientation != Qt::Horizontal || ARole != Qt::DisplayRole)
+        return QAbstractTableModel::headerData(ASection, AOrientation, ARole);
+    switch (ASection) {
+    case ColStatus:
+        return GetLanguageString(QStringLiteral("rsItemDisplayStatus"), QStringLiteral("Status"));
+    case ColUrl:
+        return GetLanguageString(QStringLiteral("rsItemDisplayUrl"), QStringLiteral("Url"));
+    case ColFileSize:
+        return GetLanguageString(QStringLiteral("rsItemDisplayFileSize"), QStringLiteral("File Size"));
+    case ColReferer:
+        return GetLanguageString(QStringLiteral("rsItemDisplayReferer"), QStringLiteral("Referer"));
+    case ColProgress:
+        return GetLanguageString(QStringLiteral("rsItemDisplayProgress"), QStringLiteral("Progress"));
+    default:
+        return {};
+    }
+}
+
+void TyaDownloadListModel::Retranslate()
+{
+    emit headerDataChanged(Qt::Horizontal, 0, ColumnCount - 1);
+    if (rowCount() > 0)
+        emit dataChanged(index(0, 0), index(rowCount() - 1, ColumnCount - 1));
+}
+
+void TyaDownloadListModel::RowChanged(TyaDownloadItem *AItem)
+{
+    const int row = FController->IndexOfItemId(AItem->Id());
+    if (row < 0)
+        return;
+    if (AItem->State() != ypsStarting)
+        FProgress.remove(AItem->Id());
+    emit dataChanged(index(row, 0), index(row, ColumnCount - 1));
+}
+
+void TyaDownloadListModel::ProgressChanged(TyaDownloadClient *AClient)
+{
+    const quint64 id = AClient->DownloadInfo()->Id();
+    const int row = FController->IndexOfItemId(id);
+    if (row < 0)
+        return;
+    Progress &progress = FProgress[id];
+    progress.Received = AClient->DownloadedBytes();
+    progress.Total = AClient->TotalBytes();
+    const qint64 now = FClock.elapsed();
+    if (progress.SampleTime == 0) {
+        progress.SampleTime = now;
+        progress.SampleBytes = progress.Received;
+    } else if (now - progress.SampleTime >= SpeedSampleMs) {
+        const qint64 speed = (progress.Received - progress.SampleBytes) * 1000 / (now - progress.SampleTime);
+        progress.Speed = progress.Speed > 0 ? (progress.Speed + speed) / 2 : speed;
+        progress.SampleTime = now;
+        progress.SampleBytes = progress.Received;
+    }
+    emit dataChanged(index(row, ColProgress), index(row, ColProgress));
+}
+
+qint64 TyaDownloadListModel::ReceivedBytes() const
+{
+    qint64 bytes = 0;
+    for (const Progress &progress : FProgress)
+        bytes += progress.Received;
+    return bytes;
+}
+
+qint64 TyaDownloadListModel::Speed() const
+{
+    qint64 speed = 0;
+    for (const Progress &progress : FProgress)
+        speed += progress.Speed;
+    return speed;
+}

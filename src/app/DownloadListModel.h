@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QElapsedTimer>
+#include <QHash>
+
+#include "foundation/StatesAndPools.h"
+
+class TyaDownloadController;
+class TyaDownloadItem;
+class TyaDownloadClient;
+
+// The download list as a table: row i is the download controller's entry i, always, because
+// the rows follow the controller's add, delete and reset notices. Columns 0 to 3 are the
+// fields of the download list file; column 4 shows the progress of a running file. Main
+// thread only; the model installs the controller's list and progress handlers.
+class TyaDownloadListModel : public QAbstractTableModel
+{
+    Q_OBJECT
+
+public:
+    enum Column { ColStatus, ColUrl, ColFileSize, ColReferer, ColProgress, ColumnCount };
+    // The value views sort by; the percentage of a running file (-1 when not known).
+    enum Role { SortRole = Qt::UserRole, PercentRole };
+
+    explicit TyaDownloadListModel(TyaDownloadController *AController, QObject *AParent = nullptr);
+    ~TyaDownloadListModel() override;
+
+    int rowCount(const QModelIndex &AParent = QModelIndex()) const override;
+    int columnCount(const QModelIndex &AParent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &AIndex, int ARole) const override;
+    QVariant headerData(int ASection, Qt::Orientation AOrientation, int ARole) const override;
+
+    // Bytes received by running files and the sum of their speeds, for the status bar.
+    qint64 ReceivedBytes() const;
+    qint64 Speed() const;
+    // Captions follow the loaded language pack.
+    void Retranslate();
+    static QString StateText(TyaPersistentState AState);
+
+private:
+    struct Progress
+    {
+        qint64 Received = 0;
+        qint64 Total = 0;
+        qint64 Speed = 0;
+        qint64 SampleBytes = 0;
+        qint64 SampleTime = 0;
+    };
+
+    void RowChanged(TyaDownloadItem *AItem);
+    void ProgressChanged(TyaDownloadClient *AClient);
+    QString ProgressText(const TyaDownloadItem *AItem) const;
+    int Percent(const TyaDownloadItem *AItem) const;
+
+    TyaDownloadController *FController;
+    QHash<quint64, Progress> FProgress;
+    QElapsedTimer FClock;
+};

@@ -1,0 +1,45 @@
+#include <QApplication>
+#include <QCommandLineParser>
+
+#include <cstdio>
+
+#include "app/Icons.h"
+#include "app/SingleInstance.h"
+#include "app/uClientMaster.h"
+#include "app/uMain.h"
+#include "foundation/yLanguage.h"
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("trovex"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Trovex"));
+    QApplication::setApplicationVersion(QStringLiteral(TROVEX_VERSION));
+    QApplication::setDesktopFileName(QStringLiteral("trovex"));
+    QApplication::setWindowIcon(ProgramIcon());
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Saves the files a web page links to."));
+    parser.addHelpOption();
+    parser.addVersionOption();
+    parser.addPositionalArgument(QStringLiteral("url"), QStringLiteral("A start URL to put into the URL box."));
+    parser.process(app);
+    const QString url = parser.positionalArguments().value(0);
+
+    SingleInstance instance;
+    if (instance.HandOverToRunning(url)) {
+        std::fputs("Trovex is already running; the address was handed to it.\n", stderr);
+        return 0;
+    }
+    int result = 0;
+    {
+        TfrmMain window;
+        instance.Listen([&window](const QString &AUrl) { window.HandOver(AUrl); });
+        window.show();
+        if (!url.isEmpty())
+            window.HandOver(url);
+        result = QApplication::exec();
+    }
+    FreeClientMaster();
+    return result;
+}

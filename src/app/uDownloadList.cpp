@@ -1,0 +1,190 @@
+#include "app/uDownloadList.h"
+
+#include <QHeaderView>
+#include <QMenu>
+#include <QPainter>
+#include <QSortFilterProxyModel>
+#include <QStyledItemDelegate>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include "app/DownloadListModel.h"
+#include "app/uClientMaster.h"
+#include "app/uTableViewUtils.h"
+#include "data/yTask.h"
+#include "download/yDownload.h"
+#include "foundation/yLanguage.h"
+#include "run/DownloadListFile.h"
+#include "ui/MessageBoxes.h"
+
+namespace {
+
+// A table that says so when it is empty.
+class ListTableView : public QTableView
+{
+public:
+    using QTableView::QTableView;
+
+    QString EmptyText;
+
+protected:
+    void paintEvent(QPaintEvent *AEvent) override
+    {
+        QTableView::paintEvent(AEvent);
+        if (model() && model()->rowCount() > 0)
+            return;
+        QPainter painter(viewport());
+        painter.setPen(palette().color(QPalette::Disabled, QPalette::Text));
+        painter.drawText(viewport()->rect(), Qt::AlignCenter, EmptyText);
+    }
+};
+
+}
+
+TfrmDownloadList::TfrmDownloadList(QWidget *AParent)
+    : TfrmBase(AParent)
+    , FController(GetClientMaster()->DownloadController())
+    , FModel(new TyaDownloadListModel(FController, this))
+    , FProxy(new QSortFilterProxyModel(this))
+    , FTableView(new ListTableView(this))
+    , FPopupMenu(new QMenu(this))
+{
+    setObjectName(QStringLiteral("frmDownloadList"));
+    FProxy->setSourceModel(FModel);
+    FProxy->setSortRole(TyaDownloadListModel::SortRole);
+    FTableView->setObjectName(QStringLiteral("DownloadListTable"));
+    FTableView->setModel(FProxy);
+    FTableViewHelper = std::make_unique<TyaGridTableViewHelper>(FTableView, FProxy);
+    // Rows keep their place until the user sorts by a header.
+    FProxy->sort(-1);
+    FTableView->sortByColumn(-1, Qt::AscendingOrder);
+    FTableView->setItemDelegateForColumn(TyaDownloadListModel::ColProgress, NewProgressDelegate(this));
+    FTableView->setAlternatingRowColors(true);
+    FTableView->setWordWrap(false);
+    FTableView->setTextElideMode(Qt::ElideMiddle);
+    FTableView->setShowGrid(false);
+    FTableView->verticalHeader()->setDefaultSectionSize(FTableView->fontMetrics().height() + 10);
+    FTableView->verticalHeader()->hide();
+    QHeaderView *header = FTableView->horizontalHeader();
+    header->setSectionsMovable(false);
+    header->setHighlightSections(false);
+    header->moveSection(TyaDownloadListModel::ColProgress, TyaDownloadListModel::ColReferer);
+    header->setSectionResizeMode(TyaDownloadListModel::ColStatus, QHeaderView::Fixed);
+    header->resizeSection(TyaDownloadListModel::ColStatus, 56);
+    header->setSectionResizeMode(TyaDownloadListModel::ColUrl, QHeaderView::Stretch);
+    header->resizeSection(TyaDownloadListModel::ColFileSize, 90);
+    header->resizeSection(TyaDownloadListModel::ColProgress, 220);
+    FTableView->setColumnHidden(TyaDownloadListModel::ColReferer, true);
+    FTableView->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(FTableView, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &APos) { FPopupMenu->popup(FTableView->viewport()->mapToGlobal(APos)); });
+    connect(FTableView, &QAbstractItemView::doubleClicked, this,
+            [this](const QModelIndex &AIndex) { emit RecordActivated(FProxy->mapToSource(AIndex).row()); });
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(FTableView);
+    ApplyCaptions();
+}
+
+TfrmDownloadList::~TfrmDownloadList() = default;
+
+TyaDownloadController *TfrmDownloadList::DownloadController() const
+{
+    return FController;
+}
+
+TyaDownloadListModel *TfrmDownloadList::Model() const
+{
+    return FModel;
+}
+
+QTableView *TfrmDownloadList::TableView() const
+{
+    return FTableView;
+}
+
+TyaGridTableViewHelper *TfrmDownloadList::TableViewHelper() const
+{
+    return FTableViewHelper.get();
+}
+
+QMenu *TfrmDownloadList::PopupMenu() const
+{
+    return FPopupMenu;
+}
+
+void TfrmDownloadList::ApplyCaptions()
+{
+    setWindowTitle(GetLanguageString(QStringLiteral("rsDownloadList"), QStringLiteral("Download List")));
+    static_cast<ListTableView *>(FTableView)->EmptyText =
+        GetLanguageString(QStringLiteral("rsDownloadListIsEmpty"), QStringLiteral("Download list is empty"));
+    FTableView->setAccessibleName(windowTitle());
+    FModel->Retranslate();
+    FTableView->viewport()->update();
+}
+
+int TfrmDownloadList::AddDownloadUrl(const QString &AUrl)
+{
+    const TyaDownloadItem *item = FController->AddTask(AUrl, QString(), ypsNone, QString(), QString(), true);
+    return item ? FController->IndexOfItemId(item->Id()) : -1;
+}
+
+void TfrmDownloadList::LoadFromFile(const QString &AFileName)
+{
+    const QList<TyaDownloadListRow> rows = DownloadListFile::Load(AFileName);
+    FController->Reset();
+    // Stored states neither queue entries nor raise state events.
+    FController->BeginUpdate();
+    FTableViewHelper->BeginUpdate();
+    for (const TyaDownloadListRow &row : rows) {
+        TyaDownloadItem *item = FController->AddTask(row.Url, QString(), TyaPersistentState(row.Status), row.Referer,
+                                                     row.Title, false);
+        if (item)
+            item->SetFileSize(row.FileSize);
+    }
+    FTableViewHelper->EndUpdate();
+    FController->EndUpdate();
+}
+
+void TfrmDownloadList::SaveToFile(const QString &AFileName) const
+{
+    QList<TyaDownloadListRow> rows;
+    rows.reserve(FController->DownloadItemCount());
+    for (int i = 0; i < FController->DownloadItemCount(); ++i) {
+        const TyaDownloadItem *item = FController->GetDownloadItem(i);
+        TyaDownloadListRow row;
+        row.Status = int(item->State());
+        row.Url = item->Url();
+        row.FileSize = item->FileSize();
+        row.Referer = item->Referer();
+        row.Title = item->TagText();
+        rows.append(row);
+    }
+    DownloadListFile::Save(AFileName, rows);
+}
+
+void TfrmDownloadList::SaveDownloadList() const
+{
+    if (TyaTaskItem *task = GetClientMaster()->TaskManager()->CurItem())
+        SaveToFile(task->DownloadListFileName());
+}
+
+QList<int> TfrmDownloadList::SelectedRecordIndexes() const
+{
+    return FTableViewHelper->SelectedRecordIndexes();
+}
+
+void TfrmDownloadList::DeleteSelectedTasks()
+{
+    const QList<int> records = SelectedRecordIndexes();
+    if (records.isEmpty())
+        return;
+    if (!AskConfirm(GetLanguageString(QStringLiteral("rsAskForDelete"), QStringLiteral("Confirm to delete?"))))
+        return;
+    // From the last to the first, so the positions still to delete do not shift.
+    FTableViewHelper->BeginUpdate();
+    for (auto it = records.crbegin(); it != records.crend(); ++it)
+        FController->DeleteTask(*it);
+    FTableViewHelper->EndUpdate();
+}

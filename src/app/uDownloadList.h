@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+#include <memory>
+
+#include "ui/yFormBase.h"
+
+class QAction;
+class QMenu;
+class QSortFilterProxyModel;
+class QTableView;
+class TyaDownloadController;
+class TyaDownloadListModel;
+class TyaGridTableViewHelper;
+
+// The current task's download list: one row per entry of the download controller, stored in
+// the task's download list file. The main window gives it the commands of its menu.
+class TfrmDownloadList : public TfrmBase
+{
+    Q_OBJECT
+
+public:
+    explicit TfrmDownloadList(QWidget *AParent = nullptr);
+    ~TfrmDownloadList() override;
+
+    TyaDownloadController *DownloadController() const;
+    TyaDownloadListModel *Model() const;
+    QTableView *TableView() const;
+    TyaGridTableViewHelper *TableViewHelper() const;
+
+    // A row for the URL alone, unless the list has it already: the record index of its row.
+    int AddDownloadUrl(const QString &AUrl);
+    // The rows of the file replace the list; their stored states are kept.
+    void LoadFromFile(const QString &AFileName);
+    // Throws FileError when the file cannot be written.
+    void SaveToFile(const QString &AFileName) const;
+    // Saves into the current task's list file, when there is a current task.
+    void SaveDownloadList() const;
+    // Asks, then deletes the selected rows whose file is not being downloaded.
+    void DeleteSelectedTasks();
+    QList<int> SelectedRecordIndexes() const;
+
+    // The right-click menu, filled by the main window.
+    QMenu *PopupMenu() const;
+    void ApplyCaptions();
+
+signals:
+    // Double-click on a row: the record index.
+    void RecordActivated(int ARecordIndex);
+
+private:
+    TyaDownloadController *FController;
+    TyaDownloadListModel *FModel;
+    QSortFilterProxyModel *FProxy;
+    QTableView *FTableView;
+    std::unique_ptr<TyaGridTableViewHelper> FTableViewHelper;
+    QMenu *FPopupMenu;
+};

@@ -1,0 +1,129 @@
+#pragma once
+
+#include <QHash>
+#include <QMainWindow>
+#include <QStringList>
+
+#include <memory>
+
+#include "run/RecentUrls.h"
+#include "run/RunFlow.h"
+
+class QAction;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QMenu;
+class QProgressBar;
+class QSplitter;
+class QTimer;
+class QToolBar;
+class QToolButton;
+class TfrmDownloadList;
+class TyaDownloadSettings;
+class TyaTaskItem;
+
+// The main window: the URL and save-folder boxes, the download list and the commands that
+// drive the run flow (analysis, then downloads), with the run's state on the status bar.
+// The window only listens: its status follows the run flow's status notices.
+class TfrmMain : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    explicit TfrmMain(QWidget *AParent = nullptr);
+    ~TfrmMain() override;
+
+    QString EditAUrl() const;
+    void SetEditAUrl(const QString &AValue);
+    QString EditSavePath() const;
+    void SetEditSavePath(const QString &AValue);
+    const QStringList &AutoUrlList() const;
+    TyaDownloadSettings *Settings() const;
+    TyaRunFlow &RunFlow();
+    TfrmDownloadList *DownloadListClient();
+    TyaTaskStatus Status() const;
+    QString StateText() const;
+    QString MessageText() const;
+    QProgressBar *ProgressBar() const;
+    // The command of that name ("dbbDownload", "dbbStop", ...), or nothing.
+    QAction *Command(const QString &AName) const;
+
+    // Another copy of the program was started: come to the front, and take its URL.
+    void HandOver(const QString &AUrl);
+    // Adds the URLs (one per line) to the list and downloads them into the save folder.
+    void AddUrls(const QStringList &AUrls);
+    // Language, captions, fonts and shortcuts from the settings.
+    void ApplySettings();
+
+    void dbbDownloadClick();
+    void dbbStopClick();
+    void dbbOpenFolderClick();
+    void dbbRestartAllClick();
+    void dbbStartSelectedClick();
+    void dbbStopSelectedClick();
+    void dbbDeleteSelectedClick();
+    void dbbRetryFailedClick();
+
+protected:
+    void showEvent(QShowEvent *AEvent) override;
+    void closeEvent(QCloseEvent *AEvent) override;
+    void dragEnterEvent(QDragEnterEvent *AEvent) override;
+    void dropEvent(QDropEvent *AEvent) override;
+
+private:
+    void CreateActions();
+    void CreateMenus();
+    void CreateCentralArea();
+    void CreateStatusBar();
+    void InstallEngineHandlers();
+    void InstallTaskHooks();
+    void FirstShow();
+    void ApplyCaptions();
+    void ApplyFonts();
+    void ApplyShortCuts();
+    void SetStatus(TyaTaskStatus AStatus);
+    void ShowStatusText(const QString &AText, int AIndex);
+    void ShowMessageText(const QString &AText);
+    void ShowProgress(bool AVisible);
+    void RefreshProgress();
+    void WriteSettings();
+    void Shutdown();
+    void TaskDataChanged(TyaTaskItem *AItem);
+    void TaskBeforeSave(TyaTaskItem *AItem);
+    void OpenRecord(int ARecordIndex);
+    void PasteUrls();
+    void CopyUrls();
+    void BrowseSaveFolder();
+    QAction *NewCommand(const QString &AName, const QString &AIcon, void (TfrmMain::*ASlot)());
+
+    TyaDownloadSettings *FSettings;
+    std::unique_ptr<TyaRunFlow> FRunFlow;
+    TyaRecentUrls FRecentUrls;
+    TyaTaskStatus FStatus = ytsNone;
+    bool FShowLoaded = false;
+    bool FClosing = false;
+    int FProgressMax = 0;
+
+    QHash<QString, QAction *> FCommands;
+    QMenu *FFileMenu = nullptr;
+    QMenu *FHelpMenu = nullptr;
+    QToolBar *FToolBar = nullptr;
+    QGroupBox *FGeneralBox = nullptr;
+    QLabel *FUrlLabel = nullptr;
+    QLabel *FSavePathLabel = nullptr;
+    QComboBox *FUrlBox = nullptr;
+    QToolButton *FBrowseUrlButton = nullptr;
+    QLineEdit *FSavePathBox = nullptr;
+    QToolButton *FSavePathButton = nullptr;
+    QSplitter *FSplitter = nullptr;
+    QListWidget *FSidePanel = nullptr;
+    QGroupBox *FListBox = nullptr;
+    QLabel *FStateLabel = nullptr;
+    QLabel *FMessageLabel = nullptr;
+    QLabel *FSummaryLabel = nullptr;
+    QProgressBar *FProgressBar = nullptr;
+    QTimer *FTimer = nullptr;
+};

@@ -1,0 +1,108 @@
+#include "app/uTableViewUtils.h"
+
+#include <QApplication>
+#include <QItemSelectionModel>
+#include <QPainter>
+#include <QSortFilterProxyModel>
+#include <QStyledItemDelegate>
+#include <QTableView>
+
+#include <algorithm>
+
+#include "app/DownloadListModel.h"
+#include "run/DownloadListFile.h"
+
+TyaGridTableViewHelper::TyaGridTableViewHelper(QTableView *ATableView, QSortFilterProxyModel *AProxy)
+    : FTableView(ATableView)
+    , FProxy(AProxy)
+{
+    Q_ASSERT_X(FTableView, "Trovex/uTableViewUtils", "a helper needs its table view");
+    FTableView->setSelectionBehavior(QAbstractItemView::SelectRows);
+    FTableView->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    FTableView->setSortingEnabled(true);
+    FTableView->setEditTriggers(QAbstractItemView::NoEditTriggers);
+}
+
+int TyaGridTableViewHelper::RecordCount() const
+{
+    return FProxy->sourceModel()->rowCount();
+}
+
+int TyaGridTableViewHelper::RecordIndex() const
+{
+    const QModelIndex current = FTableView->currentIndex();
+    return current.isValid() ? FProxy->mapToSource(current).row() : -1;
+}
+
+int TyaGridTableViewHelper::GetSelectedCount() const
+{
+    return int(FTableView->selectionModel()->selectedRows().size());
+}
+
+QList<int> TyaGridTableViewHelper::SelectedRecordIndexes() const
+{
+    QList<int> records;
+    for (const QModelIndex &row : FTableView->selectionModel()->selectedRows())
+        records.append(FProxy->mapToSource(row).row());
+    std::sort(records.begin(), records.end());
+    return records;
+}
+
+QString TyaGridTableViewHelper::GetDelimiter()
+{
+    return DownloadListFile::Delimiter();
+}
+
+void TyaGridTableViewHelper::BeginUpdate()
+{
+    if (FUpdateCount++ == 0)
+        FTableView->setUpdatesEnabled(false);
+}
+
+void TyaGridTableViewHelper::EndUpdate()
+{
+    if (--FUpdateCount == 0)
+        FTableView->setUpdatesEnabled(true);
+}
+
+namespace {
+
+class ProgressDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter *APainter, const QStyleOptionViewItem &AOption, const QModelIndex &AIndex) const override
+    {
+        const int percent = AIndex.data(TyaDownloadListModel::PercentRole).toInt();
+        if (percent < 0) {
+            QStyledItemDelegate::paint(APainter, AOption, AIndex);
+            return;
+        }
+        QStyleOptionViewItem background = AOption;
+        initStyleOption(&background, AIndex);
+        background.text.clear();
+        QStyle *style = AOption.widget ? AOption.widget->style() : QApplication::style();
+        style->drawControl(QStyle::CE_ItemViewItem, &background, APainter, AOption.widget);
+
+        QStyleOptionProgressBar bar;
+        bar.rect = AOption.rect.adjusted(2, 2, -2, -2);
+        bar.minimum = 0;
+        bar.maximum = 100;
+        bar.progress = percent;
+        bar.text = AIndex.data(Qt::DisplayRole).toString();
+        bar.textVisible = true;
+        bar.textAlignment = Qt::AlignCenter;
+        bar.state = AOption.state | QStyle::State_Horizontal;
+        bar.palette = AOption.palette;
+        bar.fontMetrics = AOption.fontMetrics;
+        style->drawControl(QStyle::CE_ProgressBar, &bar, APainter, AOption.widget);
+    }
+};
+
+}
+
+QStyledItemDelegate *NewProgressDelegate(QObject *AParent)
+{
+    return new ProgressDelegate(AParent);
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+class QObject;
+class QSortFilterProxyModel;
+class QStyledItemDelegate;
+class QTableView;
+
+// The adapter between the list's table view and its records: the view may sort its rows,
+// but every operation speaks of record indexes (the positions in the download controller).
+class TyaGridTableViewHelper
+{
+public:
+    TyaGridTableViewHelper(QTableView *ATableView, QSortFilterProxyModel *AProxy);
+
+    int RecordCount() const;
+    // The record of the focused row, or -1.
+    int RecordIndex() const;
+    int GetSelectedCount() const;
+    // The selected records, ascending.
+    QList<int> SelectedRecordIndexes() const;
+    // The file's field delimiter.
+    static QString GetDelimiter();
+    void BeginUpdate();
+    void EndUpdate();
+
+private:
+    QTableView *FTableView;
+    QSortFilterProxyModel *FProxy;
+    int FUpdateCount = 0;
+};
+
+// Draws the progress column: a bar with its text while the percentage is known, else the text.
+QStyledItemDelegate *NewProgressDelegate(QObject *AParent);

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+// The program-wide font choice and the Help, Home Page and About commands.
+class TyaCommonMaster
+{
+public:
+    virtual ~TyaCommonMaster();
+
+    // A blank name reads as the desktop's default font family; a size of 0 or less as 9.
+    QString FontName() const;
+    void SetFontName(const QString &AValue);
+    int FontSize() const;
+    void SetFontSize(int AValue);
+
+    virtual void DoHelp();
+    virtual void DoGotoHomePage();
+    virtual void DoAbout(QWidget *AParent);
+
+private:
+    QString FFontName;
+    int FFontSize = 9;
+};
+
+TyaCommonMaster *GetCommonMaster();

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QWidget>
+
+// Base of the windows and views that follow the program-wide font.
+class TfrmBase : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit TfrmBase(QWidget *AParent = nullptr);
+
+    virtual bool UseCommonFont() const;
+    // Takes the common master's font now (also done on every show).
+    void ApplyCommonFont();
+
+protected:
+    void showEvent(QShowEvent *AEvent) override;
+};

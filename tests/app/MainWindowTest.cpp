@@ -1,0 +1,259 @@
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QProgressBar>
+#include <QTableView>
+
+#include "WindowFixture.h"
+#include "app/SingleInstance.h"
+#include "app/uClientMaster.h"
+#include "app/uDownloadList.h"
+#include "app/uMain.h"
+#include "data/Settings.h"
+#include "data/yTask.h"
+#include "download/yDownload.h"
+#include "support/TestHttpServer.h"
+#include "support/TestNginx.h"
+
+namespace {
+
+// Counts the times a widget was shown: a fast local run shows and hides the progress bar
+// between two polls.
+class ShowCounter : public QObject
+{
+public:
+    int Shown = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *AEvent) override
+    {
+        Shown += AEvent->type() == QEvent::Show ? 1 : 0;
+        return false;
+    }
+};
+
+QByteArray Bytes(int ASize, int ASeed)
+{
+    QByteArray data(ASize, Qt::Uninitialized);
+    for (int i = 0; i < ASize; ++i)
+        data[i] = char((i * 31 + ASeed * 7) & 0xff);
+    return data;
+}
+
+// A gallery page on nginx: ten images (two large enough to be split) and a missing one.
+struct Gallery
+{
+    TestNginx Nginx;
+    QList<QByteArray> Images;
+
+    Gallery()
+    {
+        QByteArray page = "<html><body>";
+        for (int i = 0; i < 10; ++i) {
+            const int size = i < 2 ? 600000 : 5000 + i * 3000;
+            Images.append(Nginx.AddFile(QStringLiteral("/img/p%1.jpg").arg(i), Bytes(size, i)));
+            page += "<a href=\"img/p" + QByteArray::number(i) + ".jpg\">Photo " + QByteArray::number(i) + "</a>";
+        }
+        page += "</body></html>";
+        Nginx.AddFile(QStringLiteral("/index.html"), page);
+    }
+};
+
+}
+
+TEST_F(WindowTest, DownloadCommandFillsTheListAndSavesEveryFile)
+{
+    Gallery site;
+    ASSERT_TRUE(site.Nginx.Started());
+    const QString folder = FHome.Path() + QStringLiteral("saved");
+    FWindow->SetEditAUrl(site.Nginx.Url(QStringLiteral("/index.html")));
+    FWindow->SetEditSavePath(folder);
+    Screenshot(QStringLiteral("1-idle"));
+
+    ShowCounter progressShown;
+    FWindow->ProgressBar()->installEventFilter(&progressShown);
+    FWindow->Command(QStringLiteral("dbbDownload"))->trigger();
+    EXPECT_FALSE(FWindow->Command(QStringLiteral("dbbDownload"))->isEnabled());
+    EXPECT_TRUE(FWindow->Command(QStringLiteral("dbbStop"))->isEnabled());
+    ASSERT_TRUE(WaitFor([&] {
+        if (FWindow->Status() == ytsDownloading && RowCount() == 10)
+            Screenshot(QStringLiteral("2-running"));
+        return FWindow->Status() == ytsNone && FWindow->MessageText() == u"All done.";
+    }));
+    EXPECT_GE(progressShown.Shown, 1);
+    EXPECT_FALSE(FWindow->ProgressBar()->isVisible());
+    EXPECT_EQ(FWindow->StateText(), u"Finished.");
+    ASSERT_EQ(RowCount(), 10);
+    for (int row = 0; row < RowCount(); ++row)
+        EXPECT_EQ(StateOfRow(row), ypsFinished) << row;
+    for (int i = 0; i < 10; ++i)
+        EXPECT_EQ(ReadFileBytes(folder + QStringLiteral("/p%1.jpg").arg(i)), site.Images[i]) << i;
+    EXPECT_TRUE(FWindow->Command(QStringLiteral("dbbDownload"))->isEnabled());
+    EXPECT_EQ(FWindow->AutoUrlList().value(0), site.Nginx.Url(QStringLiteral("/index.html")));
+    Screenshot(QStringLiteral("3-list-full"));
+
+    // Closing and starting again restores the task: its boxes and its list with the states.
+    Reopen();
+    EXPECT_EQ(FWindow->EditAUrl(), site.Nginx.Url(QStringLiteral("/index.html")));
+    EXPECT_EQ(FWindow->EditSavePath(), folder);
+    ASSERT_EQ(RowCount(), 10);
+    EXPECT_EQ(StateOfRow(9), ypsFinished);
+
+    // Restart All downloads every file again, under new unique names.
+    FWindow->Command(QStringLiteral("dbbRestartAll"))->trigger();
+    ASSERT_TRUE(WaitFor([&] { return FWindow->Status() == ytsNone && FWindow->MessageText() == u"All done."; }));
+    EXPECT_TRUE(QFile::exists(folder + QStringLiteral("/p0(1).jpg")));
+}
+
+TEST_F(WindowTest, StopEndsARunQuietly)
+{
+    TestHttpServer server;
+    server.Server().Get("/index.html", [](const httplib::Request &, httplib::Response &AResponse) {
+        AResponse.set_content("<a href=\"slow.jpg\">s</a>", "text/html");
+    });
+    // A file that trickles: the run is still downloading when Stop comes.
+    server.Server().Get("/slow.jpg", [](const httplib::Request &, httplib::Response &AResponse) {
+        AResponse.set_content_provider(1000000, "image/jpeg", [](size_t AOffset, size_t, httplib::DataSink &ASink) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            const std::string chunk(1000, 'x');
+            return AOffset < 1000000 && ASink.write(chunk.data(), chunk.size());
+        });
+    });
+    FWindow->SetEditAUrl(server.Url(QStringLiteral("/index.html")));
+    FWindow->SetEditSavePath(FHome.Path() + QStringLiteral("saved"));
+    FWindow->Command(QStringLiteral("dbbDownload"))->trigger();
+    ASSERT_TRUE(WaitFor([&] { return FWindow->Status() == ytsDownloading && StateOfRow(0) == ypsStarting; }));
+    FWindow->Command(QStringLiteral("dbbStop"))->trigger();
+    EXPECT_EQ(FWindow->Status(), ytsNone);
+    EXPECT_EQ(FWindow->StateText(), u"Stopped.");
+    EXPECT_FALSE(FWindow->ProgressBar()->isVisible());
+    WaitFor([] { return false; }, 500);
+    EXPECT_NE(FWindow->MessageText(), u"All done.");
+    EXPECT_TRUE(FWindow->Command(QStringLiteral("dbbDownload"))->isEnabled());
+}
+
+TEST_F(WindowTest, SelectionCommandsActOnTheirRowsOnly)
+{
+    TestNginx nginx;
+    ASSERT_TRUE(nginx.Started());
+    for (int i = 0; i < 4; ++i)
+        nginx.AddFile(QStringLiteral("/f%1.png").arg(i), Bytes(2000, i));
+    FWindow->SetEditSavePath(FHome.Path() + QStringLiteral("saved"));
+    QStringList urls;
+    for (int i = 0; i < 4; ++i)
+        urls.append(nginx.Url(QStringLiteral("/f%1.png").arg(i)));
+    urls.append(nginx.Url(QStringLiteral("/missing.png")));
+    urls.append(QStringLiteral("not a link"));
+
+    // Pasted links become rows and download at once; other text is left out.
+    QApplication::clipboard()->setText(urls.join(u'\n'));
+    FWindow->Command(QStringLiteral("dbbPasteUrls"))->trigger();
+    ASSERT_EQ(RowCount(), 5);
+    ASSERT_TRUE(WaitFor([&] { return FWindow->Status() == ytsNone; }));
+    EXPECT_EQ(StateOfRow(0), ypsFinished);
+    EXPECT_EQ(StateOfRow(4), ypsFailed);
+    Screenshot(QStringLiteral("4-failed-row"));
+
+    // Start Selected with nothing selected leaves the window idle.
+    QTableView *table = FWindow->DownloadListClient()->TableView();
+    table->clearSelection();
+    FWindow->Command(QStringLiteral("dbbStartSelected"))->trigger();
+    EXPECT_EQ(FWindow->Status(), ytsNone);
+    EXPECT_TRUE(FWindow->Command(QStringLiteral("dbbDownload"))->isEnabled());
+
+    // Stop Selected takes rows 1 and 2 out; Start Selected downloads row 1 again.
+    table->selectRow(1);
+    table->selectionModel()->select(table->model()->index(2, 0),
+                                    QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    FWindow->Command(QStringLiteral("dbbStopSelected"))->trigger();
+    EXPECT_EQ(StateOfRow(1), ypsNone);
+    EXPECT_EQ(StateOfRow(2), ypsNone);
+    EXPECT_EQ(StateOfRow(3), ypsFinished);
+    table->selectRow(1);
+    FWindow->Command(QStringLiteral("dbbStartSelected"))->trigger();
+    ASSERT_TRUE(WaitFor([&] { return FWindow->Status() == ytsNone && StateOfRow(1) == ypsFinished; }));
+    EXPECT_EQ(StateOfRow(2), ypsNone);
+
+    // Delete Selected asks, then removes rows 0 and 2; rows and entries stay in step.
+    table->selectRow(0);
+    table->selectionModel()->select(table->model()->index(2, 0),
+                                    QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    AcceptNextMessageBox();
+    FWindow->Command(QStringLiteral("dbbDeleteSelected"))->trigger();
+    ASSERT_EQ(RowCount(), 3);
+    TyaDownloadController *download = GetClientMaster()->DownloadController();
+    EXPECT_EQ(download->DownloadItemCount(), 3);
+    EXPECT_EQ(download->GetDownloadItem(0)->Url(), urls[1]);
+    EXPECT_EQ(download->GetDownloadItem(1)->Url(), urls[3]);
+    EXPECT_EQ(table->model()->index(1, 1).data().toString(), urls[3]);
+
+    // Retry failed tries the missing file once more, and only it.
+    nginx.AddFile(QStringLiteral("/missing.png"), Bytes(100, 9));
+    FWindow->Command(QStringLiteral("dbbRetryFailed"))->trigger();
+    ASSERT_TRUE(WaitFor([&] { return FWindow->Status() == ytsNone && StateOfRow(2) == ypsFinished; }));
+}
+
+TEST_F(WindowTest, TheListFileKeepsHostileUrlsAndTitlesApart)
+{
+    TyaDownloadController *download = GetClientMaster()->DownloadController();
+    download->AddTask(QStringLiteral("http://h/a<>b.jpg"), QString(), ypsFinished, QStringLiteral("http://h/p\r\nq"),
+                      QStringLiteral("Title <> with\r\nbreak"), false);
+    download->AddTask(QStringLiteral("http://h/c.jpg"), QString(), ypsStarting, QStringLiteral("http://h/"), QString(),
+                      false);
+    download->GetDownloadItem(0)->SetFileSize(5000000000);
+    FWindow->SetEditAUrl(QStringLiteral("http://h/"));
+    Reopen();
+    ASSERT_EQ(RowCount(), 2);
+    download = GetClientMaster()->DownloadController();
+    const TyaDownloadItem *first = download->GetDownloadItem(0);
+    EXPECT_EQ(first->Url(), u"http://h/a%3C%3Eb.jpg");
+    EXPECT_EQ(first->FileSize(), 5000000000);
+    EXPECT_EQ(first->State(), ypsFinished);
+    EXPECT_FALSE(first->TagText().contains(QStringLiteral("<>")));
+    EXPECT_FALSE(first->TagText().contains(u'\n'));
+    // A file that was being downloaded when the list was saved is not "starting" any more.
+    EXPECT_EQ(StateOfRow(1), ypsNone);
+    AcceptNextMessageBox();
+    FWindow->DownloadListClient()->TableView()->selectRow(1);
+    FWindow->Command(QStringLiteral("dbbDeleteSelected"))->trigger();
+    EXPECT_EQ(RowCount(), 1);
+}
+
+TEST_F(WindowTest, TextsFollowTheLanguagePack)
+{
+    QAction *download = FWindow->Command(QStringLiteral("dbbDownload"));
+    EXPECT_EQ(download->text(), u"Download");
+    FWindow->Settings()->SetLanguage(QStringLiteral("Deutsch"));
+    FWindow->Settings()->Change();
+    const QString german = download->text();
+    EXPECT_NE(german, u"Download");
+    EXPECT_FALSE(german.isEmpty());
+    // The change was written at once, not only at exit.
+    TyaDownloadSettings reread;
+    reread.Read();
+    EXPECT_EQ(reread.Language(), u"Deutsch");
+    FWindow->Settings()->SetLanguage(QStringLiteral("Default"));
+    FWindow->Settings()->Change();
+    EXPECT_EQ(download->text(), u"Download");
+}
+
+TEST_F(WindowTest, ASecondCopyHandsItsUrlToTheFirst)
+{
+    // This process plays the first copy: the window listens as the program does.
+    SingleInstance first;
+    QString received;
+    ASSERT_TRUE(first.Listen([&](const QString &AUrl) {
+        received = AUrl;
+        FWindow->HandOver(AUrl);
+    }));
+    QProcess second;
+    second.setProcessChannelMode(QProcess::MergedChannels);
+    second.start(QStringLiteral(TROVEX_APP_PATH), {QStringLiteral("https://example.org/gallery.html")});
+    ASSERT_TRUE(WaitFor([&] { return second.state() == QProcess::NotRunning; }, 10000));
+    EXPECT_EQ(second.exitCode(), 0) << second.readAll().toStdString();
+    EXPECT_EQ(received, u"https://example.org/gallery.html");
+    EXPECT_EQ(FWindow->EditAUrl(), u"https://example.org/gallery.html");
+}

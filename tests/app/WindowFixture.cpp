@@ -1,0 +1,87 @@
+#include "WindowFixture.h"
+
+#include <QAbstractItemModel>
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QAbstractButton>
+#include <QMessageBox>
+#include <QTableView>
+#include <QTimer>
+
+#include "app/uClientMaster.h"
+#include "app/uDownloadList.h"
+#include "app/uMain.h"
+#include "download/yDownload.h"
+
+void WindowTest::SetUp()
+{
+    const QDir packs(QStringLiteral(TROVEX_LANGUAGES_DIR));
+    QDir().mkpath(FHome.Path() + QStringLiteral("Languages"));
+    for (const QString &name : packs.entryList({QStringLiteral("*.en")}))
+        QFile::copy(packs.filePath(name), FHome.Path() + QStringLiteral("Languages/") + name);
+    // Tests must not open file managers on a developer's desktop.
+    FHome.WriteFile(QStringLiteral("Settings.ini"), "[Default]\r\nOpenFolderAfterDownload=0\r\n");
+    FWindow = std::make_unique<TfrmMain>();
+    FWindow->show();
+}
+
+void WindowTest::TearDown()
+{
+    FWindow.reset();
+    FreeClientMaster();
+}
+
+void WindowTest::Reopen()
+{
+    FWindow->close();
+    FWindow.reset();
+    FreeClientMaster();
+    FWindow = std::make_unique<TfrmMain>();
+    FWindow->show();
+}
+
+bool WindowTest::WaitFor(const std::function<bool()> &ACondition, int ATimeoutMs)
+{
+    QDeadlineTimer deadline(ATimeoutMs);
+    while (!ACondition()) {
+        if (deadline.hasExpired())
+            return false;
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
+
+void WindowTest::AcceptNextMessageBox()
+{
+    QTimer::singleShot(50, [] {
+        WaitFor([] { return qobject_cast<QMessageBox *>(QApplication::activeModalWidget()) != nullptr; }, 5000);
+        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+            if (QAbstractButton *ok = box->button(QMessageBox::Ok))
+                ok->click();
+            else
+                box->accept();
+        }
+    });
+}
+
+void WindowTest::Screenshot(const QString &AName) const
+{
+    const QString folder = qEnvironmentVariable("TROVEX_SCREENSHOTS");
+    if (folder.isEmpty())
+        return;
+    QDir().mkpath(folder);
+    QApplication::processEvents();
+    FWindow->grab().save(QDir(folder).filePath(AName + QStringLiteral(".png")));
+}
+
+int WindowTest::RowCount() const
+{
+    return FWindow->DownloadListClient()->TableView()->model()->rowCount();
+}
+
+int WindowTest::StateOfRow(int ARow) const
+{
+    const TyaDownloadItem *item = GetClientMaster()->DownloadController()->GetDownloadItem(ARow);
+    return item ? int(item->State()) : -1;
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+#include <gtest/gtest.h>
+
+#include "support/TempHome.h"
+
+class TfrmMain;
+
+// A main window in a fresh program folder (with the shipped language packs), shown on the
+// offscreen platform, and the means to wait for what it shows.
+class WindowTest : public ::testing::Test
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Closes the window (saving the task) and makes a new one, as a restart of the program does.
+    void Reopen();
+    // Runs the event loop until ACondition holds or ATimeoutMs passes.
+    static bool WaitFor(const std::function<bool()> &ACondition, int ATimeoutMs = 20000);
+    // Accepts the next message box that comes up.
+    static void AcceptNextMessageBox();
+    // Saves a picture of the window when TROVEX_SCREENSHOTS names a folder.
+    void Screenshot(const QString &AName) const;
+    int RowCount() const;
+    int StateOfRow(int ARow) const;
+
+    TempHome FHome;
+    std::unique_ptr<TfrmMain> FWindow;
+};
