@@ -5,9 +5,9 @@
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QKeySequence>
@@ -98,6 +98,8 @@ TfrmMain::~TfrmMain()
     TyaTaskManager *tasks = GetClientMaster()->TaskManager();
     tasks->OnDataChanged = nullptr;
     tasks->OnBeforeSave = nullptr;
+    tasks->OnGetOpenFileName = nullptr;
+    tasks->OnGetSaveFileName = nullptr;
     GetClientMaster()->DownloadController()->OnAfterDownload = nullptr;
 }
 
@@ -345,6 +347,24 @@ void TfrmMain::InstallTaskHooks()
     tasks->OnDataChanged = [this](TyaTaskItem *AItem) { TaskDataChanged(AItem); };
     tasks->OnBeforeSave = [this](TyaTaskItem *AItem) { TaskBeforeSave(AItem); };
     tasks->OnConfirm = [](const QString &AText, const QString &) { return AskConfirm(AText); };
+    // The task manager names its filters as "Title|*.ext|Title|*.ext"; Qt wants "Title (*.ext);;...".
+    const auto qtFilter = [](const QString &AFilter) {
+        const QStringList parts = AFilter.split(u'|');
+        QStringList filters;
+        for (qsizetype i = 0; i + 1 < parts.size(); i += 2)
+            filters.append(parts[i] + QStringLiteral(" (") + parts[i + 1] + u')');
+        return filters.join(QStringLiteral(";;"));
+    };
+    tasks->OnGetOpenFileName = [this, qtFilter](const QString &AFilter, const QString &, const QString &AInitialDir) {
+        return QFileDialog::getOpenFileName(this, QString(), AInitialDir, qtFilter(AFilter));
+    };
+    tasks->OnGetSaveFileName = [this, qtFilter](const QString &AFilter, const QString &ADefaultExt,
+                                                const QString &AInitialDir) {
+        QString name = QFileDialog::getSaveFileName(this, QString(), AInitialDir, qtFilter(AFilter));
+        if (!name.isEmpty() && QFileInfo(name).suffix().isEmpty() && !ADefaultExt.isEmpty())
+            name += (ADefaultExt.startsWith(u'.') ? QString() : QStringLiteral(".")) + ADefaultExt;
+        return name;
+    };
 }
 
 void TfrmMain::TaskDataChanged(TyaTaskItem *AItem)
@@ -780,8 +800,7 @@ void TfrmMain::Shutdown()
         FRunFlow->Stop();
     GetClientMaster()->DownloadController()->Stop();
     // Workers hand their last reports to this thread; nothing may outlive the engines.
-    while (WorkerThread::LiveCount() > 0)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    WorkerThread::WaitForAll();
     QString error;
     if (!GetClientMaster()->TaskSave(error))
         ShowInfo(error);

@@ -3,6 +3,7 @@
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QProgressBar>
 #include <QTableView>
@@ -91,6 +92,9 @@ TEST_F(WindowTest, DownloadCommandFillsTheListAndSavesEveryFile)
         EXPECT_EQ(StateOfRow(row), ypsFinished) << row;
     for (int i = 0; i < 10; ++i)
         EXPECT_EQ(ReadFileBytes(folder + QStringLiteral("/p%1.jpg").arg(i)), site.Images[i]) << i;
+    // A double-click opens the file under the name it was saved as.
+    const TyaDownloadItem *first = GetClientMaster()->DownloadController()->GetDownloadItem(0);
+    EXPECT_EQ(first->LocalFileName(), folder + u'/' + QFileInfo(first->Url()).fileName());
     EXPECT_TRUE(FWindow->Command(QStringLiteral("dbbDownload"))->isEnabled());
     EXPECT_EQ(FWindow->AutoUrlList().value(0), site.Nginx.Url(QStringLiteral("/index.html")));
     Screenshot(QStringLiteral("3-list-full"));

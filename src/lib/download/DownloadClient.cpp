@@ -492,6 +492,8 @@ void TyaDownloadClient::DoSave()
                 SaveError(name, QStringLiteral("Error on create dir"));
             } else {
                 SaveToFile(name);
+                // The list shows and opens the file under the name it really got.
+                DownloadInfo()->SetLocalFileName(name);
                 DoFinished();
             }
         }

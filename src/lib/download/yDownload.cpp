@@ -622,6 +622,8 @@ void TyaDownloadHelper::DoClientStateChanged(TyaDownloadClient *AClient)
     FClients.remove(AClient);
     item->SetErrorMsg(info->ErrorMsg());
     item->SetErrorType(info->ErrorType());
+    if (info->State() == ypsFinished)
+        item->SetLocalFileName(info->LocalFileName());
     SetItemState(item, info->State());
     DoItemEnd(item);
 }
