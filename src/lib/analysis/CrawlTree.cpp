@@ -369,13 +369,7 @@ void TyaUrlThread::Execute()
     http->SetUserAgent(UserAgentText());
     http->SetAbortFlag(TerminatedFlag());
     http->OnRedirect = [this](const QString &ATarget) { return OnRedirect(ATarget); };
-    bool failed = false;
-    try {
-        DoExecute();
-    } catch (const std::exception &AError) {
-        failed = true;
-        CatchFailure(AError);
-    }
+    const bool failed = !RunCatching([this] { DoExecute(); });
     FreeTCPClient();
     if (failed)
         DoError();

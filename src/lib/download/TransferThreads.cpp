@@ -49,15 +49,11 @@ TyaResponseHeaderInfo *TyaGetHeadThread::ResponseHeaderInfo() const
 
 void TyaGetHeadThread::Execute()
 {
-    bool failed = false;
-    try {
+    const bool failed = !RunCatching([this] {
         CreateTCPClient();
         GetHead(FTCPClient.get());
         FAnswered = true;
-    } catch (const std::exception &AError) {
-        failed = true;
-        CatchFailure(AError);
-    }
+    });
     FreeTCPClient();
     FFailed = failed;
 }
@@ -117,21 +113,20 @@ TyaResponseHeaderInfo *TyaDownloadThread::ResponseHeaderInfo() const
 
 void TyaDownloadThread::Execute()
 {
-    bool failed = false;
-    try {
-        DoExecute();
-    } catch (const std::exception &AError) {
-        failed = true;
-        CatchFailure(AError);
-        if (dynamic_cast<const FileError *>(&AError))
-            FFileFailed = true;
-    }
+    const bool failed = !RunCatching([this] { DoExecute(); });
     FFile.reset();
     FreeTCPClient();
     if (Terminated())
         FState = ycsTerminated;
     if (failed)
         FOutcome = OutcomeFailed;
+}
+
+void TyaDownloadThread::CatchFailure(const std::exception &AError)
+{
+    TyaThread::CatchFailure(AError);
+    if (dynamic_cast<const FileError *>(&AError))
+        FFileFailed = true;
 }
 
 void TyaDownloadThread::DeliverResult()

@@ -63,6 +63,8 @@ public:
 protected:
     void Execute() override;
     virtual void DoExecute();
+    // A failure of the local file, not of the server, is final (GetErrorType).
+    void CatchFailure(const std::exception &AError) override;
     // Main thread: reports FState (and the progress) to the client.
     virtual void DoStateChange();
     // Main thread: tells the client the segment is complete.

@@ -59,6 +59,17 @@ void TyaThread::FreeTCPClient()
     FTCPClient.reset();
 }
 
+bool TyaThread::RunCatching(const std::function<void()> &AWork)
+{
+    try {
+        AWork();
+    } catch (const std::exception &AError) {
+        CatchFailure(AError);
+        return false;
+    }
+    return true;
+}
+
 void TyaThread::CatchFailure(const std::exception &AError)
 {
     FErrMsg = ExceptionText(AError);

@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <exception>
+#include <functional>
 #include <memory>
 
 #include "platform/NetClient.h"
@@ -36,9 +37,11 @@ protected:
     virtual void CreateTCPClient();
     virtual void FreeTCPClient();
 
+    // Runs AWork, handing what escapes it to CatchFailure; false when it failed.
+    bool RunCatching(const std::function<void()> &AWork);
     // Keeps a failure caught in Execute for the main thread: its text, and the status code
     // of an HTTP status error.
-    void CatchFailure(const std::exception &AError);
+    virtual void CatchFailure(const std::exception &AError);
 
     int FReadTimeOut = 6000;
     std::unique_ptr<NetClient> FTCPClient;
