@@ -110,6 +110,9 @@ QString TyaDownloadListModel::ProgressText(const TyaDownloadItem *AItem) const
     const Progress progress = FProgress.value(AItem->Id());
     QStringList parts;
     const int percent = Percent(AItem);
+    // Before the first bytes arrive there is nothing to count yet.
+    if (percent < 0 && progress.Received == 0)
+        return StateText(ypsStarting);
     parts << (percent >= 0 ? QStringLiteral("%1%").arg(percent) : GetFileSizeText(progress.Received));
     if (progress.Speed > 0) {
         parts << SpeedText(progress.Speed);
