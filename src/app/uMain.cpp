@@ -48,6 +48,12 @@ QString Text(const char *AKey, const char *ABuiltIn)
     return GetLanguageString(QLatin1String(AKey), QString::fromUtf8(ABuiltIn));
 }
 
+// A pack text with one "%s" place for a URL, as the packs write it.
+QString TextWithUrl(const char *AKey, const char *ABuiltIn, const QString &AUrl)
+{
+    return Text(AKey, ABuiltIn).replace(QStringLiteral("%s"), QStringLiteral("%1")).arg(AUrl);
+}
+
 // The links a drop or the clipboard carries: one per line, blank lines and other text left out.
 QStringList LinksOf(const QStringList &ALines)
 {
@@ -334,10 +340,10 @@ void TfrmMain::InstallEngineHandlers()
     };
     flow.OnOpenFolder = [](const QString &AFolder) { QDesktopServices::openUrl(QUrl::fromLocalFile(AFolder)); };
     flow.Analysis().OnAnalysis = [this](const QString &AUrl, bool &) {
-        ShowMessageText(Text("rsAnalysisUrl", "Analyzing page: %1").replace(QStringLiteral("%s"), QStringLiteral("%1")).arg(AUrl));
+        ShowMessageText(TextWithUrl("rsAnalysisUrl", "Analyzing page: %s", AUrl));
     };
     GetClientMaster()->DownloadController()->OnAfterDownload = [this](const QString &AUrl, bool &) {
-        ShowMessageText(Text("rsFinishedFile", "Analyze finished: %1").replace(QStringLiteral("%s"), QStringLiteral("%1")).arg(AUrl));
+        ShowMessageText(TextWithUrl("rsFinishedFile", "Analyze finished: %s", AUrl));
     };
 }
 
