@@ -41,13 +41,30 @@ bool WaitFor(int AFd, short AEvents, int ATimeoutMs)
     return result > 0;
 }
 
+// Without a runtime folder the sockets go to a folder of our own in the shared temporary folder,
+// which only this user may enter: another user must not be able to take the name first.
+QString PrivateTempFolder()
+{
+    const QString folder = QDir(QDir::tempPath()).filePath(QStringLiteral("trovex-%1").arg(getuid()));
+    const QByteArray name = QFile::encodeName(folder);
+    if (mkdir(name.constData(), 0700) != 0 && errno != EEXIST)
+        return QString();
+    struct stat info{};
+    if (lstat(name.constData(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != getuid()
+        || (info.st_mode & 077) != 0)
+        return QString();
+    return folder;
+}
+
 }
 
 QString LocalMessagePortPath(std::uint32_t AWindowId)
 {
     QString folder = qEnvironmentVariable("XDG_RUNTIME_DIR");
     if (folder.isEmpty() || !QFileInfo(folder).isDir())
-        folder = QDir::tempPath();
+        folder = PrivateTempFolder();
+    if (folder.isEmpty())
+        return QString();
     return QDir(folder).filePath(QStringLiteral("trovex-%1-%2").arg(getuid()).arg(AWindowId));
 }
 

@@ -18,7 +18,8 @@ class QSocketNotifier;
 // core needs nothing beyond Qt Core.
 
 // The socket of the message port of the window published under AWindowId:
-// $XDG_RUNTIME_DIR (or the temporary folder), "trovex-", the user id, "-", the window id.
+// $XDG_RUNTIME_DIR (or else a folder "trovex-UID" of mode 0700 in the temporary folder),
+// "trovex-", the user id, "-", the window id. Empty when no safe folder can be had.
 QString LocalMessagePortPath(std::uint32_t AWindowId);
 
 // Sends AMessage (one line, without line breaks) to the port at APath and waits until it has

@@ -31,6 +31,19 @@ QString ExecutableName()
     return QFileInfo(path).completeBaseName();
 }
 
+// An element name the reader finds again: letters, digits, '_', '-' and '.', not starting with a
+// digit, '-' or '.'. Anything else (a blank in an executable's name) becomes '_'.
+QString ElementNameOf(const QString &AName)
+{
+    QString name = AName;
+    for (QChar &c : name)
+        if (!(c.isLetterOrNumber() && c.unicode() < 128) && c != u'_' && c != u'-' && c != u'.')
+            c = u'_';
+    if (name.isEmpty() || !(name.front().isLetter() || name.front() == u'_'))
+        name.prepend(u'_');
+    return name;
+}
+
 void LoadAppFile(TyaXMLDocument &ADoc, const QString &AFileName)
 {
     if (QFileInfo(AFileName).size() > MaxAppFileSize)
@@ -104,7 +117,7 @@ TyaAppInfo::TyaAppInfo()
 
 TyaAppInfo::TyaAppInfo(const QString &AName)
     : FName(AName)
-    , FElementName(AName.isEmpty() ? ExecutableName() : AName)
+    , FElementName(ElementNameOf(AName.isEmpty() ? ExecutableName() : AName))
 {
     Read();
 }

@@ -81,6 +81,21 @@ TEST_F(AppInfoTest, OwnEntryIsNamedLikeTheExecutable)
     EXPECT_EQ(TyaAppInfo(u"Updater"_s).Name(), u"Upd"_s);
 }
 
+// A program renamed "my trovex" (or "2go") still finds its one entry again after every save.
+TEST_F(AppInfoTest, NamesTheFormatCannotHoldKeepOneEntry)
+{
+    for (const QString &name : {u"my trovex"_s, u"2go"_s, u"a<b>"_s}) {
+        QFile::remove(AppFile());
+        for (int round = 0; round < 3; ++round) {
+            TyaAppInfo info(name);
+            EXPECT_EQ(info.Version(), round == 0 ? QString() : u"7"_s) << name.toStdString();
+            info.SetVersion(u"7"_s);
+            info.Save();
+        }
+        EXPECT_EQ(ReadApp().count("Version=\"7\""), 1) << name.toStdString();
+    }
+}
+
 TEST_F(AppInfoTest, MissingFileGivesDefaultsAndSaveWritesANewFile)
 {
     TyaAppInfo info(u"Trovex"_s);
