@@ -39,3 +39,13 @@ QString ProgramFolder()
         data = QDir::homePath() + QStringLiteral("/.local/share");
     return WithTrailingDelim(data + QStringLiteral("/trovex"));
 }
+
+QString DefaultDownloadFolder()
+{
+    if (!qEnvironmentVariable("TROVEX_HOME").isEmpty())
+        return ProgramFolder() + QStringLiteral("Downloads");
+    QString downloads = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+    if (downloads.isEmpty())
+        downloads = QDir::homePath() + QStringLiteral("/Downloads");
+    return downloads + QStringLiteral("/Trovex");
+}

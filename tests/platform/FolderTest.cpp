@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 
 #include "platform/FileList.h"
 #include "platform/ProgramFolder.h"
@@ -10,6 +12,25 @@ TEST(ProgramFolder, HonoursTrovexHome)
 {
     TempHome home;
     EXPECT_EQ(ProgramFolder(), home.Path());
+}
+
+TEST(DefaultDownloadFolder, IsTheDesktopsDownloadFolderUnlessAProgramFolderIsGiven)
+{
+    {
+        const TempHome home;
+        EXPECT_EQ(DefaultDownloadFolder(), home.Path() + QStringLiteral("Downloads"));
+    }
+    QTemporaryDir user;
+    const QByteArray oldHome = qgetenv("HOME");
+    const QByteArray oldConfig = qgetenv("XDG_CONFIG_HOME");
+    const QByteArray oldTrovex = qgetenv("TROVEX_HOME");
+    qputenv("HOME", QFile::encodeName(user.path()));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(user.path() + QStringLiteral("/.config")));
+    qunsetenv("TROVEX_HOME");
+    EXPECT_EQ(DefaultDownloadFolder(), user.path() + QStringLiteral("/Downloads/Trovex"));
+    qputenv("HOME", oldHome);
+    qputenv("XDG_CONFIG_HOME", oldConfig);
+    qputenv("TROVEX_HOME", oldTrovex);
 }
 
 TEST(GetFileListByExt, ListsMatchingFilesOnlyAndKeepsCurrentDirectory)

@@ -67,7 +67,7 @@ QString TyaDownloadSettings::GetLogFileName() const
 
 QString TyaDownloadSettings::GetDefSavePath() const
 {
-    return ProgramFolder() + QStringLiteral("Downloads");
+    return DefaultDownloadFolder();
 }
 
 QString TyaDownloadSettings::GetAUrlListFileName() const

@@ -1,5 +1,6 @@
 #include "foundation/yUrlUtils.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 #include "platform/PathDelim.h"
@@ -133,6 +134,9 @@ QString GetAbsoluteFilePath(const QString &APath, const QString &ABaseFolder)
     const QString path = TrimBlanks(APath);
     if (path.isEmpty())
         return ABaseFolder;
+    // "~" is the user's home, as in a shell; a folder named "~" is never what was meant.
+    if (path == u'~' || path.startsWith(QStringLiteral("~/")))
+        return QDir::homePath() + path.mid(1);
     if (IsAbsoluteFilePath(path))
         return path;
     return CombineFilePath(ABaseFolder, APath);

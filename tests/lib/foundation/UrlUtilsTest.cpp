@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
+
 #include <functional>
 
 #include "foundation/yUrlUtils.h"
@@ -79,6 +81,9 @@ TEST(UrlUtils, JoinsFilePaths)
     EXPECT_EQ(GetAbsoluteFilePath(QStringLiteral("  "), QStringLiteral("/base")), QStringLiteral("/base"));
     EXPECT_EQ(GetAbsoluteFilePath(QStringLiteral(" /abs "), QStringLiteral("/base")), QStringLiteral("/abs"));
     EXPECT_EQ(GetAbsoluteFilePath(QStringLiteral("rel/x"), QStringLiteral("/base")), QStringLiteral("/base/rel/x"));
+    EXPECT_EQ(GetAbsoluteFilePath(QStringLiteral(" ~/Pictures "), QStringLiteral("/base")), QDir::homePath() + QStringLiteral("/Pictures"));
+    EXPECT_EQ(GetAbsoluteFilePath(QStringLiteral("~"), QStringLiteral("/base")), QDir::homePath());
+    EXPECT_EQ(GetAbsoluteFilePath(QStringLiteral("~x"), QStringLiteral("/base")), QStringLiteral("/base/~x"));
     EXPECT_EQ(ExcludeLeadingPathDelimiter(QStringLiteral("//x")), QStringLiteral("/x"));
 }
 
