@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
@@ -20,6 +21,7 @@
 #include <QProgressBar>
 #include <QSplitter>
 #include <QStatusBar>
+#include <QSystemTrayIcon>
 #include <QTableView>
 #include <QTimer>
 #include <QToolBar>
@@ -28,14 +30,21 @@
 
 #include "app/DownloadListModel.h"
 #include "app/Icons.h"
+#include "app/MainTray.h"
 #include "app/uClientMaster.h"
 #include "app/uDownloadList.h"
+#include "app/uRun.h"
+#include "app/uUpdater.h"
 #include "data/Settings.h"
+#include "data/yApp.h"
+#include "data/yMapper.h"
 #include "data/yTask.h"
 #include "download/yDownload.h"
 #include "foundation/yLanguage.h"
 #include "foundation/yUrlUtils.h"
 #include "platform/FileError.h"
+#include "platform/IniFile.h"
+#include "platform/LocalMessage.h"
 #include "platform/WorkerThread.h"
 #include "run/StartUrl.h"
 #include "ui/MessageBoxes.h"
@@ -88,13 +97,16 @@ TfrmMain::TfrmMain(QWidget *AParent)
         ApplySettings();
         WriteSettings();
     };
-    if (FSettings->SaveUI() && FSettings->MainWidth() > 0 && FSettings->MainHeight() > 0)
-        resize(FSettings->MainWidth(), FSettings->MainHeight());
-    else
-        resize(1000, 640);
+    resize(1000, 640);
+    if (FSettings->SaveUI())
+        resize(FSettings->MainWidth() > 0 ? FSettings->MainWidth() : width(),
+               FSettings->MainHeight() > 0 ? FSettings->MainHeight() : height());
+    ApplyShortCuts();
     SetStatus(ytsNone);
     ShowProgress(false);
+    CreateTray();
     ApplyCaptions();
+    ListenForMessages();
 }
 
 TfrmMain::~TfrmMain()
@@ -144,7 +156,11 @@ void TfrmMain::CreateActions()
     connect(Command(QStringLiteral("dbbHelp")), &QAction::triggered, this, [] { GetCommonMaster()->DoHelp(); });
     connect(Command(QStringLiteral("dbbHome")), &QAction::triggered, this, [] { GetCommonMaster()->DoGotoHomePage(); });
     connect(Command(QStringLiteral("dbbAbout")), &QAction::triggered, this, [this] { GetCommonMaster()->DoAbout(this); });
-    connect(Command(QStringLiteral("dbbExit")), &QAction::triggered, this, &QWidget::close);
+    // The window may be hidden in the tray, where closing it would not end the program.
+    connect(Command(QStringLiteral("dbbExit")), &QAction::triggered, this, [this] {
+        if (close())
+            QCoreApplication::quit();
+    });
     Command(QStringLiteral("dbbHelp"))->setShortcut(QKeySequence(Qt::Key_F1));
     Command(QStringLiteral("dbbExit"))->setShortcut(QKeySequence::Quit);
     Command(QStringLiteral("dbbHelp"))->setShortcutContext(Qt::ApplicationShortcut);
@@ -218,7 +234,7 @@ void TfrmMain::CreateCentralArea()
     FBrowseUrlButton->setIcon(ThemeIcon(QStringLiteral("go-home")));
     FBrowseUrlButton->setAutoRaise(true);
     connect(FBrowseUrlButton, &QToolButton::clicked, this,
-            [this] { QDesktopServices::openUrl(QUrl::fromUserInput(EditAUrl())); });
+            [this] { OpenWebAddress(QUrl::fromUserInput(EditAUrl()).toString()); });
     FSavePathLabel = new QLabel(FGeneralBox);
     FSavePathLabel->setObjectName(QStringLiteral("lblSavePath"));
     FSavePathBox = new QLineEdit(FGeneralBox);
@@ -320,6 +336,72 @@ void TfrmMain::CreateStatusBar()
     FTimer->setInterval(1000);
     connect(FTimer, &QTimer::timeout, this, &TfrmMain::RefreshProgress);
     FTimer->start();
+}
+
+void TfrmMain::CreateTray()
+{
+    QList<QList<QAction *>> groups = {{}, {}, {}};
+    const QList<std::pair<int, const char *>> entries = {
+        {0, "dbbOpenFolder"}, {0, "dbbStop"}, {0, "dbbURLCapture"},
+        {1, "dbbOptions"}, {1, "dbbHome"}, {1, "dbbAbout"}, {2, "dbbExit"},
+    };
+    for (const auto &[group, name] : entries)
+        if (QAction *action = Command(QString::fromLatin1(name)))
+            groups[group].append(action);
+    FTray = new TyaMainTray(this, groups);
+    FTray->Show();
+}
+
+TyaMainTray *TfrmMain::Tray() const
+{
+    return FTray;
+}
+
+void TfrmMain::ListenForMessages()
+{
+    FMessagePort = std::make_unique<LocalMessagePort>();
+    FMessagePort->OnMessage = [this](const QByteArray &AMessage) {
+        // Answered at once; the question waits for the user, the sender must not.
+        if (AMessage == UpdateNoticeMessage)
+            QMetaObject::invokeMethod(this, [this] { ShowUpdateNotice(this); }, Qt::QueuedConnection);
+    };
+    FMessagePort->Listen(LocalMessagePortPath(std::uint32_t(QCoreApplication::applicationPid())));
+}
+
+// The tool bar, the side panel's width and the list's columns, in UISys.ini. A layout saved
+// by another settings version is skipped once and replaced when the window closes.
+void TfrmMain::LoadLayout()
+{
+    if (!FSettings->SaveUI())
+        return;
+    const QString version = GetAppInfo()->SetVer();
+    if (FSettings->SetVer().compare(version, Qt::CaseInsensitive) != 0) {
+        FSettings->SetSetVer(version);
+        return;
+    }
+    if (!QFileInfo::exists(FSettings->GetUISysFileName()))
+        return;
+    const IniFile ini(FSettings->GetUISysFileName());
+    const QString section = QStringLiteral("MainWindow");
+    auto value = [&](const char *AKey) {
+        return QByteArray::fromBase64(ini.ReadString(section, QString::fromLatin1(AKey), QString()).toLatin1());
+    };
+    const bool loaded = restoreState(value("State")) && FSplitter->restoreState(value("Splitter"))
+                        && DownloadListClient()->TableView()->horizontalHeader()->restoreState(value("Columns"));
+    if (!loaded)
+        ShowMessageText(Text("rsErrorLoadingUI", "Error loading UI!"));
+}
+
+void TfrmMain::SaveLayout()
+{
+    IniFile ini(FSettings->GetUISysFileName());
+    const QString section = QStringLiteral("MainWindow");
+    ini.WriteString(section, QStringLiteral("State"), QString::fromLatin1(saveState().toBase64()));
+    ini.WriteString(section, QStringLiteral("Splitter"), QString::fromLatin1(FSplitter->saveState().toBase64()));
+    ini.WriteString(section, QStringLiteral("Columns"),
+                    QString::fromLatin1(DownloadListClient()->TableView()->horizontalHeader()->saveState().toBase64()));
+    if (!ini.UpdateFile())
+        ShowMessageText(ini.ErrorString());
 }
 
 void TfrmMain::InstallEngineHandlers()
@@ -470,14 +552,20 @@ void TfrmMain::showEvent(QShowEvent *AEvent)
 
 void TfrmMain::FirstShow()
 {
+    TfrmRun splash;
+    splash.setFont(font());
+    splash.show();
+    splash.repaint();
     GetLanguageMaster()->Load(FSettings->Language());
     ApplyCaptions();
     FRecentUrls.Load(FSettings->GetAUrlListFileName());
     FUrlBox->addItems(FRecentUrls.Items());
     GetClientMaster()->InitTaskManager(FSettings->LastTask());
+    // After the list is loaded: loading resets the list's columns.
+    LoadLayout();
     ApplyFonts();
-    ApplyShortCuts();
     ShowStatusText(Text("rsReady", "Ready"), 0);
+    LaunchUpdater(std::uint32_t(QCoreApplication::applicationPid()));
     FUrlBox->setFocus();
     FUrlBox->lineEdit()->selectAll();
 }
@@ -546,6 +634,7 @@ void TfrmMain::ApplyCaptions()
     FBrowseUrlButton->setToolTip(EditAUrl());
     FBrowseUrlButton->setAccessibleName(Text("rsSourceWebsite", "Website"));
     FProgressBar->setAccessibleName(Text("rsDownloading", "Downloading..."));
+    FTray->SetRestoreText(Text("rsShowWindow", "Show Trovex"));
     DownloadListClient()->ApplyCaptions();
 }
 
@@ -796,6 +885,17 @@ void TfrmMain::closeEvent(QCloseEvent *AEvent)
     AEvent->accept();
 }
 
+void TfrmMain::changeEvent(QEvent *AEvent)
+{
+    QMainWindow::changeEvent(AEvent);
+    // Hidden after the minimise has been handled, else the window manager restores it.
+    if (AEvent->type() == QEvent::WindowStateChange && isMinimized() && !FClosing)
+        QTimer::singleShot(0, this, [this] {
+            if (isMinimized())
+                FTray->HideWindow();
+        });
+}
+
 void TfrmMain::Shutdown()
 {
     if (FClosing)
@@ -814,6 +914,7 @@ void TfrmMain::Shutdown()
         FSettings->SetLastTask(task->Name());
     FSettings->SetMainHeight(height());
     FSettings->SetMainWidth(width());
+    SaveLayout();
     WriteSettings();
     try {
         FRecentUrls.Save(FSettings->GetAUrlListFileName(), FSettings->SaveUrlListCount());

@@ -21,7 +21,9 @@ class QSplitter;
 class QTimer;
 class QToolBar;
 class QToolButton;
+class LocalMessagePort;
 class TfrmDownloadList;
+class TyaMainTray;
 class TyaDownloadSettings;
 class TyaTaskItem;
 
@@ -50,6 +52,7 @@ public:
     QProgressBar *ProgressBar() const;
     // The command of that name ("dbbDownload", "dbbStop", ...), or nothing.
     QAction *Command(const QString &AName) const;
+    TyaMainTray *Tray() const;
 
     // Another copy of the program was started: come to the front, and take its URL.
     void HandOver(const QString &AUrl);
@@ -70,6 +73,7 @@ public:
 protected:
     void showEvent(QShowEvent *AEvent) override;
     void closeEvent(QCloseEvent *AEvent) override;
+    void changeEvent(QEvent *AEvent) override;
     void dragEnterEvent(QDragEnterEvent *AEvent) override;
     void dropEvent(QDropEvent *AEvent) override;
 
@@ -78,6 +82,10 @@ private:
     void CreateMenus();
     void CreateCentralArea();
     void CreateStatusBar();
+    void CreateTray();
+    void ListenForMessages();
+    void LoadLayout();
+    void SaveLayout();
     void InstallEngineHandlers();
     void InstallTaskHooks();
     void FirstShow();
@@ -126,4 +134,7 @@ private:
     QLabel *FSummaryLabel = nullptr;
     QProgressBar *FProgressBar = nullptr;
     QTimer *FTimer = nullptr;
+    TyaMainTray *FTray = nullptr;
+    // Where the updater and other processes reach this window.
+    std::unique_ptr<LocalMessagePort> FMessagePort;
 };

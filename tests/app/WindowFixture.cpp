@@ -32,11 +32,13 @@ void WindowTest::TearDown()
     FreeClientMaster();
 }
 
-void WindowTest::Reopen()
+void WindowTest::Reopen(const std::function<void()> &ABetween)
 {
     FWindow->close();
     FWindow.reset();
     FreeClientMaster();
+    if (ABetween)
+        ABetween();
     FWindow = std::make_unique<TfrmMain>();
     FWindow->show();
 }

@@ -19,8 +19,9 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    // Closes the window (saving the task) and makes a new one, as a restart of the program does.
-    void Reopen();
+    // Closes the window (saving the task) and makes a new one, as a restart of the program does;
+    // ABetween runs while no window exists.
+    void Reopen(const std::function<void()> &ABetween = {});
     // Runs the event loop until ACondition holds or ATimeoutMs passes.
     static bool WaitFor(const std::function<bool()> &ACondition, int ATimeoutMs = 20000);
     // Accepts the next message box that comes up.

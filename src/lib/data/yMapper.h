@@ -55,6 +55,9 @@ private:
 
 // The message line that wakes the main window.
 inline constexpr char MapperMessageSign[] = "yMessageSign";
+// The message line by which the updater tells the main window that a new version is out; its
+// details are in the updater's entry of App.xml.
+inline constexpr char UpdateNoticeMessage[] = "2011";
 
 // The program's one mapper, creating the blocks on first use; freed at program end.
 TyaMapperHandler *GetMapperHandler();

@@ -34,12 +34,12 @@ void TyaCommonMaster::SetFontSize(int AValue)
 
 void TyaCommonMaster::DoHelp()
 {
-    QDesktopServices::openUrl(QUrl(GetAppInfo()->OnlineHelp()));
+    OpenWebAddress(GetAppInfo()->OnlineHelp());
 }
 
 void TyaCommonMaster::DoGotoHomePage()
 {
-    QDesktopServices::openUrl(QUrl(GetAppInfo()->HomePage()));
+    OpenWebAddress(GetAppInfo()->HomePage());
 }
 
 void TyaCommonMaster::DoAbout(QWidget *AParent)
@@ -52,4 +52,13 @@ TyaCommonMaster *GetCommonMaster()
 {
     static TyaCommonMaster master;
     return &master;
+}
+
+bool OpenWebAddress(const QString &AUrl)
+{
+    const QUrl url(TrimBlanks(AUrl), QUrl::StrictMode);
+    const QString scheme = url.scheme().toLower();
+    if (!url.isValid() || url.host().isEmpty() || (scheme != u"http" && scheme != u"https"))
+        return false;
+    return QDesktopServices::openUrl(url);
 }

@@ -26,3 +26,7 @@ private:
 };
 
 TyaCommonMaster *GetCommonMaster();
+
+// Opens an http(s) address in the desktop's browser. Anything else (a file, a program, a
+// script address) read from a data file is not opened: false.
+bool OpenWebAddress(const QString &AUrl);
