@@ -470,6 +470,9 @@ void TfrmOption::ApplyCaptions()
     btnPath->setToolTip(Caption("rsSaveFolderTitle", "Choose the save folder"));
     btnPath->setAccessibleName(btnPath->toolTip());
     seFontSize->setAccessibleName(Caption("rsFontSize", "Font size"));
+    // Relabelled with the rest, so that a language applied here shows in the list too.
+    for (int i = 0; i < cbbCheckUpdate->count(); ++i)
+        cbbCheckUpdate->setItemText(i, Caption(UpdatePeriods[i].first, UpdatePeriods[i].second));
     FPages->setTabText(0, Caption("rsGeneral", "General"));
     FPages->setTabText(1, Caption("rsHotKeys", "HotKeys"));
     for (qsizetype i = 0; i < FShortCuts.size(); ++i) {

@@ -107,11 +107,16 @@ TEST_F(OptionsTest, ApplyRelabelsDialogAndWindowAtOnceAndCloseKeepsIt)
     EXPECT_EQ(Control<QLabel>(*dialog, "lblSavePath")->text(), u"Standard-Downloadordner");
     EXPECT_EQ(Control<QPushButton>(*dialog, "btnApply")->text(), u"Übernehmen");
     EXPECT_EQ(Control<QPushButton>(*dialog, "btnStopShortCutDefault")->text(), u"Standard");
+    EXPECT_EQ(Control<QComboBox>(*dialog, "cbbCheckUpdate")->currentText(), u"Wöchentlich");
     EXPECT_EQ(FWindow->Command(QStringLiteral("dbbDownload"))->text(), u"Herunterladen");
     EXPECT_EQ(FWindow->Command(QStringLiteral("dbbOptions"))->text(), u"Optionen");
     const QByteArray ini = ReadFileBytes(FHome.Path() + QStringLiteral("Settings.ini"));
     EXPECT_TRUE(ini.contains("\r\nLanguage=Deutsch\r\n")) << ini.toStdString();
     EXPECT_TRUE(ini.contains("\r\nDownloadCount=7\r\n")) << ini.toStdString();
+    // A font that is not installed keeps its name.
+    EXPECT_TRUE(ini.contains("\r\nFontName=Tahoma\r\n")) << ini.toStdString();
+    Control<QTabWidget>(*dialog, "pcOptions")->setCurrentIndex(0);
+    Screenshot(QStringLiteral("7-options-german"), dialog.get());
 
     Click(*dialog, "btnClose");
     EXPECT_EQ(dialog->result(), QDialog::Rejected);
