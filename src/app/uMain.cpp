@@ -33,6 +33,7 @@
 #include "app/MainTray.h"
 #include "app/uClientMaster.h"
 #include "app/uDownloadList.h"
+#include "app/uOptions.h"
 #include "app/uRun.h"
 #include "app/uUpdater.h"
 #include "data/Settings.h"
@@ -145,6 +146,7 @@ void TfrmMain::CreateActions()
                &TfrmMain::dbbStopSelectedClick);
     NewCommand(QStringLiteral("dbbDeleteSelected"), QStringLiteral("edit-delete"), &TfrmMain::dbbDeleteSelectedClick);
     NewCommand(QStringLiteral("dbbRetryFailed"), QStringLiteral("view-refresh"), &TfrmMain::dbbRetryFailedClick);
+    NewCommand(QStringLiteral("dbbOptions"), QStringLiteral("preferences-system"), &TfrmMain::dbbOptionsClick);
     NewCommand(QStringLiteral("dbbPasteUrls"), QStringLiteral("edit-paste"), &TfrmMain::PasteUrls);
     NewCommand(QStringLiteral("dbbCopyUrl"), QString(), &TfrmMain::CopyUrls);
     NewCommand(QStringLiteral("dbbOpenFile"), QStringLiteral("document-open"), nullptr);
@@ -181,6 +183,8 @@ void TfrmMain::CreateMenus()
     FFileMenu->addAction(Command(QStringLiteral("dbbOpenFolder")));
     FFileMenu->addAction(Command(QStringLiteral("dbbPasteUrls")));
     FFileMenu->addSeparator();
+    FFileMenu->addAction(Command(QStringLiteral("dbbOptions")));
+    FFileMenu->addSeparator();
     FFileMenu->addAction(Command(QStringLiteral("dbbExit")));
     FHelpMenu = menuBar()->addMenu(QString());
     FHelpMenu->setObjectName(QStringLiteral("bsiHelp"));
@@ -200,6 +204,8 @@ void TfrmMain::CreateMenus()
     FToolBar->addAction(Command(QStringLiteral("dbbOpenFolder")));
     FToolBar->addSeparator();
     FToolBar->addAction(Command(QStringLiteral("dbbRestartAll")));
+    FToolBar->addSeparator();
+    FToolBar->addAction(Command(QStringLiteral("dbbOptions")));
 }
 
 void TfrmMain::CreateCentralArea()
@@ -605,6 +611,7 @@ void TfrmMain::ApplyCaptions()
         {"dbbOpenFile", "rsOpenFile", "Open File", "rsOpenFile", "Open File"},
         {"dbbCopyUrl", "rsCopyUrl", "Copy URL", "rsCopyUrl", "Copy URL"},
         {"dbbSelectAll", "rsSelectAll", "Select All", "rsSelectAll", "Select All"},
+        {"dbbOptions", "rsOptions", "Options", "rsOptionsHint", "Options"},
     };
     for (const Caption &caption : Captions) {
         QAction *action = Command(QString::fromLatin1(caption.Command));
@@ -653,12 +660,16 @@ void TfrmMain::ApplyFonts()
 void TfrmMain::ApplyShortCuts()
 {
     const QList<std::pair<const char *, QString>> keys = {
+        {"dbbURLCapture", FSettings->URLCaptureShortCut()},
         {"dbbDownload", FSettings->DownloadShortCut()},
         {"dbbStop", FSettings->StopShortCut()},
         {"dbbOpenFolder", FSettings->OpenFolderShortCut()},
+        {"dbbOptions", FSettings->OptionsShortCut()},
     };
-    for (const auto &[name, text] : keys)
-        Command(QString::fromLatin1(name))->setShortcut(QKeySequence::fromString(text));
+    for (const auto &[name, text] : keys) {
+        if (QAction *command = Command(QString::fromLatin1(name)))
+            command->setShortcut(QKeySequence::fromString(text));
+    }
 }
 
 void TfrmMain::SetStatus(TyaTaskStatus AStatus)
@@ -669,6 +680,7 @@ void TfrmMain::SetStatus(TyaTaskStatus AStatus)
     Command(QStringLiteral("dbbStop"))->setEnabled(!idle);
     Command(QStringLiteral("dbbRestartAll"))->setEnabled(idle);
     Command(QStringLiteral("dbbRetryFailed"))->setEnabled(idle);
+    Command(QStringLiteral("dbbOptions"))->setEnabled(idle);
     for (const char *name : {"dbbStartSelected", "dbbStopSelected", "dbbDeleteSelected", "dbbPasteUrls"})
         Command(QString::fromLatin1(name))->setEnabled(AStatus != ytsAnalysising);
     for (int i = 0; i < FSidePanel->count(); ++i) {
@@ -785,6 +797,34 @@ void TfrmMain::dbbRetryFailedClick()
 {
     FRunFlow->SetSavePathText(EditSavePath());
     FRunFlow->RetryFailed();
+}
+
+QStringList TfrmMain::SkinNames() const
+{
+    return {};
+}
+
+void TfrmMain::dbbOptionsClick()
+{
+    if (FStatus != ytsNone || FOptionsShowing)
+        return;
+    FOptionsShowing = true;
+    TfrmOption dialog(FSettings, this);
+    dialog.SetSkinList(SkinNames());
+    if (dialog.exec() == QDialog::Accepted)
+        ApplySettings();
+    if (dialog.UrlListChanged()) {
+        try {
+            FRecentUrls.Load(FSettings->GetAUrlListFileName());
+        } catch (const FileError &AFailure) {
+            ShowInfo(AFailure.Message());
+        }
+        const QString url = EditAUrl();
+        FUrlBox->clear();
+        FUrlBox->addItems(FRecentUrls.Items());
+        FUrlBox->setEditText(url);
+    }
+    FOptionsShowing = false;
 }
 
 void TfrmMain::AddUrls(const QStringList &AUrls)

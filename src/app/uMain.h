@@ -60,6 +60,8 @@ public:
     void AddUrls(const QStringList &AUrls);
     // Language, captions, fonts and shortcuts from the settings.
     void ApplySettings();
+    // The skins the Options dialog offers.
+    QStringList SkinNames() const;
 
     void dbbDownloadClick();
     void dbbStopClick();
@@ -69,6 +71,8 @@ public:
     void dbbStopSelectedClick();
     void dbbDeleteSelectedClick();
     void dbbRetryFailedClick();
+    // Shows the Options dialog; applies the settings when it closes with OK.
+    void dbbOptionsClick();
 
 protected:
     void showEvent(QShowEvent *AEvent) override;
@@ -113,6 +117,7 @@ private:
     TyaTaskStatus FStatus = ytsNone;
     bool FShowLoaded = false;
     bool FClosing = false;
+    bool FOptionsShowing = false;
     int FProgressMax = 0;
 
     QHash<QString, QAction *> FCommands;

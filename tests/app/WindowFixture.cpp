@@ -67,14 +67,14 @@ void WindowTest::AcceptNextMessageBox()
     });
 }
 
-void WindowTest::Screenshot(const QString &AName) const
+void WindowTest::Screenshot(const QString &AName, QWidget *AWidget) const
 {
     const QString folder = qEnvironmentVariable("TROVEX_SCREENSHOTS");
     if (folder.isEmpty())
         return;
     QDir().mkpath(folder);
     QApplication::processEvents();
-    FWindow->grab().save(QDir(folder).filePath(AName + QStringLiteral(".png")));
+    (AWidget ? AWidget : FWindow.get())->grab().save(QDir(folder).filePath(AName + QStringLiteral(".png")));
 }
 
 int WindowTest::RowCount() const

@@ -14,12 +14,22 @@ const QString SectionManual = QStringLiteral("Manual");
 const QString SectionDefault = QStringLiteral("Default");
 const QString SectionShortCuts = QStringLiteral("ShortCuts");
 
+int ReadInRange(const IniFile &AIni, const QString &AKey, int ADefault, const TyaSettingRange &ARange)
+{
+    return ARange.Clamp(AIni.ReadInteger(SectionDefault, AKey, ADefault));
+}
+
 void DeleteFileIfExists(const QString &AFileName)
 {
     if (QFileInfo(AFileName).isFile())
         QFile::remove(AFileName);
 }
 
+}
+
+int TyaSettingRange::Clamp(int AValue) const
+{
+    return qBound(Min, AValue, Max);
 }
 
 TyaSettingsError::TyaSettingsError(const QString &AMessage)
@@ -95,11 +105,11 @@ void TyaDownloadSettings::Read()
     FMSrcUrl = ini.ReadString(SectionManual, QStringLiteral("MSrcUrl"), QString());
     FMFileType = ini.ReadString(SectionManual, QStringLiteral("FileType"), QString());
 
-    FDownloadCount = ini.ReadInteger(SectionDefault, QStringLiteral("DownloadCount"), 10);
+    FDownloadCount = ReadInRange(ini, QStringLiteral("DownloadCount"), 10, DownloadCountRange);
     FPerThreadCount = ini.ReadInteger(SectionDefault, QStringLiteral("PerThreadCount"), 1);
-    FAnalysisThreadCount = ini.ReadInteger(SectionDefault, QStringLiteral("AnalysisThreadCount"), 10);
-    FReadTimeOut = ini.ReadInteger(SectionDefault, QStringLiteral("ReadTimeOut"), 6000);
-    FAnalyzeReadTimeOut = ini.ReadInteger(SectionDefault, QStringLiteral("AnalyzeReadTimeOut"), 12000);
+    FAnalysisThreadCount = ReadInRange(ini, QStringLiteral("AnalysisThreadCount"), 10, AnalysisThreadCountRange);
+    FReadTimeOut = ReadInRange(ini, QStringLiteral("ReadTimeOut"), 6000, ReadTimeOutRange);
+    FAnalyzeReadTimeOut = ReadInRange(ini, QStringLiteral("AnalyzeReadTimeOut"), 12000, AnalyzeReadTimeOutRange);
     FSkinName = ini.ReadString(SectionDefault, QStringLiteral("SkinName"), QStringLiteral("Black"));
     FLastTask = ini.ReadString(SectionDefault, QStringLiteral("LastTask"), QString());
     FLanguage = ini.ReadString(SectionDefault, QStringLiteral("Language"), QStringLiteral("Default"));
@@ -111,10 +121,11 @@ void TyaDownloadSettings::Read()
     FMainHeight = ini.ReadInteger(SectionDefault, QStringLiteral("MainHeight"), -1);
     FFontName = ini.ReadString(SectionDefault, QStringLiteral("FontName"), QStringLiteral("Tahoma"));
     FFontSize = ini.ReadInteger(SectionDefault, QStringLiteral("FontSize"), 9);
-    FSaveUrlListCount = ini.ReadInteger(SectionDefault, QStringLiteral("SaveUrlListCount"), 20);
+    FFontSize = FFontSize > 0 ? FontSizeRange.Clamp(FFontSize) : 9;
+    FSaveUrlListCount = ReadInRange(ini, QStringLiteral("SaveUrlListCount"), 20, SaveUrlListCountRange);
     FDisableCheckTCPParams = ini.ReadBool(SectionDefault, QStringLiteral("DisableCheckTCPParams"), false);
     FOpenFolderAfterDownload = ini.ReadBool(SectionDefault, QStringLiteral("OpenFolderAfterDownload"), true);
-    FRetryCount = ini.ReadInteger(SectionDefault, QStringLiteral("RetryCount"), 3);
+    FRetryCount = ReadInRange(ini, QStringLiteral("RetryCount"), 3, RetryCountRange);
     FURLCaptureDelay = ini.ReadInteger(SectionDefault, QStringLiteral("URLCaptureDelay"), 1000);
     FAutoGetTag = ini.ReadBool(SectionDefault, QStringLiteral("AutoGetTag"), true);
 

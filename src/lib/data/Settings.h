@@ -15,6 +15,16 @@ public:
     QString Message() const;
 };
 
+// The values a numeric setting may take, both ends included.
+struct TyaSettingRange
+{
+    int Min;
+    int Max;
+
+    // AValue brought to the nearest end when it lies outside.
+    int Clamp(int AValue) const;
+};
+
 // The program settings, kept in Settings.ini in the program's folder, and the names of the
 // program's other data files. One instance, owned by the client master: read when it is made,
 // written when it goes. Used on the main thread only.
@@ -41,8 +51,20 @@ public:
     virtual QString GetAUrlListFileName() const;
     virtual QString GetMUrlListFileName() const;
 
+    // The limits of the numeric settings a user edits: the Options dialog offers these, and
+    // Read brings a value outside them to the nearest limit. Time-outs are in milliseconds.
+    static constexpr TyaSettingRange DownloadCountRange{1, 20};
+    static constexpr TyaSettingRange AnalysisThreadCountRange{1, 20};
+    static constexpr TyaSettingRange ReadTimeOutRange{1000, 600000};
+    static constexpr TyaSettingRange AnalyzeReadTimeOutRange{1000, 600000};
+    static constexpr TyaSettingRange RetryCountRange{-1, 99};
+    static constexpr TyaSettingRange FontSizeRange{1, 100};
+    static constexpr TyaSettingRange SaveUrlListCountRange{0, 100};
+
     // Without a settings file nothing changes; a key missing from the file reads as its
-    // missing-key value, which for some keys differs from the first-start value.
+    // missing-key value, which for some keys differs from the first-start value. The setters
+    // accept any value; only what is read from the file is held to the limits above, except
+    // that a font size of 0 or less keeps meaning the default size.
     void Read();
     // Writes every key; keys already in the file keep their place, other lines stay. Makes the
     // program's folder when it is missing. Throws TyaSettingsError when the file cannot be

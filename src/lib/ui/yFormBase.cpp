@@ -4,6 +4,14 @@
 
 #include "ui/yCommonMaster.h"
 
+void ApplyCommonFont(QWidget *AWidget)
+{
+    QFont font = AWidget->font();
+    font.setFamily(GetCommonMaster()->FontName());
+    font.setPointSize(GetCommonMaster()->FontSize());
+    AWidget->setFont(font);
+}
+
 TfrmBase::TfrmBase(QWidget *AParent)
     : QWidget(AParent)
 {
@@ -16,12 +24,8 @@ bool TfrmBase::UseCommonFont() const
 
 void TfrmBase::ApplyCommonFont()
 {
-    if (!UseCommonFont())
-        return;
-    QFont font = this->font();
-    font.setFamily(GetCommonMaster()->FontName());
-    font.setPointSize(GetCommonMaster()->FontSize());
-    setFont(font);
+    if (UseCommonFont())
+        ::ApplyCommonFont(this);
 }
 
 void TfrmBase::showEvent(QShowEvent *AEvent)

@@ -2,6 +2,10 @@
 
 #include <QWidget>
 
+// Gives AWidget the common master's font name and size; dialogs that cannot derive from
+// TfrmBase follow the program-wide font through this.
+void ApplyCommonFont(QWidget *AWidget);
+
 // Base of the windows and views that follow the program-wide font.
 class TfrmBase : public QWidget
 {

@@ -138,7 +138,7 @@ void SetEveryValue(TyaDownloadSettings &S)
     S.SetPerThreadCount(4);
     S.SetSkinName(QStringLiteral("Blue"));
     S.SetAnalysisThreadCount(5);
-    S.SetReadTimeOut(700);
+    S.SetReadTimeOut(7000);
     S.SetMainHeight(480);
     S.SetMainWidth(640);
     S.SetSetVer(QStringLiteral("2.1"));
@@ -153,7 +153,7 @@ void SetEveryValue(TyaDownloadSettings &S)
     S.SetDisableCheckTCPParams(true);
     S.SetOpenFolderAfterDownload(false);
     S.SetRetryCount(0);
-    S.SetAnalyzeReadTimeOut(800);
+    S.SetAnalyzeReadTimeOut(8000);
     S.SetURLCaptureShortCut(QStringLiteral("Ctrl+1"));
     S.SetDownloadShortCut(QStringLiteral("Ctrl+2"));
     S.SetStopShortCut(QStringLiteral("Ctrl+3"));
@@ -240,10 +240,43 @@ TEST(Settings, ValuesThatAreNotNumbersReadAsMissing)
                                                             {"UseSiteAsDir", "true"},
                                                             {"OutputLog", "true"},
                                                             {"RetryCount", "5"},
-                                                            {"FontSize", "-3"},
+                                                            {"FontSize", "9"},
                                                             {"OpenFolderAfterDownload", "false"},
                                                             {"SavePath", "/srv/x"},
                                                             {"StopShortCut", ""}}));
+}
+
+TEST(Settings, NumbersOutsideTheirLimitsReadAsTheNearestLimit)
+{
+    struct Case
+    {
+        const char *Key;
+        int (TyaDownloadSettings::*Get)() const;
+        TyaSettingRange Range;
+        int BelowMin;
+    };
+    // A font size of 0 or less has always meant the default size.
+    const Case cases[] = {
+        {"DownloadCount", &TyaDownloadSettings::DownloadCount, TyaDownloadSettings::DownloadCountRange, 1},
+        {"AnalysisThreadCount", &TyaDownloadSettings::AnalysisThreadCount, TyaDownloadSettings::AnalysisThreadCountRange, 1},
+        {"ReadTimeOut", &TyaDownloadSettings::ReadTimeOut, TyaDownloadSettings::ReadTimeOutRange, 1000},
+        {"AnalyzeReadTimeOut", &TyaDownloadSettings::AnalyzeReadTimeOut, TyaDownloadSettings::AnalyzeReadTimeOutRange, 1000},
+        {"RetryCount", &TyaDownloadSettings::RetryCount, TyaDownloadSettings::RetryCountRange, -1},
+        {"FontSize", &TyaDownloadSettings::FontSize, TyaDownloadSettings::FontSizeRange, 9},
+        {"SaveUrlListCount", &TyaDownloadSettings::SaveUrlListCount, TyaDownloadSettings::SaveUrlListCountRange, 0},
+    };
+    for (const Case &c : cases) {
+        const std::pair<int, int> reads[] = {{c.Range.Min - 1, c.BelowMin}, {c.Range.Min, c.Range.Min},
+                                             {c.Range.Max, c.Range.Max}, {c.Range.Max + 1, c.Range.Max}};
+        for (const auto &[value, expected] : reads) {
+            TempHome home;
+            home.WriteFile(QStringLiteral("Settings.ini"),
+                           "[Default]\n" + QByteArray(c.Key) + "=" + QByteArray::number(value) + "\n");
+            TyaDownloadSettings settings;
+            settings.Read();
+            EXPECT_EQ((settings.*c.Get)(), expected) << c.Key << "=" << value;
+        }
+    }
 }
 
 TEST(Settings, WritingKeepsForeignLinesAndKeyPlaces)
