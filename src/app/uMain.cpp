@@ -26,6 +26,7 @@
 #include <QToolButton>
 #include <QUrl>
 
+#include "app/AppSkinController.h"
 #include "app/DownloadListModel.h"
 #include "app/Icons.h"
 #include "app/uClientMaster.h"
@@ -73,6 +74,7 @@ TfrmMain::TfrmMain(QWidget *AParent)
     : QMainWindow(AParent)
     , FSettings(GetClientMaster()->Settings())
     , FRunFlow(std::make_unique<TyaRunFlow>(*FSettings, *GetClientMaster()->DownloadController()))
+    , FSkinController(std::make_unique<TyaAppSkinController>())
 {
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(QStringLiteral("Trovex"));
@@ -472,6 +474,7 @@ void TfrmMain::FirstShow()
 {
     GetLanguageMaster()->Load(FSettings->Language());
     ApplyCaptions();
+    FSkinController->ChangeSkin(FSettings->SkinName());
     FRecentUrls.Load(FSettings->GetAUrlListFileName());
     FUrlBox->addItems(FRecentUrls.Items());
     GetClientMaster()->InitTaskManager(FSettings->LastTask());
@@ -484,10 +487,18 @@ void TfrmMain::FirstShow()
 
 void TfrmMain::ApplySettings()
 {
+    FSkinController->ChangeSkin(FSettings->SkinName());
     GetLanguageMaster()->Load(FSettings->Language());
     ApplyCaptions();
     ApplyFonts();
     ApplyShortCuts();
+}
+
+QStringList TfrmMain::SkinNames() const
+{
+    QStringList names;
+    FSkinController->ToStrings(names);
+    return names;
 }
 
 void TfrmMain::ApplyCaptions()

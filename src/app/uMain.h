@@ -22,6 +22,7 @@ class QTimer;
 class QToolBar;
 class QToolButton;
 class TfrmDownloadList;
+class TyaSkinController;
 class TyaDownloadSettings;
 class TyaTaskItem;
 
@@ -55,8 +56,10 @@ public:
     void HandOver(const QString &AUrl);
     // Adds the URLs (one per line) to the list and downloads them into the save folder.
     void AddUrls(const QStringList &AUrls);
-    // Language, captions, fonts and shortcuts from the settings.
+    // Skin, language, captions, fonts and shortcuts from the settings.
     void ApplySettings();
+    // The skins the Options dialog offers.
+    QStringList SkinNames() const;
 
     void dbbDownloadClick();
     void dbbStopClick();
@@ -101,6 +104,7 @@ private:
 
     TyaDownloadSettings *FSettings;
     std::unique_ptr<TyaRunFlow> FRunFlow;
+    std::unique_ptr<TyaSkinController> FSkinController;
     TyaRecentUrls FRecentUrls;
     TyaTaskStatus FStatus = ytsNone;
     bool FShowLoaded = false;

@@ -9,10 +9,11 @@
 
 #include "support/TempHome.h"
 
+class QWidget;
 class TfrmMain;
 
-// A main window in a fresh program folder (with the shipped language packs), shown on the
-// offscreen platform, and the means to wait for what it shows.
+// A main window in a fresh program folder (with the shipped language packs and skins), shown
+// on the offscreen platform, and the means to wait for what it shows.
 class WindowTest : public ::testing::Test
 {
 protected:
@@ -25,8 +26,8 @@ protected:
     static bool WaitFor(const std::function<bool()> &ACondition, int ATimeoutMs = 20000);
     // Accepts the next message box that comes up.
     static void AcceptNextMessageBox();
-    // Saves a picture of the window when TROVEX_SCREENSHOTS names a folder.
-    void Screenshot(const QString &AName) const;
+    // Saves a picture of the window, or of AWidget, when TROVEX_SCREENSHOTS names a folder.
+    void Screenshot(const QString &AName, QWidget *AWidget = nullptr) const;
     int RowCount() const;
     int StateOfRow(int ARow) const;
 

@@ -100,7 +100,7 @@ void TyaDownloadSettings::Read()
     FAnalysisThreadCount = ini.ReadInteger(SectionDefault, QStringLiteral("AnalysisThreadCount"), 10);
     FReadTimeOut = ini.ReadInteger(SectionDefault, QStringLiteral("ReadTimeOut"), 6000);
     FAnalyzeReadTimeOut = ini.ReadInteger(SectionDefault, QStringLiteral("AnalyzeReadTimeOut"), 12000);
-    FSkinName = ini.ReadString(SectionDefault, QStringLiteral("SkinName"), QStringLiteral("Black"));
+    FSkinName = ini.ReadString(SectionDefault, QStringLiteral("SkinName"), QStringLiteral("System"));
     FLastTask = ini.ReadString(SectionDefault, QStringLiteral("LastTask"), QString());
     FLanguage = ini.ReadString(SectionDefault, QStringLiteral("Language"), QStringLiteral("Default"));
     FSaveUI = ini.ReadBool(SectionDefault, QStringLiteral("SaveUI"), false);
