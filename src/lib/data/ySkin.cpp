@@ -98,16 +98,16 @@ TyaSkinController::TyaSkinController()
     : FSkins(TyaSkins::CreateNew())
     , FPainterData(std::make_unique<TyaSkinPainterData>())
 {
-    LoadSkins(ProgramFolder() + QStringLiteral("Skins"));
+    LoadSkins(DataFolders(QStringLiteral("Skins")));
 }
 
 TyaSkinController::~TyaSkinController() = default;
 
-void TyaSkinController::LoadSkins(const QString &AFolder)
+void TyaSkinController::LoadSkins(const QStringList &AFolders)
 {
     FSkins->Clear();
     QStringList files;
-    GetFileListByExt(AFolder, files, QStringLiteral(".skinres"));
+    GetFileListByExt(AFolders, files, QStringLiteral(".skinres"));
     for (const QString &file : std::as_const(files)) {
         const QString name = QFileInfo(file).completeBaseName();
         FSkins->AddItem(file, name, name);

@@ -7,8 +7,8 @@
 #include <memory>
 #include <vector>
 
-// Skins: files Skins/NAME.skinres beside the program, each holding a style sheet; NAME is the
-// skin's name. The controller lists them once and switches the program to one of them; how a
+// Skins: files Skins/NAME.skinres in the program folder or shipped with an installed program
+// (DataFolders), each holding a style sheet; NAME is the skin's name. The controller lists them once and switches the program to one of them; how a
 // style sheet reaches the windows is left to a subclass, since this layer knows no widgets.
 // Main thread only.
 
@@ -59,15 +59,15 @@ class TyaSkinPainterData
 class TyaSkinController
 {
 public:
-    // Lists the skins of the program's folder followed by "Skins".
+    // Lists the skins of the program's Skins folders.
     TyaSkinController();
     TyaSkinController(const TyaSkinController &) = delete;
     TyaSkinController &operator=(const TyaSkinController &) = delete;
     virtual ~TyaSkinController();
 
-    // Lists the ".skinres" files of AFolder (not folders of that name); a missing folder
-    // leaves the list empty.
-    void LoadSkins(const QString &AFolder);
+    // Lists the ".skinres" files (not folders of that name) of the folders, in order; a file
+    // whose name an earlier folder already has is left out. Missing folders add nothing.
+    void LoadSkins(const QStringList &AFolders);
     void ToStrings(QStringList &AStrings) const;
     // Applies the skin of that name (without regard to case) or at that position. False, with
     // the look unchanged, when there is no such skin or its file cannot be read as UTF-8 text.

@@ -109,14 +109,19 @@ TEST(Skins, WithoutASkinsFolderNothingIsOffered)
     EXPECT_FALSE(skins.ChangeSkin(QStringLiteral("Black")));
 }
 
-TEST(Skins, LoadSkinsReplacesTheList)
+TEST(Skins, LoadSkinsReplacesTheListAndAnEarlierFolderWins)
 {
     TempHome home;
-    home.WriteFile(QStringLiteral("Other/Green.skinres"), "");
+    home.WriteFile(QStringLiteral("User/Green.skinres"), "user");
+    home.WriteFile(QStringLiteral("Shipped/Green.skinres"), "shipped");
+    home.WriteFile(QStringLiteral("Shipped/Red.skinres"), "red");
     RecordingSkinController skins;
-    skins.LoadSkins(home.Path() + QStringLiteral("Other"));
-    EXPECT_THAT(Names(skins), ElementsAre(u"Green"));
-    skins.LoadSkins(home.Path() + QStringLiteral("Missing"));
+    skins.LoadSkins({home.Path() + QStringLiteral("Missing"), home.Path() + QStringLiteral("User"),
+                     home.Path() + QStringLiteral("Shipped")});
+    EXPECT_THAT(Names(skins), ElementsAre(u"Green", u"Red"));
+    EXPECT_TRUE(skins.ChangeSkin(QStringLiteral("green")));
+    EXPECT_THAT(skins.Applied, ElementsAre(u"user"));
+    skins.LoadSkins({home.Path() + QStringLiteral("Missing")});
     EXPECT_EQ(skins.SkinCount(), 0);
 }
 
