@@ -7,6 +7,7 @@ packages=(
     qt6-base-dev libqt6svg6 libcurl4-openssl-dev libicu-dev
     libgtest-dev libgmock-dev libbenchmark-dev libgumbo-dev libcpp-httplib-dev
     python3-pyftpdlib nginx-light
+    dpkg-dev file desktop-file-utils
 )
 
 missing=()
