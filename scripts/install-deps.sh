@@ -8,6 +8,7 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev libgumbo-dev libcpp-httplib-dev
     python3-pyftpdlib nginx-light
     xvfb xauth trayer
+    dpkg-dev file desktop-file-utils
 )
 
 missing=()

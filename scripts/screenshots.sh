@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Takes PNG screenshots of the window for review: idle, during a run, with the list full, with
-# a failed row, and both pages of the Options dialog. They come from the window tests, run
-# against local servers on the offscreen platform:  scripts/screenshots.sh [FOLDER]   (default: build/screenshots)
+# a failed row, both pages of the Options dialog, and in each shipped skin the full list, a
+# dialog's widgets and a menu (skin-NAME*.png). They come from the window tests, run against
+# local servers on the offscreen platform:  scripts/screenshots.sh [FOLDER]   (default: build/screenshots)
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 out=$(realpath -m "${1:-$here/build/screenshots}")
@@ -9,5 +10,5 @@ out=$(realpath -m "${1:-$here/build/screenshots}")
 BUILD_TARGET=test_app "$here/scripts/build.sh" "$here/build/release" -DCMAKE_BUILD_TYPE=RelWithDebInfo >&2
 mkdir -p "$out"
 QT_QPA_PLATFORM=offscreen TROVEX_SCREENSHOTS="$out" "$here/build/release/tests/test_app" \
-    --gtest_filter='WindowTest.DownloadCommand*:WindowTest.Selection*:OptionsTest.ApplyRelabels*' >/dev/null
+    --gtest_filter='WindowTest.DownloadCommand*:WindowTest.Selection*:OptionsTest.ApplyRelabels*:WindowTest.EveryShippedSkin*' >/dev/null
 ls "$out"/*.png

@@ -1,17 +1,22 @@
 #include "app/Icons.h"
 
 // The bundled icons are a resource of a static library: nothing references them unless asked.
-static void LoadIconResource()
+static void InitIconResource()
 {
     Q_INIT_RESOURCE(icons);
+}
+
+void LoadBundledImages()
+{
+    static const bool loaded = (InitIconResource(), true);
+    Q_UNUSED(loaded);
 }
 
 namespace {
 
 QIcon Bundled(const QString &AFile)
 {
-    static const bool loaded = (LoadIconResource(), true);
-    Q_UNUSED(loaded);
+    LoadBundledImages();
     return QIcon(QStringLiteral(":/icons/") + AFile);
 }
 

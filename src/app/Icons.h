@@ -12,3 +12,6 @@ QIcon ThemeIcon(const QString &AName);
 // alike on every desktop.
 QIcon StateIcon(TyaPersistentState AState);
 QIcon ProgramIcon();
+// Makes the bundled images available under ":/icons/", where the skins' style sheets find
+// their arrows and check marks.
+void LoadBundledImages();

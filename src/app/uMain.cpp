@@ -28,6 +28,7 @@
 #include <QToolButton>
 #include <QUrl>
 
+#include "app/AppSkinController.h"
 #include "app/DownloadListModel.h"
 #include "app/Icons.h"
 #include "app/MainTray.h"
@@ -83,6 +84,7 @@ TfrmMain::TfrmMain(QWidget *AParent)
     : QMainWindow(AParent)
     , FSettings(GetClientMaster()->Settings())
     , FRunFlow(std::make_unique<TyaRunFlow>(*FSettings, *GetClientMaster()->DownloadController()))
+    , FSkinController(std::make_unique<TyaAppSkinController>())
 {
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(QStringLiteral("Trovex"));
@@ -564,6 +566,7 @@ void TfrmMain::FirstShow()
     splash.repaint();
     GetLanguageMaster()->Load(FSettings->Language());
     ApplyCaptions();
+    FSkinController->ChangeSkin(FSettings->SkinName());
     FRecentUrls.Load(FSettings->GetAUrlListFileName());
     FUrlBox->addItems(FRecentUrls.Items());
     GetClientMaster()->InitTaskManager(FSettings->LastTask());
@@ -578,10 +581,18 @@ void TfrmMain::FirstShow()
 
 void TfrmMain::ApplySettings()
 {
+    FSkinController->ChangeSkin(FSettings->SkinName());
     GetLanguageMaster()->Load(FSettings->Language());
     ApplyCaptions();
     ApplyFonts();
     ApplyShortCuts();
+}
+
+QStringList TfrmMain::SkinNames() const
+{
+    QStringList names;
+    FSkinController->ToStrings(names);
+    return names;
 }
 
 void TfrmMain::ApplyCaptions()
@@ -797,11 +808,6 @@ void TfrmMain::dbbRetryFailedClick()
 {
     FRunFlow->SetSavePathText(EditSavePath());
     FRunFlow->RetryFailed();
-}
-
-QStringList TfrmMain::SkinNames() const
-{
-    return {};
 }
 
 void TfrmMain::dbbOptionsClick()

@@ -23,6 +23,7 @@ class QToolBar;
 class QToolButton;
 class LocalMessagePort;
 class TfrmDownloadList;
+class TyaSkinController;
 class TyaMainTray;
 class TyaDownloadSettings;
 class TyaTaskItem;
@@ -58,7 +59,7 @@ public:
     void HandOver(const QString &AUrl);
     // Adds the URLs (one per line) to the list and downloads them into the save folder.
     void AddUrls(const QStringList &AUrls);
-    // Language, captions, fonts and shortcuts from the settings.
+    // Skin, language, captions, fonts and shortcuts from the settings.
     void ApplySettings();
     // The skins the Options dialog offers.
     QStringList SkinNames() const;
@@ -113,6 +114,7 @@ private:
 
     TyaDownloadSettings *FSettings;
     std::unique_ptr<TyaRunFlow> FRunFlow;
+    std::unique_ptr<TyaSkinController> FSkinController;
     TyaRecentUrls FRecentUrls;
     TyaTaskStatus FStatus = ytsNone;
     bool FShowLoaded = false;

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
+#include <QSet>
 
 #include "platform/PathDelim.h"
 
@@ -18,5 +19,22 @@ void GetFileListByExt(const QString &AFolder, QStringList &AList, const QString 
     while (it.hasNext()) {
         it.next();
         AList.append(prefix + it.fileName());
+    }
+}
+
+void GetFileListByExt(const QStringList &AFolders, QStringList &AList, const QString &AExt)
+{
+    AList.clear();
+    QSet<QString> names;
+    for (const QString &folder : AFolders) {
+        QStringList files;
+        GetFileListByExt(folder, files, AExt);
+        for (const QString &file : std::as_const(files)) {
+            const QString name = QFileInfo(file).fileName();
+            if (!names.contains(name)) {
+                names.insert(name);
+                AList.append(file);
+            }
+        }
     }
 }

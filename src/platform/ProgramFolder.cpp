@@ -24,6 +24,12 @@ QString ExecutableFolder()
     return QFileInfo(QFile::symLinkTarget(QStringLiteral("/proc/self/exe"))).absolutePath();
 }
 
+// An installed program's shipped data: <exe>/../share/trovex/, whether or not it exists.
+QString InstalledDataFolder()
+{
+    return QDir::cleanPath(ExecutableFolder() + QStringLiteral("/../share/trovex")) + PathDelim;
+}
+
 }
 
 QString ProgramFolder()
@@ -31,8 +37,9 @@ QString ProgramFolder()
     const QString home = qEnvironmentVariable("TROVEX_HOME");
     if (!home.isEmpty())
         return WithTrailingDelim(QDir(home).absolutePath());
+    // An installed program never writes beside itself, even when it may (run by root).
     const QString exeFolder = ExecutableFolder();
-    if (QFileInfo(exeFolder).isWritable())
+    if (QFileInfo(exeFolder).isWritable() && !QFileInfo(InstalledDataFolder()).isDir())
         return WithTrailingDelim(exeFolder);
     QString data = qEnvironmentVariable("XDG_DATA_HOME");
     if (data.isEmpty())
@@ -48,4 +55,13 @@ QString DefaultDownloadFolder()
     if (downloads.isEmpty())
         downloads = QDir::homePath() + QStringLiteral("/Downloads");
     return downloads + QStringLiteral("/Trovex");
+}
+
+QStringList DataFolders(const QString &AKind)
+{
+    QStringList folders{ProgramFolder() + AKind + PathDelim};
+    const QString shipped = InstalledDataFolder() + AKind + PathDelim;
+    if (QFileInfo(shipped).isDir() && QDir::cleanPath(shipped) != QDir::cleanPath(folders.first()))
+        folders.append(shipped);
+    return folders;
 }

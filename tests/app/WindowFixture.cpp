@@ -14,12 +14,22 @@
 #include "app/uMain.h"
 #include "download/yDownload.h"
 
+namespace {
+
+void CopyFolder(const QString &AFrom, const QString &ATo)
+{
+    const QDir from(AFrom);
+    QDir().mkpath(ATo);
+    for (const QString &name : from.entryList(QDir::Files))
+        QFile::copy(from.filePath(name), ATo + u'/' + name);
+}
+
+}
+
 void WindowTest::SetUp()
 {
-    const QDir packs(QStringLiteral(TROVEX_LANGUAGES_DIR));
-    QDir().mkpath(FHome.Path() + QStringLiteral("Languages"));
-    for (const QString &name : packs.entryList({QStringLiteral("*.en")}))
-        QFile::copy(packs.filePath(name), FHome.Path() + QStringLiteral("Languages/") + name);
+    CopyFolder(QStringLiteral(TROVEX_LANGUAGES_DIR), FHome.Path() + QStringLiteral("Languages"));
+    CopyFolder(QStringLiteral(TROVEX_SKINS_DIR), FHome.Path() + QStringLiteral("Skins"));
     // Tests must not open file managers on a developer's desktop.
     FHome.WriteFile(QStringLiteral("Settings.ini"), "[Default]\r\nOpenFolderAfterDownload=0\r\n");
     FWindow = std::make_unique<TfrmMain>();
@@ -30,6 +40,8 @@ void WindowTest::TearDown()
 {
     FWindow.reset();
     FreeClientMaster();
+    // The skin belongs to the application object, which outlives every test.
+    qApp->setStyleSheet(QString());
 }
 
 void WindowTest::Reopen(const std::function<void()> &ABetween)

@@ -12,8 +12,8 @@
 class QWidget;
 class TfrmMain;
 
-// A main window in a fresh program folder (with the shipped language packs), shown on the
-// offscreen platform, and the means to wait for what it shows.
+// A main window in a fresh program folder (with the shipped language packs and skins), shown
+// on the offscreen platform, and the means to wait for what it shows.
 class WindowTest : public ::testing::Test
 {
 protected:

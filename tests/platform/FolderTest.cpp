@@ -52,3 +52,24 @@ TEST(GetFileListByExt, ListsMatchingFilesOnlyAndKeepsCurrentDirectory)
     GetFileListByExt(home.Path() + QStringLiteral("missing"), untouched, QStringLiteral(".en"));
     EXPECT_EQ(untouched, QStringList{QStringLiteral("keep")});
 }
+
+TEST(GetFileListByExt, AnEarlierFolderHidesALaterFileOfTheSameName)
+{
+    TempHome home;
+    home.WriteFile(QStringLiteral("user/a.en"), "x");
+    home.WriteFile(QStringLiteral("shipped/a.en"), "x");
+    home.WriteFile(QStringLiteral("shipped/A.en"), "x");
+    const QStringList folders{home.Path() + QStringLiteral("missing"), home.Path() + QStringLiteral("user/"),
+                              home.Path() + QStringLiteral("shipped")};
+
+    QStringList list{QStringLiteral("stale")};
+    GetFileListByExt(folders, list, QStringLiteral(".en"));
+    EXPECT_EQ(list, (QStringList{home.Path() + QStringLiteral("user/a.en"),
+                                 home.Path() + QStringLiteral("shipped/A.en")}));
+}
+
+TEST(DataFolders, TheProgramFolderComesFirstAndAloneOutsideAnInstallation)
+{
+    TempHome home;
+    EXPECT_EQ(DataFolders(QStringLiteral("Skins")), QStringList{home.Path() + QStringLiteral("Skins/")});
+}

@@ -110,7 +110,7 @@ void TyaDownloadSettings::Read()
     FAnalysisThreadCount = ReadInRange(ini, QStringLiteral("AnalysisThreadCount"), 10, AnalysisThreadCountRange);
     FReadTimeOut = ReadInRange(ini, QStringLiteral("ReadTimeOut"), 6000, ReadTimeOutRange);
     FAnalyzeReadTimeOut = ReadInRange(ini, QStringLiteral("AnalyzeReadTimeOut"), 12000, AnalyzeReadTimeOutRange);
-    FSkinName = ini.ReadString(SectionDefault, QStringLiteral("SkinName"), QStringLiteral("Black"));
+    FSkinName = ini.ReadString(SectionDefault, QStringLiteral("SkinName"), QStringLiteral("System"));
     FLastTask = ini.ReadString(SectionDefault, QStringLiteral("LastTask"), QString());
     FLanguage = ini.ReadString(SectionDefault, QStringLiteral("Language"), QStringLiteral("Default"));
     FSaveUI = ini.ReadBool(SectionDefault, QStringLiteral("SaveUI"), false);

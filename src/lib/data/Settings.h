@@ -160,7 +160,7 @@ private:
     QString FMFileType;
     int FDownloadCount = 10;
     int FPerThreadCount = 1;
-    QString FSkinName = QStringLiteral("Black");
+    QString FSkinName = QStringLiteral("System");
     int FAnalysisThreadCount = 10;
     int FReadTimeOut = 6000;
     int FMainHeight = 0;

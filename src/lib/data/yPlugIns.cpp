@@ -67,9 +67,9 @@ TyaPlugInControllerInfo::TyaPlugInControllerInfo(TyaPlugInController &AControlle
 
 TyaPlugInControllerInfo::~TyaPlugInControllerInfo() = default;
 
-QString TyaPlugInControllerInfo::GetPlugInDir() const
+QStringList TyaPlugInControllerInfo::GetPlugInDirs() const
 {
-    return ProgramFolder() + QStringLiteral("Plugins");
+    return DataFolders(QStringLiteral("Plugins"));
 }
 
 QString TyaPlugInControllerInfo::GetPlugInFileExtName() const
@@ -298,11 +298,8 @@ TyaPlugInController::~TyaPlugInController()
 
 void TyaPlugInController::Load()
 {
-    const QString dir = ControllerInfo()->GetPlugInDir();
-    if (!QFileInfo(dir).isDir())
-        return;
     QStringList files;
-    GetFileListByExt(dir, files, ControllerInfo()->GetPlugInFileExtName());
+    GetFileListByExt(ControllerInfo()->GetPlugInDirs(), files, ControllerInfo()->GetPlugInFileExtName());
     for (const QString &file : std::as_const(files))
         LoadPlugIn(file);
 }

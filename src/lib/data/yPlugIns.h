@@ -48,8 +48,10 @@ public:
     TyaPlugInControllerInfo &operator=(const TyaPlugInControllerInfo &) = delete;
     virtual ~TyaPlugInControllerInfo();
 
-    // The program's folder followed by "Plugins", without a trailing delimiter.
-    virtual QString GetPlugInDir() const;
+    // The folders holding plug-ins, each with a trailing delimiter: the program's "Plugins"
+    // and an installed program's shipped ones (DataFolders). A file in an earlier folder hides
+    // one of the same name in a later folder.
+    virtual QStringList GetPlugInDirs() const;
     virtual QString GetPlugInFileExtName() const;
     // True when the file name's extension, dot included, is GetPlugInFileExtName, ignoring case.
     virtual bool IsValidPlugInFile(const QString &AFileName) const;

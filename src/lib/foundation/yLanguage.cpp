@@ -15,6 +15,16 @@ std::unique_ptr<TyaLanguageHelper> NewLanguageHelper()
     return std::make_unique<TyaLanguageHelper>();
 }
 
+// The file AName in the first of the folders that has it, or nothing.
+QString FirstFileIn(const QStringList &ADirs, const QString &AName)
+{
+    for (const QString &dir : ADirs) {
+        if (QFileInfo(dir + AName).isFile())
+            return dir + AName;
+    }
+    return QString();
+}
+
 // The file-name part of APath has an extension when it holds a dot.
 bool HasFileExt(const QString &APath)
 {
@@ -197,24 +207,24 @@ QString TyaLanguageMaster::GetLanguageFileExt() const
     return QStringLiteral(".en");
 }
 
-QString TyaLanguageMaster::GetLanguageDir() const
+QStringList TyaLanguageMaster::GetLanguageDirs() const
 {
-    return ProgramFolder() + QStringLiteral("Languages") + PathDelim;
+    return DataFolders(QStringLiteral("Languages"));
 }
 
 void TyaLanguageMaster::LoadLanguage()
 {
     if (TrimBlanks(FName).isEmpty())
         FName = QStringLiteral("Default");
-    const QString dir = GetLanguageDir();
+    const QStringList dirs = GetLanguageDirs();
     const QString ext = GetLanguageFileExt();
     // A name with some other extension is taken as a file name only when that file exists;
     // otherwise the dot belongs to the pack's name, as the Options dialog stores it.
     if (!HasFileExt(FName)
-        || (!FName.endsWith(ext, Qt::CaseInsensitive) && !QFileInfo(dir + FName).isFile()))
+        || (!FName.endsWith(ext, Qt::CaseInsensitive) && FirstFileIn(dirs, FName).isEmpty()))
         FName += ext;
-    const QString path = dir + FName;
-    if (QFileInfo(path).isFile())
+    const QString path = FirstFileIn(dirs, FName);
+    if (!path.isEmpty())
         Helper()->LoadFromFile(path);
 }
 
@@ -237,7 +247,7 @@ TyaLanguages &TyaLanguageMaster::Languages()
 void TyaLanguageMaster::ListLanguages()
 {
     QStringList files;
-    GetFileListByExt(GetLanguageDir(), files, GetLanguageFileExt());
+    GetFileListByExt(GetLanguageDirs(), files, GetLanguageFileExt());
     for (const QString &file : std::as_const(files)) {
         const QString name = QFileInfo(file).completeBaseName();
         QString title = Helper()->GetTitleByFileName(file);

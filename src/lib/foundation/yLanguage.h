@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-// Language packs: INI files Languages/NAME.en beside the program whose section "Res" maps text
+// Language packs: INI files Languages/NAME.en (DataFolders) whose section "Res" maps text
 // keys ("rsReady") to translated texts. Loading a pack fills one program-wide text table;
 // GetLanguageString looks every visible text up there, with the built-in English text as the
 // fallback. Used on the main thread only, so nothing here is locked.
@@ -86,7 +86,7 @@ using TyaLanguageHelperClass = std::unique_ptr<TyaLanguageHelper> (*)();
 
 // Lists the packs of the language folder and loads one of them into the text table.
 // One shared instance: GetLanguageMaster. The reader and the list are made on first use rather
-// than in the constructor, so that a subclass's GetHelperClass, GetLanguageDir and
+// than in the constructor, so that a subclass's GetHelperClass, GetLanguageDirs and
 // GetLanguageFileExt take part; the list is then made once for the master's lifetime.
 class TyaLanguageMaster
 {
@@ -112,8 +112,9 @@ public:
 protected:
     virtual TyaLanguageHelperClass GetHelperClass() const;
     virtual QString GetLanguageFileExt() const;
-    // The program's folder, "Languages" and a delimiter.
-    virtual QString GetLanguageDir() const;
+    // The folders holding packs, each with a delimiter; a pack in an earlier folder hides one
+    // of the same name in a later folder. By default the program's and the installed ones.
+    virtual QStringList GetLanguageDirs() const;
     // Loads the pack named FName, normalising FName first.
     virtual void LoadLanguage();
 

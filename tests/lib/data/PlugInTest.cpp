@@ -89,7 +89,7 @@ QString LinkLine(const QString &AUrl, const QString &ATitle)
 TEST_F(PlugInHost, PlugInFilesAreTheFolderEntriesEndingInSoInAnyCase)
 {
     TyaPlugInController controller;
-    EXPECT_EQ(controller.ControllerInfo()->GetPlugInDir(), PlugInDir());
+    EXPECT_EQ(controller.ControllerInfo()->GetPlugInDirs(), QStringList{PlugInDir() + u'/'});
 
     struct {
         const char *FileName;
@@ -462,7 +462,10 @@ class TestControllerInfo : public TyaPlugInControllerInfo
 {
 public:
     using TyaPlugInControllerInfo::TyaPlugInControllerInfo;
-    QString GetPlugInDir() const override { return TyaPlugInControllerInfo::GetPlugInDir() + QStringLiteral("/Extra"); }
+    QStringList GetPlugInDirs() const override
+    {
+        return {TyaPlugInControllerInfo::GetPlugInDirs().first() + QStringLiteral("Extra")};
+    }
 };
 
 class TestController : public TyaPlugInController

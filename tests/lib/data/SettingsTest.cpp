@@ -83,7 +83,7 @@ Values FirstStartValues(const TempHome &AHome)
         {"MFileType", ""},
         {"DownloadCount", "10"},
         {"PerThreadCount", "1"},
-        {"SkinName", "Black"},
+        {"SkinName", "System"},
         {"AnalysisThreadCount", "10"},
         {"ReadTimeOut", "6000"},
         {"MainHeight", "0"},
@@ -177,7 +177,7 @@ TEST(Settings, WithoutFileKeepsFirstStartValuesAndWritesEveryKey)
     settings.Write();
     const QByteArray expected = "[Manual]\r\nParamSign=\r\nStartIndex=0\r\nEndIndex=0\r\nMSrcUrl=\r\nFileType=\r\n"
                                 "[Default]\r\nSavePath=" + home.Path().toUtf8() + "Downloads\r\n"
-                                "DownloadCount=10\r\nPerThreadCount=1\r\nAnalysisThreadCount=10\r\nSkinName=Black\r\n"
+                                "DownloadCount=10\r\nPerThreadCount=1\r\nAnalysisThreadCount=10\r\nSkinName=System\r\n"
                                 "LastTask=\r\nSetVer=\r\nLanguage=\r\nSaveUI=0\r\nOutputLog=0\r\nUseSiteAsDir=1\r\n"
                                 "ReadTimeOut=6000\r\nAnalyzeReadTimeOut=12000\r\nMainHeight=0\r\nMainWidth=0\r\n"
                                 "FontName=Tahoma\r\nFontSize=9\r\nSaveUrlListCount=20\r\nDisableCheckTCPParams=0\r\n"

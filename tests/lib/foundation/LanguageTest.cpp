@@ -211,7 +211,7 @@ protected:
         return [] { return std::unique_ptr<TyaLanguageHelper>(new TyaOtherHelper); };
     }
     QString GetLanguageFileExt() const override { return QStringLiteral(".lng"); }
-    QString GetLanguageDir() const override { return FDir; }
+    QStringList GetLanguageDirs() const override { return {FDir}; }
 
 private:
     QString FDir;

@@ -1,0 +1,205 @@
+#include <gmock/gmock.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFile>
+#include <QFontComboBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QKeySequenceEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include "WindowFixture.h"
+#include "app/uDownloadList.h"
+#include "app/uMain.h"
+#include "data/Settings.h"
+#include "support/TestNginx.h"
+
+using ::testing::IsEmpty;
+using ::testing::UnorderedElementsAre;
+
+namespace {
+
+QString ShippedSkin(const QString &AName)
+{
+    QFile file(QStringLiteral(TROVEX_SKINS_DIR "/") + AName + QStringLiteral(".skinres"));
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QStringLiteral("(missing)");
+}
+
+void SwitchSkin(TfrmMain &AWindow, const QString &AName)
+{
+    AWindow.Settings()->SetSkinName(AName);
+    AWindow.ApplySettings();
+}
+
+// Qt's complaints about style sheets while it is alive: a sheet Qt cannot parse is only
+// reported so.
+class StyleSheetWarnings
+{
+public:
+    StyleSheetWarnings()
+    {
+        Messages.clear();
+        FPrevious = qInstallMessageHandler(&StyleSheetWarnings::Collect);
+    }
+    ~StyleSheetWarnings() { qInstallMessageHandler(FPrevious); }
+    StyleSheetWarnings(const StyleSheetWarnings &) = delete;
+    StyleSheetWarnings &operator=(const StyleSheetWarnings &) = delete;
+
+    static inline QStringList Messages;
+
+private:
+    static void Collect(QtMsgType AType, const QMessageLogContext &, const QString &AText)
+    {
+        if (AType != QtDebugMsg && AType != QtInfoMsg && AText.contains(u"stylesheet", Qt::CaseInsensitive))
+            Messages.append(AText);
+    }
+
+    QtMessageHandler FPrevious;
+};
+
+// One of every kind of widget the program's dialogs are made of, in normal and disabled states.
+std::unique_ptr<QDialog> WidgetGallery()
+{
+    auto dialog = std::make_unique<QDialog>();
+    dialog->setWindowTitle(QStringLiteral("Options"));
+    auto *layout = new QVBoxLayout(dialog.get());
+    auto *tabs = new QTabWidget(dialog.get());
+    auto *page = new QWidget(tabs);
+    tabs->addTab(page, QStringLiteral("General"));
+    tabs->addTab(new QWidget(tabs), QStringLiteral("Connection"));
+    tabs->addTab(new QWidget(tabs), QStringLiteral("Shortcuts"));
+    tabs->setTabEnabled(2, false);
+    auto *columns = new QHBoxLayout(page);
+    auto *box = new QGroupBox(QStringLiteral("Downloads"), page);
+    auto *form = new QFormLayout(box);
+    auto *folder = new QLineEdit(QStringLiteral("/home/user/Downloads"), box);
+    auto *locked = new QLineEdit(QStringLiteral("read-only text"), box);
+    locked->setReadOnly(true);
+    auto *off = new QLineEdit(QStringLiteral("disabled text"), box);
+    off->setEnabled(false);
+    auto *skin = new QComboBox(box);
+    skin->addItems({QStringLiteral("Black"), QStringLiteral("Light"), QStringLiteral("System")});
+    auto *font = new QFontComboBox(box);
+    auto *count = new QSpinBox(box);
+    count->setRange(1, 20);
+    count->setValue(10);
+    auto *retries = new QSpinBox(box);
+    retries->setEnabled(false);
+    auto *key = new QKeySequenceEdit(QKeySequence(Qt::Key_F5), box);
+    auto *progress = new QProgressBar(box);
+    progress->setValue(62);
+    form->addRow(QStringLiteral("Save folder"), folder);
+    form->addRow(QStringLiteral("Read-only"), locked);
+    form->addRow(QStringLiteral("Disabled"), off);
+    form->addRow(QStringLiteral("Skin"), skin);
+    form->addRow(QStringLiteral("Font"), font);
+    form->addRow(QStringLiteral("Downloads at once"), count);
+    form->addRow(QStringLiteral("Retries"), retries);
+    form->addRow(QStringLiteral("Download key"), key);
+    form->addRow(QStringLiteral("Progress"), progress);
+    columns->addWidget(box, 1);
+
+    auto *side = new QVBoxLayout;
+    for (const auto &[text, checked, enabled] : {std::tuple{"Save the window layout", true, true},
+                                                 std::tuple{"Write a log", false, true},
+                                                 std::tuple{"Locked option", true, false}}) {
+        auto *check = new QCheckBox(QString::fromUtf8(text), page);
+        check->setChecked(checked);
+        check->setEnabled(enabled);
+        side->addWidget(check);
+    }
+    auto *radio = new QRadioButton(QStringLiteral("Site as folder"), page);
+    radio->setChecked(true);
+    side->addWidget(radio);
+    side->addWidget(new QRadioButton(QStringLiteral("One folder"), page));
+    auto *list = new QListWidget(page);
+    for (int i = 0; i < 30; ++i)
+        list->addItem(QStringLiteral("Language pack %1").arg(i));
+    list->setCurrentRow(1);
+    side->addWidget(list, 1);
+    columns->addLayout(side);
+    layout->addWidget(tabs);
+
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, dialog.get());
+    buttons->addButton(QStringLiteral("Apply"), QDialogButtonBox::ApplyRole)->setEnabled(false);
+    buttons->button(QDialogButtonBox::Ok)->setDefault(true);
+    layout->addWidget(buttons);
+    dialog->resize(760, 460);
+    return dialog;
+}
+
+}
+
+TEST_F(WindowTest, TheSkinSettingRestylesTheWholeProgram)
+{
+    EXPECT_THAT(FWindow->SkinNames(), UnorderedElementsAre(u"Black", u"Light", u"System"));
+    EXPECT_TRUE(qApp->styleSheet().isEmpty());
+    const struct
+    {
+        const char *Setting;
+        const char *Shown;
+    } steps[] = {
+        {"Black", "Black"},
+        {"nowhere", "Black"},
+        {"light", "Light"},
+        {"", "Light"},
+        {"System", "System"},
+    };
+    for (const auto &step : steps) {
+        SwitchSkin(*FWindow, QString::fromUtf8(step.Setting));
+        EXPECT_EQ(qApp->styleSheet(), ShippedSkin(QString::fromUtf8(step.Shown))) << step.Setting;
+    }
+    EXPECT_TRUE(ShippedSkin(QStringLiteral("System")).isEmpty());
+
+    // A saved skin is put on when the window first shows.
+    SwitchSkin(*FWindow, QStringLiteral("Black"));
+    FWindow->Settings()->SetSkinName(QStringLiteral("Light"));
+    Reopen();
+    EXPECT_EQ(qApp->styleSheet(), ShippedSkin(QStringLiteral("Light")));
+}
+
+TEST_F(WindowTest, EveryShippedSkinStylesTheListAndTheDialogWidgets)
+{
+    TestNginx nginx;
+    ASSERT_TRUE(nginx.Started());
+    QStringList urls;
+    for (int i = 0; i < 8; ++i) {
+        const QString path = QStringLiteral("/photo-%1.jpg").arg(i);
+        nginx.AddFile(path, QByteArray(3000 + i * 900, 'x'));
+        urls.append(nginx.Url(path));
+    }
+    urls.append(nginx.Url(QStringLiteral("/missing.jpg")));
+    FWindow->SetEditAUrl(nginx.Url(QStringLiteral("/gallery.html")));
+    FWindow->SetEditSavePath(FHome.Path() + QStringLiteral("saved"));
+    FWindow->AddUrls(urls);
+    ASSERT_TRUE(WaitFor([&] { return FWindow->Status() == ytsNone; }));
+    FWindow->DownloadListClient()->TableView()->selectRow(2);
+
+    StyleSheetWarnings warnings;
+    const std::unique_ptr<QDialog> gallery = WidgetGallery();
+    gallery->show();
+    QMenu *popup = FWindow->DownloadListClient()->PopupMenu();
+    for (const QString &name : FWindow->SkinNames()) {
+        SwitchSkin(*FWindow, name);
+        EXPECT_EQ(qApp->styleSheet(), ShippedSkin(name));
+        Screenshot(QStringLiteral("skin-") + name);
+        Screenshot(QStringLiteral("skin-%1-widgets").arg(name), gallery.get());
+        popup->adjustSize();
+        Screenshot(QStringLiteral("skin-%1-menu").arg(name), popup);
+    }
+    EXPECT_THAT(StyleSheetWarnings::Messages, IsEmpty());
+}
