@@ -7,7 +7,7 @@ packages=(
     qt6-base-dev libqt6svg6 libcurl4-openssl-dev libicu-dev
     libgtest-dev libgmock-dev libbenchmark-dev libgumbo-dev libcpp-httplib-dev
     python3-pyftpdlib nginx-light
-    xvfb xauth trayer
+    xvfb xauth trayer dbus-daemon
     dpkg-dev file desktop-file-utils
 )
 

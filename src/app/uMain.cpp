@@ -29,6 +29,7 @@
 #include <QUrl>
 
 #include "app/AppSkinController.h"
+#include "app/DesktopNotice.h"
 #include "app/DownloadListModel.h"
 #include "app/Icons.h"
 #include "app/MainTray.h"
@@ -429,12 +430,24 @@ void TfrmMain::InstallEngineHandlers()
         FUrlBox->setFocus();
     };
     flow.OnOpenFolder = [](const QString &AFolder) { QDesktopServices::openUrl(QUrl::fromLocalFile(AFolder)); };
+    FNotice = new TyaDesktopNotice(this);
+    flow.OnDownloadsFinished = [this](const QString &AFolder) { return NoticeDownloadsFinished(AFolder); };
     flow.Analysis().OnAnalysis = [this](const QString &AUrl, bool &) {
         ShowMessageText(TextWithUrl("rsAnalysisUrl", "Analyzing page: %s", AUrl));
     };
     GetClientMaster()->DownloadController()->OnAfterDownload = [this](const QString &AUrl, bool &) {
         ShowMessageText(TextWithUrl("rsFinishedFile", "Analyze finished: %s", AUrl));
     };
+}
+
+bool TfrmMain::NoticeDownloadsFinished(const QString &AFolder)
+{
+    const TyaDownloadController *download = GetClientMaster()->DownloadController();
+    QString body = Text("rsNoticeSaved", "%1 files saved in %2").arg(download->GetStateCount(ypsFinished)).arg(AFolder);
+    if (const int failed = download->GetStateCount(ypsFailed); failed > 0)
+        body += u'\n' + Text("rsNoticeFailed", "%1 files failed").arg(failed);
+    return FNotice->Show(Text("rsNoticeFinished", "Downloads finished"), body, Text("rsOpenFolder", "Open Folder"),
+                         [this] { dbbOpenFolderClick(); });
 }
 
 void TfrmMain::InstallTaskHooks()

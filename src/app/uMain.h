@@ -24,6 +24,7 @@ class QToolButton;
 class LocalMessagePort;
 class TfrmDownloadList;
 class TyaSkinController;
+class TyaDesktopNotice;
 class TyaMainTray;
 class TyaDownloadSettings;
 class TyaTaskItem;
@@ -92,6 +93,7 @@ private:
     void LoadLayout();
     void SaveLayout();
     void InstallEngineHandlers();
+    bool NoticeDownloadsFinished(const QString &AFolder);
     void InstallTaskHooks();
     void FirstShow();
     void ApplyCaptions();
@@ -142,6 +144,7 @@ private:
     QProgressBar *FProgressBar = nullptr;
     QTimer *FTimer = nullptr;
     TyaMainTray *FTray = nullptr;
+    TyaDesktopNotice *FNotice = nullptr;
     // Where the updater and other processes reach this window.
     std::unique_ptr<LocalMessagePort> FMessagePort;
 };

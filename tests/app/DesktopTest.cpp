@@ -1,6 +1,8 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QDBusConnection>
+#include <QDBusMessage>
 #include <QFile>
 #include <QHeaderView>
 #include <QMenu>
@@ -21,6 +23,8 @@
 #include "data/yApp.h"
 #include "data/yMapper.h"
 #include "platform/LocalMessage.h"
+#include "run/RunFlow.h"
+#include "support/TestHttpServer.h"
 
 namespace {
 
@@ -158,3 +162,72 @@ TEST_F(WindowTest, TheUpdaterIsStartedAndItsNoticeShowsWhatItWrote)
     ASSERT_TRUE(WaitFor([&] { return peer.state() == QProcess::NotRunning; }, 5000));
     EXPECT_EQ(peer.exitCode(), 0);
 }
+
+namespace {
+
+// A stand-in for the desktop's notification service, on the test's own session bus.
+class FakeNotifications : public QObject
+{
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
+
+public:
+    QString Summary;
+    QString Body;
+    QStringList Actions;
+
+public slots:
+    QStringList GetCapabilities() { return {QStringLiteral("body"), QStringLiteral("actions")}; }
+    uint Notify(const QString &, uint, const QString &, const QString &ASummary, const QString &ABody,
+                const QStringList &AActions, const QVariantMap &, int)
+    {
+        Summary = ASummary;
+        Body = ABody;
+        Actions = AActions;
+        return 7;
+    }
+};
+
+}
+
+// Run on a session bus of its own (dbus-run-session, see tests/CMakeLists.txt).
+TEST_F(WindowTest, ARunEndsWithADesktopNoticeThatOffersTheFolder)
+{
+    if (qEnvironmentVariable("TROVEX_EXPECT_SESSION_BUS") != u"1")
+        GTEST_SKIP() << "needs a session bus of its own";
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    FakeNotifications service;
+    ASSERT_TRUE(bus.registerObject(QStringLiteral("/org/freedesktop/Notifications"), &service,
+                                   QDBusConnection::ExportAllSlots));
+    ASSERT_TRUE(bus.registerService(QStringLiteral("org.freedesktop.Notifications")));
+    FWindow->Settings()->SetOpenFolderAfterDownload(true);
+    QString opened;
+    FWindow->RunFlow().OnOpenFolder = [&](const QString &AFolder) { opened = AFolder; };
+
+    TestHttpServer server;
+    server.Server().Get("/", [](const httplib::Request &, httplib::Response &AResponse) {
+        AResponse.set_content("<img src='a.png'><img src='gone.png'>", "text/html");
+    });
+    server.Server().Get("/a.png", [](const httplib::Request &, httplib::Response &AResponse) {
+        AResponse.set_content("png", "image/png");
+    });
+    const QString folder = FHome.Path() + QStringLiteral("out");
+    FWindow->SetEditAUrl(server.Url(QStringLiteral("/")));
+    FWindow->SetEditSavePath(folder);
+    FWindow->Command(QStringLiteral("dbbDownload"))->trigger();
+    ASSERT_TRUE(WaitFor([&] { return !service.Summary.isEmpty(); }));
+    EXPECT_EQ(service.Summary, u"Downloads finished");
+    EXPECT_EQ(service.Body, QStringLiteral("1 files saved in %1\n1 files failed").arg(folder));
+    EXPECT_EQ(service.Actions.value(1), u"Open Folder");
+    // Offered, not forced open; the action opens it.
+    EXPECT_TRUE(opened.isEmpty());
+    QDBusMessage invoked = QDBusMessage::createSignal(QStringLiteral("/org/freedesktop/Notifications"),
+                                                      QStringLiteral("org.freedesktop.Notifications"),
+                                                      QStringLiteral("ActionInvoked"));
+    invoked << 7u << service.Actions.value(0);
+    ASSERT_TRUE(bus.send(invoked));
+    ASSERT_TRUE(WaitFor([&] { return !opened.isEmpty(); }, 5000));
+    EXPECT_EQ(opened, folder);
+}
+
+#include "DesktopTest.moc"

@@ -189,8 +189,11 @@ void TyaRunFlow::AllFinished()
         if (FStatus == ytsDownloading)
             return;
     }
-    if (finished == ytsDownloading && FSettings.OpenFolderAfterDownload())
-        OpenFolder();
+    if (finished == ytsDownloading) {
+        const bool offered = OnDownloadsFinished && OnDownloadsFinished(TrimBlanks(ResolveSaveFolder()));
+        if (!offered && FSettings.OpenFolderAfterDownload())
+            OpenFolder();
+    }
     if (OnAllFinished)
         OnAllFinished(finished);
 }

@@ -64,6 +64,9 @@ public:
     // A run ended by itself (not by Stop): the phase that ended.
     std::function<void(TyaTaskStatus AFinished)> OnAllFinished;
     std::function<void(const QString &AFolder)> OnOpenFolder;
+    // Downloads ended by themselves: the user may be told (a desktop notice that offers the
+    // folder). True when the folder was offered that way; it is then not opened by force.
+    std::function<bool(const QString &AFolder)> OnDownloadsFinished;
     // The status changed; the window enables its commands from it.
     std::function<void(TyaTaskStatus AStatus)> OnStatusChanged;
     // Lets a front end adjust the analysis settings of the Download command before it starts.
