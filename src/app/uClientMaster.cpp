@@ -1,8 +1,12 @@
 #include "app/uClientMaster.h"
 
+#include <QFileInfo>
+#include <QLocale>
+
 #include "data/Settings.h"
 #include "data/yTask.h"
 #include "download/yDownload.h"
+#include "foundation/yLanguage.h"
 #include "foundation/yUrlUtils.h"
 #include "platform/FileError.h"
 
@@ -21,7 +25,14 @@ TyaClientMaster::TyaClientMaster()
     , FSettings(std::make_unique<TyaDownloadSettings>())
     , FDownloadController(std::make_unique<TyaDownloadController>())
 {
+    const bool firstStart = !QFileInfo::exists(FSettings->GetIniFileName());
     FSettings->Read();
+    // A new installation speaks the desktop's language when a pack is written for it.
+    if (firstStart) {
+        const QString pack = GetLanguageMaster()->NameForLocale(QLocale().name());
+        if (!pack.isEmpty())
+            FSettings->SetLanguage(pack);
+    }
 }
 
 TyaClientMaster::~TyaClientMaster() = default;

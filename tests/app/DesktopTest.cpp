@@ -163,6 +163,21 @@ TEST_F(WindowTest, TheUpdaterIsStartedAndItsNoticeShowsWhatItWrote)
     EXPECT_EQ(peer.exitCode(), 0);
 }
 
+TEST_F(WindowTest, ANewInstallationSpeaksTheDesktopsLanguage)
+{
+    const QLocale before;
+    for (const auto &[locale, text] : {std::pair{"de_AT", "Herunterladen"}, std::pair{"fr_FR", "Download"}}) {
+        QLocale::setDefault(QLocale(QString::fromLatin1(locale)));
+        Reopen([this] { QFile::remove(FHome.Path() + QStringLiteral("Settings.ini")); });
+        EXPECT_EQ(FWindow->Command(QStringLiteral("dbbDownload"))->text(), QString::fromUtf8(text)) << locale;
+    }
+    QLocale::setDefault(before);
+    // A chosen language stays chosen.
+    FWindow->Settings()->SetLanguage(QStringLiteral("Default"));
+    Reopen();
+    EXPECT_EQ(FWindow->Command(QStringLiteral("dbbDownload"))->text(), u"Download");
+}
+
 namespace {
 
 // A stand-in for the desktop's notification service, on the test's own session bus.

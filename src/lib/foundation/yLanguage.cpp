@@ -244,6 +244,24 @@ TyaLanguages &TyaLanguageMaster::Languages()
     return *FLanguages;
 }
 
+QString TyaLanguageMaster::NameForLocale(const QString &ALocale)
+{
+    const QString language = ALocale.section(u'_', 0, 0);
+    QString match;
+    for (int i = 0; i < LanguageCount(); ++i) {
+        const TyaLanguageItem *item = GetItem(i);
+        const QString locale = TrimBlanks(
+            IniFile(item->FileName()).ReadString(QStringLiteral("Language"), QStringLiteral("Locale"), QString()));
+        if (locale.isEmpty())
+            continue;
+        if (locale.compare(ALocale, Qt::CaseInsensitive) == 0)
+            return item->Name();
+        if (match.isEmpty() && locale.compare(language, Qt::CaseInsensitive) == 0)
+            match = item->Name();
+    }
+    return match;
+}
+
 void TyaLanguageMaster::ListLanguages()
 {
     QStringList files;

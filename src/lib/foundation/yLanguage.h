@@ -106,6 +106,9 @@ public:
     TyaLanguageItem *GetItem(int AIndex);
     QString GetTitleByName(const QString &AName);
     int LanguageCount();
+    // The pack written for the locale ("de_DE": a pack whose key "Locale" of the section
+    // "Language" is "de_DE", else one whose is "de"); empty when none is.
+    QString NameForLocale(const QString &ALocale);
     // The pack last asked for, normalised by LoadLanguage ("Deutsch.en").
     QString LanguageName() const;
 

@@ -173,6 +173,21 @@ TEST_F(Language, ListsPacksByTitleOrName)
     EXPECT_EQ(Text("rsReady"), QStringLiteral("from b"));
 }
 
+TEST_F(Language, ThePackOfALocaleIsFoundByItsLocaleKey)
+{
+    WritePack(QStringLiteral("Deutsch.en"), "[Language]\r\nTitle=Deutsch\r\nLocale=de\r\n");
+    WritePack(QStringLiteral("Schwiizerdütsch.en"), "[Language]\r\nLocale=de_CH\r\n");
+    WritePack(QStringLiteral("Default.en"), "[Language]\r\nLocale=en\r\n");
+    WritePack(QStringLiteral("NoLocale.en"), "[Language]\r\nTitle=x\r\n");
+    TyaLanguageMaster master;
+    const std::pair<const char *, const char *> cases[] = {
+        {"de_DE", "Deutsch"}, {"de_CH", "Schwiizerdütsch"}, {"de", "Deutsch"}, {"en_GB", "Default"},
+        {"fr_FR", ""},       {"C", ""},
+    };
+    for (const auto &[locale, pack] : cases)
+        EXPECT_EQ(master.NameForLocale(QString::fromLatin1(locale)), QString::fromUtf8(pack)) << locale;
+}
+
 TEST_F(Language, ListIsMadeOnceAndPacksAddedLaterCountAtTheNextStart)
 {
     WritePack(QStringLiteral("a.en"), "[Res]\r\n");
