@@ -660,6 +660,8 @@ void TfrmMain::ApplyCaptions()
     }
     FUrlBox->setAccessibleName(FUrlLabel->text());
     FSavePathBox->setAccessibleName(FSavePathLabel->text());
+    // An empty box saves into the default folder: show which one.
+    FSavePathBox->setPlaceholderText(FSettings->SavePath());
     FSavePathButton->setToolTip(Text("rsSaveFolderTitle", "Choose the save folder"));
     FSavePathButton->setAccessibleName(FSavePathButton->toolTip());
     FBrowseUrlButton->setToolTip(EditAUrl());

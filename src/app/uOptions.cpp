@@ -91,16 +91,19 @@ QLabel *NewLabel(QWidget *AParent, const char *AName, QWidget *ABuddy = nullptr)
 }
 
 // A control and what stands behind it on its row, packed to the left.
-QWidget *Row(QWidget *AParent, std::initializer_list<QWidget *> AWidgets)
+// The widgets side by side; the first takes the spare width when AStretchFirst, else the
+// spare width stays empty at the end.
+QWidget *Row(QWidget *AParent, std::initializer_list<QWidget *> AWidgets, bool AStretchFirst = false)
 {
     auto *row = new QWidget(AParent);
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     for (QWidget *widget : AWidgets) {
         widget->setParent(row);
-        layout->addWidget(widget);
+        layout->addWidget(widget, AStretchFirst && widget == *AWidgets.begin() ? 1 : 0);
     }
-    layout->addStretch(1);
+    if (!AStretchFirst)
+        layout->addStretch(1);
     return row;
 }
 
@@ -170,13 +173,8 @@ QWidget *TfrmOption::CreateGeneralPage()
     btnPath->setObjectName(QStringLiteral("btnPath"));
     btnPath->setIcon(ThemeIcon(QStringLiteral("folder-open")));
     connect(btnPath, &QToolButton::clicked, this, &TfrmOption::edtPathPropertiesButtonClick);
-    auto *pathRow = new QWidget(page);
-    auto *pathLayout = new QHBoxLayout(pathRow);
-    pathLayout->setContentsMargins(0, 0, 0, 0);
-    pathLayout->addWidget(edtPath, 1);
-    pathLayout->addWidget(btnPath);
     lblSavePath = NewLabel(page, "lblSavePath", edtPath);
-    form->addRow(lblSavePath, pathRow);
+    form->addRow(lblSavePath, Row(page, {edtPath, btnPath}, true));
 
     seWorkCount = NewSpin(page, "seWorkCount", TyaDownloadSettings::DownloadCountRange);
     lblDownloadCount = NewLabel(page, "lblDownloadCount", seWorkCount);
@@ -212,13 +210,8 @@ QWidget *TfrmOption::CreateGeneralPage()
     cbbFontName->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     cbbFontName->setMinimumContentsLength(16);
     seFontSize = NewSpin(page, "seFontSize", TyaDownloadSettings::FontSizeRange);
-    auto *fontRow = new QWidget(page);
-    auto *fontLayout = new QHBoxLayout(fontRow);
-    fontLayout->setContentsMargins(0, 0, 0, 0);
-    fontLayout->addWidget(cbbFontName, 1);
-    fontLayout->addWidget(seFontSize);
     lblFont = NewLabel(page, "lblFont", cbbFontName);
-    form->addRow(lblFont, fontRow);
+    form->addRow(lblFont, Row(page, {cbbFontName, seFontSize}, true));
 
     seSaveUrlListCount = NewSpin(page, "seSaveUrlListCount", TyaDownloadSettings::SaveUrlListCountRange);
     btnClearUrlList = new QToolButton(page);

@@ -11,7 +11,6 @@
 #include <QSplitter>
 #include <QSystemTrayIcon>
 #include <QTableView>
-#include <QTimer>
 #include <QToolBar>
 
 #include "WindowFixture.h"
@@ -141,13 +140,10 @@ TEST_F(WindowTest, TheUpdaterIsStartedAndItsNoticeShowsWhatItWrote)
     // The question runs its own event loop: it is read and answered from inside that loop.
     QString title;
     QString text;
-    QTimer::singleShot(50, [&] {
-        WaitFor([] { return qobject_cast<QMessageBox *>(QApplication::activeModalWidget()) != nullptr; });
-        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
-            title = box->windowTitle();
-            text = box->text();
-            box->button(QMessageBox::Cancel)->click();
-        }
+    OnNextModal<QMessageBox>([&](QMessageBox &ABox) {
+        title = ABox.windowTitle();
+        text = ABox.text();
+        ABox.button(QMessageBox::Cancel)->click();
     });
     QProcess peer;
     peer.start(QStringLiteral("/usr/bin/python3"),

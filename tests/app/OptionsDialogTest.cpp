@@ -11,7 +11,6 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
-#include <QTimer>
 #include <QToolButton>
 
 #include <memory>
@@ -64,12 +63,9 @@ protected:
     static std::shared_ptr<QString> AnswerNextMessageBox(QMessageBox::StandardButton AButton)
     {
         auto text = std::make_shared<QString>();
-        QTimer::singleShot(0, [text, AButton] {
-            WaitFor([] { return qobject_cast<QMessageBox *>(QApplication::activeModalWidget()) != nullptr; }, 5000);
-            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
-                *text = box->text();
-                box->button(AButton)->click();
-            }
+        OnNextModal<QMessageBox>([text, AButton](QMessageBox &ABox) {
+            *text = ABox.text();
+            ABox.button(AButton)->click();
         });
         return text;
     }
@@ -77,11 +73,7 @@ protected:
     // Runs the Options command; AWork acts on the modal dialog and closes it.
     void RunOptionsCommand(const std::function<void(TfrmOption &)> &AWork)
     {
-        QTimer::singleShot(0, [AWork] {
-            WaitFor([] { return qobject_cast<TfrmOption *>(QApplication::activeModalWidget()) != nullptr; }, 5000);
-            if (auto *dialog = qobject_cast<TfrmOption *>(QApplication::activeModalWidget()))
-                AWork(*dialog);
-        });
+        OnNextModal<TfrmOption>(AWork);
         FWindow->Command(QStringLiteral("dbbOptions"))->trigger();
     }
 };

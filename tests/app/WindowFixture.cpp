@@ -7,7 +7,6 @@
 #include <QAbstractButton>
 #include <QMessageBox>
 #include <QTableView>
-#include <QTimer>
 
 #include "app/uClientMaster.h"
 #include "app/uDownloadList.h"
@@ -68,14 +67,11 @@ bool WindowTest::WaitFor(const std::function<bool()> &ACondition, int ATimeoutMs
 
 void WindowTest::AcceptNextMessageBox()
 {
-    QTimer::singleShot(50, [] {
-        WaitFor([] { return qobject_cast<QMessageBox *>(QApplication::activeModalWidget()) != nullptr; }, 5000);
-        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
-            if (QAbstractButton *ok = box->button(QMessageBox::Ok))
-                ok->click();
-            else
-                box->accept();
-        }
+    OnNextModal<QMessageBox>([](QMessageBox &ABox) {
+        if (QAbstractButton *ok = ABox.button(QMessageBox::Ok))
+            ok->click();
+        else
+            ABox.accept();
     });
 }
 

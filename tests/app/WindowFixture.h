@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QApplication>
+#include <QDeadlineTimer>
 #include <QString>
+#include <QTimer>
 
 #include <functional>
 #include <memory>
@@ -27,6 +30,24 @@ protected:
     static bool WaitFor(const std::function<bool()> &ACondition, int ATimeoutMs = 20000);
     // Accepts the next message box that comes up.
     static void AcceptNextMessageBox();
+    // Runs AWork on the next modal window of type T once it shows (within 10 s), from inside
+    // the window's own event loop: its exec returns only when it closes.
+    template <typename T>
+    static void OnNextModal(std::function<void(T &)> AWork)
+    {
+        auto *timer = new QTimer;
+        timer->setInterval(10);
+        QObject::connect(timer, &QTimer::timeout, [timer, AWork, deadline = QDeadlineTimer(10000)] {
+            auto *window = qobject_cast<T *>(QApplication::activeModalWidget());
+            if (!window && !deadline.hasExpired())
+                return;
+            timer->stop();
+            timer->deleteLater();
+            if (window)
+                AWork(*window);
+        });
+        timer->start();
+    }
     // Saves a picture of the window, or of AWidget, when TROVEX_SCREENSHOTS names a folder.
     void Screenshot(const QString &AName, QWidget *AWidget = nullptr) const;
     int RowCount() const;
