@@ -180,3 +180,23 @@ QString CurlTransfer::Detail(CURLcode ACode) const
     const QString detail = QString::fromUtf8(FErrorBuffer);
     return detail.isEmpty() ? QString::fromUtf8(curl_easy_strerror(ACode)) : detail;
 }
+
+NetError CurlTransfer::Error(CURLcode ACode) const
+{
+    switch (ACode) {
+    case CURLE_COULDNT_RESOLVE_PROXY:
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_CONNECT:
+    case CURLE_SSL_CONNECT_ERROR:
+        return NetError(NetError::Unreachable, Detail(ACode));
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_SSL_CRL_BADFILE:
+    case CURLE_SSL_ISSUER_ERROR:
+    case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
+    case CURLE_SSL_INVALIDCERTSTATUS:
+        return NetError(NetError::Rejected, Detail(ACode));
+    default:
+        return NetError(NetError::Failure, Detail(ACode));
+    }
+}

@@ -9,6 +9,8 @@
 
 #include <curl/curl.h>
 
+#include "platform/NetError.h"
+
 // A libcurl easy handle and the multi handle that runs its transfers; the multi handle keeps
 // the open connections from one transfer to the next. The library's global set-up runs once,
 // before the first handle.
@@ -61,6 +63,8 @@ public:
     CURLcode Perform(const CurlHandle &AHandle);
     // libcurl's own words for a failure Perform returned.
     QString Detail(CURLcode ACode) const;
+    // The failure Perform returned, as the error a caller throws.
+    NetError Error(CURLcode ACode) const;
 
 private:
     static int ProgressCallback(void *AUser, curl_off_t ATotal, curl_off_t ANow, curl_off_t, curl_off_t);

@@ -1,7 +1,10 @@
 #include "platform/HttpClient.h"
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QUrl>
+
+#include <climits>
 
 #include "platform/CurlTransfer.h"
 #include "platform/NetError.h"
@@ -25,6 +28,23 @@ void CheckScheme(const QString &AUrl)
 QString HeaderValue(const QString &ALine)
 {
     return ALine.mid(ALine.indexOf(u':') + 1).trimmed();
+}
+
+// Retry-After holds seconds or a date; -1 when it holds neither.
+int RetryAfterSeconds(const QString &AValue)
+{
+    bool ok = false;
+    const int seconds = AValue.toInt(&ok);
+    if (ok)
+        return qMax(0, seconds);
+    // HTTP dates end in "GMT", which Qt's RFC 2822 reading does not take.
+    QString text = AValue;
+    if (text.endsWith(QStringLiteral(" GMT")))
+        text = text.chopped(4) + QStringLiteral(" +0000");
+    const QDateTime date = QDateTime::fromString(text, Qt::RFC2822Date);
+    if (!date.isValid())
+        return -1;
+    return int(qBound(qint64(0), QDateTime::currentDateTimeUtc().secsTo(date), qint64(INT_MAX)));
 }
 
 }
@@ -78,6 +98,8 @@ size_t HeaderCallback(char *AData, size_t ASize, size_t ACount, void *AUser)
         response.AcceptRanges = HeaderValue(line);
     else if (name == u"content-range")
         response.ContentRange = HeaderValue(line);
+    else if (name == u"retry-after")
+        response.RetryAfter = RetryAfterSeconds(HeaderValue(line));
     else if (name == u"content-length") {
         bool ok = false;
         const qint64 length = HeaderValue(line).toLongLong(&ok);
@@ -216,14 +238,16 @@ void HttpClient::Perform(const QString &AUrl, bool AHead, const std::function<bo
         if (!IsRedirect(FResponse.Code) || !target)
             break;
         if (redirects >= kMaxRedirects)
-            throw NetError(NetError::Failure, QStringLiteral("Too many redirects"));
+            throw NetError(NetError::Rejected, QStringLiteral("Too many redirects"));
         url = QString::fromUtf8(target);
         CheckScheme(url);
         if (OnRedirect && !OnRedirect(url))
             return;
     }
-    if (FResponse.Code >= 400)
-        throw NetError(NetError::HttpStatus, FResponse.StatusLine, FResponse.Code);
+    if (FResponse.Code >= 400) {
+        const bool busy = FResponse.Code == 429 || FResponse.Code == 503;
+        throw NetError(NetError::HttpStatus, FResponse.StatusLine, FResponse.Code, busy ? FResponse.RetryAfter : -1);
+    }
 }
 
 void HttpClient::ApplyOptions(Transfer &ATransfer, const QString &AUrl, bool AHead)
@@ -255,5 +279,5 @@ void HttpClient::PerformOne(Transfer &ATransfer, const QString &AUrl, bool AHead
     ApplyOptions(ATransfer, AUrl, AHead);
     const CURLcode code = ATransfer.Watch.Perform(*FCurl);
     if (code != CURLE_OK)
-        throw NetError(NetError::Failure, ATransfer.Watch.Detail(code));
+        throw ATransfer.Watch.Error(code);
 }

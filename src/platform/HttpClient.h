@@ -24,6 +24,7 @@ struct HttpResponse
     QString AcceptRanges;
     QString ContentRange;
     qint64 ContentLength = -1; // -1 when the response did not announce it
+    int RetryAfter = -1;       // seconds from a Retry-After header, -1 without one
     QString Url;               // the URL the response came from
 
     // The content type without parameters ("text/html"), and its charset parameter.
@@ -34,7 +35,8 @@ struct HttpResponse
 // A blocking HTTP(S) client over one libcurl handle, for one worker thread at a time.
 // Only http, https and ftp URLs are accepted, on redirects too; at most 20 redirects are
 // followed, each announced to OnRedirect first; TLS peers are verified. Every failure
-// throws NetError; a response with status 400 or above is a failure that keeps its code.
+// throws NetError; a response with status 400 or above is a failure that keeps its code, and
+// a 429 or 503 also the server's Retry-After.
 class HttpClient : public NetClient
 {
 public:

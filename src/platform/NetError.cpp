@@ -1,10 +1,11 @@
 #include "platform/NetError.h"
 
-NetError::NetError(Kind AKind, const QString &AMessage, int AStatusCode)
+NetError::NetError(Kind AKind, const QString &AMessage, int AStatusCode, int ARetryAfter)
     : std::runtime_error(AMessage.toStdString())
     , FKind(AKind)
     , FMessage(AMessage)
     , FStatusCode(AStatusCode)
+    , FRetryAfter(ARetryAfter)
 {
 }
 
@@ -21,4 +22,9 @@ QString NetError::Message() const
 int NetError::StatusCode() const
 {
     return FStatusCode;
+}
+
+int NetError::RetryAfter() const
+{
+    return FRetryAfter;
 }

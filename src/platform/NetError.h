@@ -9,17 +9,24 @@
 class NetError : public std::runtime_error
 {
 public:
-    enum Kind { Failure, HttpStatus, TimedOut, Aborted };
+    // Unreachable: no connection could be made (host unknown, refused, no TLS handshake).
+    // Rejected: the peer can never be fetched as asked (untrusted certificate, endless
+    // redirects); trying again would fail the same way.
+    enum Kind { Failure, HttpStatus, TimedOut, Aborted, Unreachable, Rejected };
 
-    NetError(Kind AKind, const QString &AMessage, int AStatusCode = 0);
+    NetError(Kind AKind, const QString &AMessage, int AStatusCode = 0, int ARetryAfter = -1);
 
     Kind ErrorKind() const;
     QString Message() const;
     // The HTTP status code of a HttpStatus error; 0 otherwise.
     int StatusCode() const;
+    // Seconds the server asked to wait before asking again (Retry-After of a 429 or 503); -1
+    // when it did not.
+    int RetryAfter() const;
 
 private:
     Kind FKind;
     QString FMessage;
     int FStatusCode;
+    int FRetryAfter;
 };

@@ -16,6 +16,7 @@
 
 #include "download/yFileDownload.h"
 #include "platform/WorkerThread.h"
+#include "support/PlainListener.h"
 #include "support/TempHome.h"
 #include "support/TestFtpServer.h"
 #include "support/TestHttpServer.h"
@@ -46,6 +47,7 @@ public:
         size_t DropAfter = 0;               // the connection closes after this many body bytes
         int StallMs = 0;                    // pause after half of the body
         std::string Location;               // a redirect
+        int GetStatus = 0;                  // a GET answer other than 200
     };
     struct Request {
         std::string Method;
@@ -103,6 +105,8 @@ private:
         }
         if (ARequest.method == "HEAD")
             Head(reply, AResponse);
+        else if (reply.GetStatus)
+            AResponse.status = reply.GetStatus;
         else
             Get(reply, AResponse);
     }
@@ -347,6 +351,16 @@ std::vector<FailureCase> FailureCases()
     FileServer::Reply redirectToNothing;
     redirectToNothing.Location = "/nothing";
     cases.push_back({"missing", redirectToNothing, 3000, yetFinal, "404"});
+    // Answers that no retry can change.
+    const std::pair<const char *, int> refusals[] = {{"get401", 401}, {"get403", 403}, {"get410", 410}};
+    for (const auto &[name, status] : refusals) {
+        FileServer::Reply refused = FailingReply(1000);
+        refused.GetStatus = status;
+        cases.push_back({name, refused, 3000, yetFinal, ""});
+    }
+    FileServer::Reply loop;
+    loop.Location = "/loop.bin";
+    cases.push_back({"loop", loop, 3000, yetFinal, "redirects"});
     return cases;
 }
 
@@ -369,11 +383,26 @@ TEST_F(DownloadClientTest, FailuresLeaveNothingBehind)
     }
 }
 
+// Whether a connection can be made at all is known from the probe: its failure ends the attempt
+// without a second try for the GET.
+TEST_F(DownloadClientTest, AConnectionThatCannotBeMadeFailsTheAttemptAtOnce)
+{
+    // Speaks no TLS: every handshake fails.
+    PlainListener listener;
+    DownloadRun run(QStringLiteral("https://127.0.0.1:%1/x.bin").arg(listener.Port()), Dir.path(), 5, 3000);
+    ASSERT_TRUE(run.Run());
+    EXPECT_EQ(run.Info()->State(), ypsFailed);
+    EXPECT_EQ(run.Info()->ErrorType(), yetNormal);
+    EXPECT_EQ(listener.Connections(), 1);
+    EXPECT_EQ(Entries(), QStringList());
+}
+
 // A server that refuses HEAD or leaves it unanswered still serves the file: one segment of
 // unknown size, without a range.
 TEST_F(DownloadClientTest, HeadWithoutAnswerFetchesInOnePiece)
 {
-    const std::pair<int, int> cases[] = {{405, 0}, {501, 0}, {0, 1500}};
+    // Signed and CDN URLs may refuse a HEAD they were not signed for, yet serve the GET.
+    const std::pair<int, int> cases[] = {{405, 0}, {501, 0}, {0, 1500}, {400, 0}, {401, 0}, {403, 0}};
     for (const auto &[status, delay] : cases) {
         const std::string path = "/h" + std::to_string(status) + "-" + std::to_string(delay) + ".bin";
         FileServer::Reply reply;
@@ -385,8 +414,9 @@ TEST_F(DownloadClientTest, HeadWithoutAnswerFetchesInOnePiece)
         ASSERT_TRUE(run.Run()) << path;
 
         EXPECT_EQ(run.Info()->State(), ypsFinished) << path << " " << run.Info()->ErrorMsg().toStdString();
-        EXPECT_EQ(run.Info()->FileSize(), 0);
+        // One segment of unknown size; once saved, the size is what arrived.
         EXPECT_EQ(Server.GetRanges(path), std::vector<std::string>{""});
+        EXPECT_EQ(run.Info()->FileSize(), qint64(reply.Body.size()));
         const QString name = QString::fromStdString(path.substr(1));
         EXPECT_EQ(Saved(name), Bytes(reply.Body));
         QFile::remove(Folder() + name);
@@ -533,7 +563,7 @@ TEST_F(DownloadClientTest, FtpDownloads)
             DownloadRun run(ftp.Url(QStringLiteral("/pub/f.bin"), withUser), Dir.path());
             ASSERT_TRUE(run.Run());
             EXPECT_EQ(run.Info()->State(), ypsFinished) << run.Info()->ErrorMsg().toStdString();
-            EXPECT_EQ(run.Info()->FileSize(), answerSize ? qint64(data.size()) : -1);
+            EXPECT_EQ(run.Info()->FileSize(), qint64(data.size()));
             EXPECT_EQ(run.Client->ThreadItemCount(), 1);
             EXPECT_EQ(Saved(QStringLiteral("f.bin")), Bytes(data)) << answerSize << withUser;
             EXPECT_EQ(Entries(), QStringList{QStringLiteral("f.bin")});

@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QRandomGenerator>
 
+#include <sys/file.h>
+
 #include "download/yDownload.h"
 #include "download/DownloadClient.h"
 #include "data/Settings.h"
@@ -226,4 +228,149 @@ TEST_F(DownloadEngineTest, QueueBookkeeping)
     b->SetState(ypsFinished);
     ASSERT_TRUE(Run());
     EXPECT_EQ(Finished, 1);
+}
+
+// A failed entry waits at least a second before its next attempt, longer each time; the other
+// entries download meanwhile.
+TEST_F(DownloadEngineTest, RetriesWaitLongerEachTimeWhileOthersGoOn)
+{
+    TestSite site;
+    TestSite::Reply fine;
+    fine.ContentType = "image/png";
+    fine.Body = "png bytes";
+    site.Add("/fine.png", fine);
+    TestSite::Reply flaky = fine;
+    flaky.FailFirst = 3;
+    site.Add("/flaky.png", flaky);
+    for (const char *path : {"/flaky.png", "/fine.png"})
+        Controller.AddTask(site.Url(path), QString(), ypsNone, QString(), QString(), false);
+    Controller.DownloadInfo().DownloadThreadCount = 1;
+    Controller.DownloadInfo().RetryCount = 3;
+
+    ASSERT_TRUE(Run());
+    EXPECT_EQ(StateOf(0), ypsFinished);
+    EXPECT_EQ(StateOf(1), ypsFinished);
+    const std::vector<qint64> heads = site.Times("HEAD", "/flaky.png");
+    ASSERT_EQ(heads.size(), 4u);
+    // Timers may fire a little early; the bound is generous the other way only.
+    for (size_t i = 1; i < heads.size(); ++i)
+        EXPECT_GE(heads[i] - heads[i - 1], qint64(950 * i)) << i;
+    const std::vector<qint64> fineGets = site.Times("GET", "/fine.png");
+    ASSERT_EQ(fineGets.size(), 1u);
+    EXPECT_LT(fineGets[0], heads[1]);
+}
+
+TEST_F(DownloadEngineTest, ABusyServerIsAskedAgainNoSoonerThanItSays)
+{
+    const struct
+    {
+        const char *Path;
+        int Status;
+        const char *RetryAfter;
+        qint64 MinGap;
+    } cases[] = {{"/busy503.png", 503, "3", 2900}, {"/busy429.png", 429, "2", 1900}};
+    TestSite site;
+    for (const auto &c : cases) {
+        TestSite::Reply busy;
+        busy.ContentType = "image/png";
+        busy.Body = "png bytes";
+        busy.FailFirst = 1;
+        busy.FailStatus = c.Status;
+        busy.RetryAfter = c.RetryAfter;
+        site.Add(c.Path, busy);
+        Controller.AddTask(site.Url(c.Path), QString(), ypsNone, QString(), QString(), false);
+    }
+    Controller.DownloadInfo().RetryCount = 3;
+
+    ASSERT_TRUE(Run());
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(StateOf(i), ypsFinished) << i;
+        const std::vector<qint64> heads = site.Times("HEAD", cases[i].Path);
+        ASSERT_EQ(heads.size(), 2u) << i;
+        EXPECT_GE(heads[1] - heads[0], cases[i].MinGap) << i;
+    }
+}
+
+TEST_F(DownloadEngineTest, ARestartDuringARunReportsNoStoppedClient)
+{
+    TestSite site;
+    TestSite::Reply slow;
+    slow.ContentType = "image/jpeg";
+    slow.Body = std::string(50000, 'x');
+    slow.StallMs = 400;
+    for (int i = 0; i < 3; ++i) {
+        site.Add("/s" + std::to_string(i) + ".jpg", slow);
+        Controller.AddTask(site.Url("/s" + std::to_string(i) + ".jpg"), QString(), ypsNone, QString(), QString(),
+                           false);
+    }
+    Controller.DownloadInfo().RetryCount = 0;
+    Controller.Start(ydmNormal);
+    ASSERT_TRUE(WaitFor([&] { return site.Total("GET") >= 3; }));
+    Controller.Start(ydmRestart);
+    ASSERT_TRUE(WaitFor([&] { return Finished > 0; }));
+    WaitForWorkers();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Errors, QStringList());
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(StateOf(i), ypsFinished) << i;
+    EXPECT_EQ(SavedFiles().size(), 3);
+}
+
+// Part files of a killed process would lie in the save folder forever, each allocated at full
+// size; those of running downloads are held and stay.
+TEST_F(DownloadEngineTest, PartFilesNoProcessHoldsAreRemovedAtTheStart)
+{
+    ASSERT_TRUE(QDir().mkpath(Out));
+    const QByteArray content(100000, 'p');
+    for (const char *name : {"/.trovex-Stale1.part", "/.trovex-Held12.part", "/keep.part"}) {
+        QFile file(Out + QString::fromLatin1(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(content);
+    }
+    QFile held(Out + QStringLiteral("/.trovex-Held12.part"));
+    ASSERT_TRUE(held.open(QIODevice::ReadOnly));
+    ASSERT_EQ(flock(held.handle(), LOCK_EX | LOCK_NB), 0);
+
+    TestSite site;
+    TestSite::Reply slow;
+    slow.ContentType = "image/jpeg";
+    slow.Body = std::string(50000, 'x');
+    slow.StallMs = 600;
+    site.Add("/slow.jpg", slow);
+    Controller.AddTask(site.Url("/slow.jpg"), QString(), ypsNone, QString(), QString(), false);
+    Controller.Start(ydmNormal);
+    ASSERT_TRUE(WaitFor([&] { return site.Total("GET") >= 1; }));
+    // A second run over the same folder meanwhile takes nothing away from this one.
+    TyaDownloadController other;
+    other.DownloadInfo().OutputPath = Out;
+    other.Start(ydmNormal);
+    ASSERT_TRUE(WaitFor([&] { return Finished > 0; }));
+    WaitForWorkers();
+
+    EXPECT_EQ(Errors, QStringList());
+    EXPECT_EQ(StateOf(0), ypsFinished);
+    EXPECT_EQ(SavedFiles(), (QStringList{QStringLiteral(".trovex-Held12.part"), QStringLiteral("keep.part"),
+                                         QStringLiteral("slow.jpg")}));
+}
+
+// The size a finished entry reports is what its saved file holds, also when no size was
+// announced beforehand.
+TEST_F(DownloadEngineTest, AFinishedEntryKnowsTheBytesOfItsSavedFile)
+{
+    TestSite site;
+    TestSite::Reply unannounced;
+    unannounced.ContentType = "application/octet-stream";
+    unannounced.Body = std::string(3000, 'u');
+    unannounced.HeadStatus = 405;
+    site.Add("/unannounced.bin", unannounced);
+    TestSite::Reply announced = unannounced;
+    announced.Body = std::string(5000, 'a');
+    announced.HeadStatus = 0;
+    site.Add("/announced.bin", announced);
+    for (const char *path : {"/unannounced.bin", "/announced.bin"})
+        Controller.AddTask(site.Url(path), QString(), ypsNone, QString(), QString(), false);
+
+    ASSERT_TRUE(Run());
+    EXPECT_EQ(Controller.GetDownloadItem(0)->FileSize(), 3000);
+    EXPECT_EQ(Controller.GetDownloadItem(1)->FileSize(), 5000);
 }

@@ -3,9 +3,14 @@
 #include <chrono>
 #include <thread>
 
+#include <QDateTime>
+#include <QUrl>
+
 #include "platform/HttpClient.h"
 #include "platform/NetError.h"
 #include "support/TestHttpServer.h"
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -30,6 +35,12 @@ protected:
             const int n = std::stoi(ARequest.matches[1]);
             AResponse.set_redirect(n == 0 ? "/page" : "/hop/" + std::to_string(n - 1));
             AResponse.set_content("redirect body", "text/plain");
+        });
+        // /busy/STATUS?after=VALUE answers STATUS with that Retry-After.
+        server.Get(R"(/busy/(\d+))", [](const httplib::Request &ARequest, httplib::Response &AResponse) {
+            AResponse.status = std::stoi(ARequest.matches[1]);
+            if (ARequest.has_param("after"))
+                AResponse.set_header("Retry-After", ARequest.get_param_value("after"));
         });
         server.Get("/to-ftp", [](const httplib::Request &, httplib::Response &AResponse) {
             AResponse.set_redirect("file:///etc/passwd");
@@ -99,6 +110,37 @@ TEST_F(HttpClientTest, FailedStatusKeepsItsCodeAndNoBody)
     EXPECT_TRUE(received.isEmpty());
 }
 
+// Only a busy server's wait is kept: seconds, or a date turned into seconds from now.
+TEST_F(HttpClientTest, BusyAnswersKeepTheirRetryAfter)
+{
+    // The form servers send: "Sun, 06 Nov 1994 08:49:37 GMT".
+    const QString inAMinute = QDateTime::currentDateTimeUtc().addSecs(60).toString(u"ddd, dd MMM yyyy hh:mm:ss 'GMT'"_s);
+    const struct
+    {
+        QString Path;
+        int Min;
+        int Max;
+    } cases[] = {
+        {u"/busy/503?after=5"_s, 5, 5},
+        {u"/busy/429?after=12"_s, 12, 12},
+        {u"/busy/503"_s, -1, -1},
+        {u"/busy/503?after=soon"_s, -1, -1},
+        {u"/busy/500?after=5"_s, -1, -1},
+        {u"/busy/429?after="_s + QString::fromLatin1(QUrl::toPercentEncoding(inAMinute)), 50, 60},
+    };
+    for (const auto &c : cases) {
+        HttpClient client;
+        try {
+            client.Get(Http.Url(c.Path));
+            ADD_FAILURE() << "no error " << c.Path.toStdString();
+        } catch (const NetError &AError) {
+            EXPECT_EQ(AError.ErrorKind(), NetError::HttpStatus) << c.Path.toStdString();
+            EXPECT_GE(AError.RetryAfter(), c.Min) << c.Path.toStdString();
+            EXPECT_LE(AError.RetryAfter(), c.Max) << c.Path.toStdString();
+        }
+    }
+}
+
 TEST_F(HttpClientTest, RedirectsAreAnnouncedFollowedAndBounded)
 {
     HttpClient client;
@@ -117,7 +159,13 @@ TEST_F(HttpClientTest, RedirectsAreAnnouncedFollowedAndBounded)
     EXPECT_EQ(client.Response().Code, 302);
 
     client.OnRedirect = nullptr;
-    EXPECT_THROW(client.Get(Http.Url(QStringLiteral("/hop/25"))), NetError);
+    try {
+        client.Get(Http.Url(QStringLiteral("/hop/25")));
+        ADD_FAILURE() << "no error";
+    } catch (const NetError &AError) {
+        // Asking again would go round the same way.
+        EXPECT_EQ(AError.ErrorKind(), NetError::Rejected);
+    }
     EXPECT_THROW(client.Get(Http.Url(QStringLiteral("/to-ftp"))), NetError);
     EXPECT_THROW(client.Get(QStringLiteral("file:///etc/passwd")), NetError);
 }
@@ -147,7 +195,7 @@ TEST_F(HttpClientTest, StallsTimeOutAndTransfersCanBeAborted)
         refused.Get(QStringLiteral("http://127.0.0.1:1/"));
         FAIL() << "no error";
     } catch (const NetError &AError) {
-        EXPECT_EQ(AError.ErrorKind(), NetError::Failure);
+        EXPECT_EQ(AError.ErrorKind(), NetError::Unreachable);
         EXPECT_FALSE(AError.Message().isEmpty());
     }
 }

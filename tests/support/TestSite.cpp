@@ -47,6 +47,13 @@ int TestSite::Total(const std::string &AMethod) const
     return total;
 }
 
+std::vector<qint64> TestSite::Times(const std::string &AMethod, const std::string &APath) const
+{
+    std::lock_guard lock(FLock);
+    const auto it = FTimes.find(AMethod + ' ' + APath);
+    return it == FTimes.end() ? std::vector<qint64>() : it->second;
+}
+
 TestHttpServer &TestSite::Server()
 {
     return FServer;
@@ -58,6 +65,9 @@ void TestSite::Handle(const httplib::Request &ARequest, httplib::Response &AResp
     {
         std::lock_guard lock(FLock);
         ++FCounts[ARequest.method + ' ' + ARequest.path];
+        FTimes[ARequest.method + ' ' + ARequest.path].push_back(
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+                .count());
         const auto it = FReplies.find(ARequest.path);
         if (it == FReplies.end()) {
             AResponse.status = 404;
@@ -65,13 +75,19 @@ void TestSite::Handle(const httplib::Request &ARequest, httplib::Response &AResp
         }
         if (it->second.FailFirst > 0) {
             --it->second.FailFirst;
-            AResponse.status = 500;
+            AResponse.status = it->second.FailStatus;
+            if (!it->second.RetryAfter.empty())
+                AResponse.set_header("Retry-After", it->second.RetryAfter);
             return;
         }
         reply = it->second;
     }
     if (ARequest.method == "HEAD" && reply.HeadStatus) {
         AResponse.status = reply.HeadStatus;
+        return;
+    }
+    if (ARequest.method == "GET" && reply.GetStatus) {
+        AResponse.status = reply.GetStatus;
         return;
     }
     if (!reply.Location.empty()) {

@@ -5,6 +5,7 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "support/TestHttpServer.h"
 
@@ -19,7 +20,10 @@ public:
         int HeadStatus = 0;       // a HEAD answer other than the GET's (405, 404, ...)
         std::string Location;     // a redirect
         int StallMs = 0;          // wait this long after the first bytes of the body
-        int FailFirst = 0;        // answer this many requests with 500 before the real reply
+        int FailFirst = 0;        // answer this many requests with FailStatus before the real reply
+        int FailStatus = 500;
+        std::string RetryAfter;   // sent with every FailStatus answer when not empty
+        int GetStatus = 0;        // a GET answer other than 200 (401, 403, 410, ...)
     };
 
     TestSite();
@@ -29,6 +33,8 @@ public:
     QString Url(const std::string &APath) const;
     int Count(const std::string &AMethod, const std::string &APath) const;
     int Total(const std::string &AMethod) const;
+    // When each request of AMethod for APath came, in milliseconds of a steady clock.
+    std::vector<qint64> Times(const std::string &AMethod, const std::string &APath) const;
     TestHttpServer &Server();
 
 private:
@@ -38,4 +44,5 @@ private:
     mutable std::mutex FLock;
     std::map<std::string, Reply> FReplies;
     std::map<std::string, int> FCounts; // "METHOD path"
+    std::map<std::string, std::vector<qint64>> FTimes;
 };

@@ -19,6 +19,12 @@ int ReadInRange(const IniFile &AIni, const QString &AKey, int ADefault, const Ty
     return ARange.Clamp(AIni.ReadInteger(SectionDefault, AKey, ADefault));
 }
 
+int ReadTimeOutInRange(const IniFile &AIni, const QString &AKey, int ADefault, const TyaSettingRange &ARange)
+{
+    const int value = AIni.ReadInteger(SectionDefault, AKey, ADefault);
+    return value <= 0 ? ADefault : ARange.Clamp(value);
+}
+
 void DeleteFileIfExists(const QString &AFileName)
 {
     if (QFileInfo(AFileName).isFile())
@@ -106,10 +112,10 @@ void TyaDownloadSettings::Read()
     FMFileType = ini.ReadString(SectionManual, QStringLiteral("FileType"), QString());
 
     FDownloadCount = ReadInRange(ini, QStringLiteral("DownloadCount"), 10, DownloadCountRange);
-    FPerThreadCount = ini.ReadInteger(SectionDefault, QStringLiteral("PerThreadCount"), 1);
+    FPerThreadCount = ReadInRange(ini, QStringLiteral("PerThreadCount"), 1, PerThreadCountRange);
     FAnalysisThreadCount = ReadInRange(ini, QStringLiteral("AnalysisThreadCount"), 10, AnalysisThreadCountRange);
-    FReadTimeOut = ReadInRange(ini, QStringLiteral("ReadTimeOut"), 6000, ReadTimeOutRange);
-    FAnalyzeReadTimeOut = ReadInRange(ini, QStringLiteral("AnalyzeReadTimeOut"), 12000, AnalyzeReadTimeOutRange);
+    FReadTimeOut = ReadTimeOutInRange(ini, QStringLiteral("ReadTimeOut"), 6000, ReadTimeOutRange);
+    FAnalyzeReadTimeOut = ReadTimeOutInRange(ini, QStringLiteral("AnalyzeReadTimeOut"), 12000, AnalyzeReadTimeOutRange);
     FSkinName = ini.ReadString(SectionDefault, QStringLiteral("SkinName"), QStringLiteral("System"));
     FLastTask = ini.ReadString(SectionDefault, QStringLiteral("LastTask"), QString());
     FLanguage = ini.ReadString(SectionDefault, QStringLiteral("Language"), QStringLiteral("Default"));

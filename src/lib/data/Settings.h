@@ -52,8 +52,11 @@ public:
     virtual QString GetMUrlListFileName() const;
 
     // The limits of the numeric settings a user edits: the Options dialog offers these, and
-    // Read brings a value outside them to the nearest limit. Time-outs are in milliseconds.
+    // Read brings a value outside them to the nearest limit. Time-outs are in milliseconds; one
+    // of 0 or less in the file means the usual wait.
     static constexpr TyaSettingRange DownloadCountRange{1, 20};
+    // A download is split into at most as many segments as a client runs workers.
+    static constexpr TyaSettingRange PerThreadCountRange{1, 10};
     static constexpr TyaSettingRange AnalysisThreadCountRange{1, 20};
     static constexpr TyaSettingRange ReadTimeOutRange{1000, 600000};
     static constexpr TyaSettingRange AnalyzeReadTimeOutRange{1000, 600000};

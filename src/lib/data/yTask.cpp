@@ -555,15 +555,19 @@ void TyaTaskManager::DoDataChanged(TyaTaskItem *AItem)
 
 void TyaTaskManager::DoItemNameChanged(TyaTaskItem *AItem)
 {
-    const QString folder = GetTaskDir();
-    const QString name = AItem->Name();
-    AItem->SetTaskFileName(folder + GetTaskFileName(name));
-    AItem->SetDownloadListFileName(folder + GetDownloadListFileName(name));
-    AItem->SetIgnoreListFileName(folder + GetIgnoreListFileName(name));
-    AItem->SetBatchUrlListFileName(folder + GetBatchUrlListFileName(name));
-    AItem->SetTagListFileName(folder + GetTagListFileName(name));
+    SetTaskFiles(AItem, AItem->Name());
     if (OnItemNameChanged)
         OnItemNameChanged(AItem);
+}
+
+void TyaTaskManager::SetTaskFiles(TyaTaskItem *AItem, const QString &ABaseName) const
+{
+    const QString folder = GetTaskDir();
+    AItem->SetTaskFileName(folder + GetTaskFileName(ABaseName));
+    AItem->SetDownloadListFileName(folder + GetDownloadListFileName(ABaseName));
+    AItem->SetIgnoreListFileName(folder + GetIgnoreListFileName(ABaseName));
+    AItem->SetBatchUrlListFileName(folder + GetBatchUrlListFileName(ABaseName));
+    AItem->SetTagListFileName(folder + GetTagListFileName(ABaseName));
 }
 
 void TyaTaskManager::Change()
@@ -617,8 +621,15 @@ void TyaTaskManager::InitTasks()
     GetFileListByExt(GetTaskDir(), files, TaskFileExt);
     std::sort(files.begin(), files.end(),
               [](const QString &A, const QString &B) { return A.compare(B, Qt::CaseInsensitive) < 0; });
-    for (const QString &fileName : std::as_const(files))
-        GetOrAdd(FileBaseName(fileName));
+    for (const QString &fileName : std::as_const(files)) {
+        // A file name the task rules would change ("What?") keeps its files under the listed
+        // name, or the task could never be read nor deleted.
+        const QString base = FileBaseName(fileName);
+        const bool known = IndexOfName(ReplaceInvalidFileNameChars(base, u'_')) >= 0;
+        TyaTaskItem *item = GetOrAdd(base);
+        if (item && !known && item->Name() != base)
+            SetTaskFiles(item, base);
+    }
     EndUpdate();
     if (Count() == 0)
         SelectDefault();

@@ -238,6 +238,8 @@ protected:
     virtual QString GetTaskDir() const;
 
 private:
+    // Points the item at the task files named ABaseName in the task folder.
+    void SetTaskFiles(TyaTaskItem *AItem, const QString &ABaseName) const;
     void Change();
     void SelectDefault();
     QString DefaultName() const;

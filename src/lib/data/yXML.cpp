@@ -4,10 +4,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QTemporaryFile>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <utility>
 
 #include "platform/FileError.h"
@@ -782,22 +784,35 @@ void TyaXMLDocument::SaveToStream(QIODevice &AStream)
 
 void TyaXMLDocument::SaveToFile(const QString &AFileName)
 {
-    {
-        // The old file stays open and in place while the new one is written, so that
-        // not-loaded elements can be copied from it; a failure discards the temporary file.
-        QSaveFile file(AFileName);
-        if (!file.open(QIODevice::WriteOnly))
-            throw FileError(QStringLiteral("Cannot create %1: %2").arg(AFileName, file.errorString()));
-        try {
-            SaveToStream(file);
-        } catch (const FileError &e) {
-            throw FileError(QStringLiteral("Cannot write %1: %2").arg(AFileName, e.Message()));
-        }
-        if (!file.commit())
-            throw FileError(QStringLiteral("Cannot write %1: %2").arg(AFileName, file.errorString()));
+    // The old file stays open and in place until the new one is on disk and reads back, so
+    // that not-loaded elements can be copied from it and nothing is lost when either fails.
+    const QFileInfo target(AFileName);
+    auto file = std::make_unique<QTemporaryFile>(target.absolutePath() + QStringLiteral("/.") + target.fileName()
+                                                 + QStringLiteral(".XXXXXX"));
+    if (!file->open())
+        throw FileError(QStringLiteral("Cannot create %1: %2").arg(AFileName, file->errorString()));
+    TyaXMLDocument written;
+    try {
+        SaveToStream(*file);
+        // A full disk may show only now, when the buffered end of the file is written.
+        const qint64 size = file->pos();
+        if (!file->flush() || file->size() != size || !file->seek(0))
+            throw FileError(QStringLiteral("%1 of %2 bytes written").arg(file->size()).arg(size));
+        written.Read(*file, false);
+    } catch (const FileError &AError) {
+        throw FileError(QStringLiteral("Cannot write %1: %2").arg(AFileName, AError.Message()));
+    } catch (const TyaInvalidXMLException &AError) {
+        throw FileError(QStringLiteral("Cannot write %1: it does not read back (%2)")
+                            .arg(AFileName, QString::fromUtf8(AError.what())));
     }
+    if (std::rename(QFile::encodeName(file->fileName()).constData(), QFile::encodeName(AFileName).constData()) != 0)
+        throw FileError(QStringLiteral("Cannot write %1: %2").arg(AFileName, QString::fromLocal8Bit(std::strerror(errno))));
+    file->setAutoRemove(false);
+    // The new file, still open under its new name, backs the document from now on.
     CloseTempStream();
-    LoadFromFile(AFileName);
+    std::swap(FRoot, written.FRoot);
+    FOldVersion = written.FOldVersion;
+    FTempStream = std::move(file);
 }
 
 void TyaXMLDocument::LoadItem(TyaXMLItem *AItem)

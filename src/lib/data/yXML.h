@@ -210,8 +210,9 @@ public:
     // Throws FileError when it cannot be opened, TyaInvalidXMLException for bad content.
     void LoadFromFile(const QString &AFileName);
     void SaveToStream(QIODevice &AStream);
-    // Writes through a temporary file in the same folder renamed over the old file, then loads
-    // the new file. Throws FileError; the old file and the document are then as they were.
+    // Writes a temporary file in the same folder and reads it back before it is renamed over
+    // the old file; the new file then backs the document. Throws FileError; the old file and
+    // the document are then as they were.
     void SaveToFile(const QString &AFileName);
     // Reads the children of an unloadable item back from the backing stream.
     void LoadItem(TyaXMLItem *AItem);

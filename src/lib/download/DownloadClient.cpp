@@ -125,6 +125,7 @@ TyaDownloadClient *TyaTCPClient::Sender()
 TyaDownloadClient::TyaDownloadClient(QObject *AOwner)
     : TyaTCPClient(AOwner)
     , FThreadList(TyaThreadList::GetInstance())
+    , FPartFileLock(std::make_unique<PartFileLock>())
 {
 }
 
@@ -239,6 +240,7 @@ void TyaDownloadClient::Start()
     FTerminated = false;
     FTotalBytes = 0;
     FDownloadedBytes = 0;
+    DownloadInfo()->SetRetryAfter(-1);
     FStarted = true;
     FEnded = false;
     try {
@@ -492,8 +494,10 @@ void TyaDownloadClient::DoSave()
                 SaveError(name, QStringLiteral("Error on create dir"));
             } else {
                 SaveToFile(name);
-                // The list shows and opens the file under the name it really got.
+                // The list shows and opens the file under the name it really got, and counts
+                // the bytes it holds, whatever size was announced.
                 DownloadInfo()->SetLocalFileName(name);
+                DownloadInfo()->SetFileSize(FDownloadedBytes);
                 DoFinished();
             }
         }
@@ -541,6 +545,7 @@ void TyaDownloadClient::SaveToFile(const QString &AFileName)
     }
     MovePartFile(FTempFileName, AFileName);
     FTempFileName.clear();
+    FPartFileLock->Release();
 }
 
 bool TyaDownloadClient::CreateTempFile()
@@ -553,7 +558,7 @@ bool TyaDownloadClient::CreateTempFile()
         return false;
     }
     try {
-        FTempFileName = CreatePartFile(folder, DownloadInfo()->FileSize());
+        FTempFileName = CreatePartFile(folder, DownloadInfo()->FileSize(), *FPartFileLock);
     } catch (const FileError &AError) {
         SaveError(folder, AError.Message());
         return false;
@@ -567,6 +572,7 @@ void TyaDownloadClient::RemoveTempFile()
         return;
     QFile::remove(FTempFileName);
     FTempFileName.clear();
+    FPartFileLock->Release();
 }
 
 void TyaDownloadClient::CalcSpeed()

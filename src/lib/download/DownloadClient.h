@@ -16,6 +16,7 @@ class TyaDownloadClient;
 class TyaDownloadThread;
 class TyaGetHeadThread;
 class TyaClientHelper;
+class PartFileLock;
 
 // The classes a download client chooses by URL. A null value means "none".
 using TyaResponseHeaderInfoClass = std::unique_ptr<TyaResponseHeaderInfo> (*)();
@@ -198,6 +199,8 @@ private:
     qint64 FAverageSpeed = 0;
     int FThreadTotalCount = 0;
     QString FTempFileName;
+    // Held while the temporary file exists.
+    std::unique_ptr<PartFileLock> FPartFileLock;
     bool FTerminated = false;
     // Start was called; the run has ended (with success, error or failure) since.
     bool FStarted = false;

@@ -498,6 +498,16 @@ void TyaDownloadInfo::SetErrorType(TyaObjectErrorType AValue)
     FErrorType = AValue;
 }
 
+int TyaDownloadInfo::RetryAfter() const
+{
+    return FRetryAfter;
+}
+
+void TyaDownloadInfo::SetRetryAfter(int AValue)
+{
+    FRetryAfter = AValue;
+}
+
 QString TyaDownloadInfo::TagText() const
 {
     return FTagText;
@@ -527,6 +537,7 @@ void TyaDownloadInfo::Assign(const TyaDownloadInfo &ASource)
     FReferer = ASource.FReferer;
     FSaveType = ASource.FSaveType;
     FErrorType = ASource.FErrorType;
+    FRetryAfter = ASource.FRetryAfter;
     FTagText = ASource.FTagText;
 }
 

@@ -172,7 +172,8 @@ public:
     void SetState(TyaPersistentState AValue);
     bool Redirected() const;
     void SetRedirected(bool AValue);
-    // The probe's size: 0 when none was announced, -1 from an FTP server that does not tell.
+    // The probe's size: 0 when none was announced, -1 from an FTP server that does not tell;
+    // once the file is saved, the bytes it holds.
     qint64 FileSize() const;
     // Raises OnFileSizeChanged when the value changes.
     void SetFileSize(qint64 AValue);
@@ -200,6 +201,9 @@ public:
     void SetSaveType(int AValue);
     TyaObjectErrorType ErrorType() const;
     void SetErrorType(TyaObjectErrorType AValue);
+    // Seconds the server asked to wait before the next attempt (Retry-After); -1 for none.
+    int RetryAfter() const;
+    void SetRetryAfter(int AValue);
     // Link text naming the folder for save scheme 2.
     QString TagText() const;
     void SetTagText(const QString &AValue);
@@ -231,6 +235,7 @@ private:
     QString FReferer;
     int FSaveType = 0;
     TyaObjectErrorType FErrorType = yetNone;
+    int FRetryAfter = -1;
     QString FTagText;
     quint64 FId = 0;
 };

@@ -1,5 +1,6 @@
 #include "download/PartFile.h"
 
+#include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
 
@@ -8,6 +9,7 @@
 #include <mutex>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include "platform/FileError.h"
@@ -33,7 +35,32 @@ QString RandomPartName()
 
 }
 
-QString CreatePartFile(const QString &AFolder, qint64 ASize)
+PartFileLock::PartFileLock() = default;
+
+PartFileLock::~PartFileLock()
+{
+    Release();
+}
+
+bool PartFileLock::Take(int AHandle)
+{
+    Release();
+    if (::flock(AHandle, LOCK_EX | LOCK_NB) != 0) {
+        ::close(AHandle);
+        return false;
+    }
+    FHandle = AHandle;
+    return true;
+}
+
+void PartFileLock::Release()
+{
+    if (FHandle >= 0)
+        ::close(FHandle);
+    FHandle = -1;
+}
+
+QString CreatePartFile(const QString &AFolder, qint64 ASize, PartFileLock &ALock)
 {
     const QString folder = AFolder.endsWith(PathDelim) ? AFolder : AFolder + PathDelim;
     for (int i = 0; i < kNameTries; ++i) {
@@ -45,16 +72,34 @@ QString CreatePartFile(const QString &AFolder, qint64 ASize)
                 continue;
             throw FileError(QStringLiteral("Cannot create %1: %2").arg(name, SystemError()));
         }
-        const bool sized = ASize <= 0 || ::ftruncate(handle, ASize) == 0;
-        const QString error = sized ? QString() : SystemError();
-        ::close(handle);
-        if (!sized) {
+        // Locked before anything else: a new file nobody holds looks like a leftover.
+        if (!ALock.Take(handle))
+            continue;
+        if (ASize > 0 && ::ftruncate(handle, ASize) != 0) {
+            const QString error = SystemError();
+            ALock.Release();
             ::unlink(QFile::encodeName(name).constData());
             throw FileError(QStringLiteral("Cannot size %1: %2").arg(name, error));
         }
         return name;
     }
     throw FileError(QStringLiteral("Cannot create a temporary file in %1").arg(AFolder));
+}
+
+void RemoveStalePartFiles(const QString &AFolder)
+{
+    const QDir folder(AFolder);
+    const QStringList names =
+        folder.entryList({QStringLiteral(".trovex-*.part")}, QDir::Files | QDir::Hidden | QDir::NoSymLinks);
+    for (const QString &name : names) {
+        const QByteArray path = QFile::encodeName(folder.filePath(name));
+        const int handle = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+        if (handle < 0)
+            continue;
+        PartFileLock lock;
+        if (lock.Take(handle))
+            ::unlink(path.constData());
+    }
 }
 
 void MovePartFile(const QString &APartFile, const QString &AFileName)

@@ -7,9 +7,34 @@
 // other download can take, written at offsets by several workers at once. Every operation
 // throws FileError.
 
+class PartFileLock;
+
 // Creates ".trovex-XXXXXX.part" exclusively in AFolder, sized to ASize bytes (holes, no
-// data) when ASize is above 0; returns its full name.
-QString CreatePartFile(const QString &AFolder, qint64 ASize);
+// data) when ASize is above 0, and locked (see PartFileLock); returns its full name.
+QString CreatePartFile(const QString &AFolder, qint64 ASize, PartFileLock &ALock);
+
+// Removes the part files in AFolder that no process holds a lock on: what a killed process
+// left behind, allocated at full size.
+void RemoveStalePartFiles(const QString &AFolder);
+
+// An advisory lock on a part file for as long as its download runs, so that other runs can
+// tell it from the leftovers of a killed process (the system drops the lock with the process).
+class PartFileLock
+{
+public:
+    PartFileLock();
+    ~PartFileLock();
+    PartFileLock(const PartFileLock &) = delete;
+    PartFileLock &operator=(const PartFileLock &) = delete;
+
+    // Locks the file open on AHandle, which the lock takes over; an earlier lock is released.
+    // False when another holds it (the handle is closed then).
+    bool Take(int AHandle);
+    void Release();
+
+private:
+    int FHandle = -1;
+};
 
 // Moves a finished part file to AFileName, copying when the two lie on different file
 // systems. An existing AFileName is never replaced.

@@ -66,13 +66,14 @@ void TyaGetHeadThread::DeliverResult()
         FClient->GetResponseHeaderInfo()->Assign(*FResponseHeaderInfo);
         FClient->ReceiveHeader();
     } else if (FFailed) {
+        FClient->DownloadInfo()->SetRetryAfter(FRetryAfter);
         FClient->DoError(FErrMsg, GetErrorType());
     }
 }
 
 TyaObjectErrorType TyaGetHeadThread::GetErrorType() const
 {
-    return yetNormal;
+    return FErrorKind == NetError::Rejected ? yetFinal : yetNormal;
 }
 
 // ---- TyaDownloadThread
@@ -148,6 +149,7 @@ void TyaDownloadThread::DeliverResult()
         FClient->FallBackToOneSegment();
         break;
     case OutcomeFailed:
+        FClient->DownloadInfo()->SetRetryAfter(FRetryAfter);
         FClient->DoError(FErrMsg, GetErrorType());
         break;
     }
@@ -193,8 +195,9 @@ void TyaDownloadThread::DoReceiveData()
 
 TyaObjectErrorType TyaDownloadThread::GetErrorType() const
 {
-    // The local disk failed, not the server: trying again would fail the same way.
-    return FFileFailed ? yetFinal : yetNormal;
+    // The local disk failed, not the server, or the server can never be fetched as asked:
+    // trying again would fail the same way.
+    return FFileFailed || FErrorKind == NetError::Rejected ? yetFinal : yetNormal;
 }
 
 bool TyaDownloadThread::WriteData(const char *AData, qsizetype ASize)

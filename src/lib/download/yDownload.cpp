@@ -4,6 +4,8 @@
 
 #include "platform/CurlTransfer.h"
 #include "foundation/UrlReference.h"
+#include "download/PartFile.h"
+#include "download/RetryDelay.h"
 #include "download/yFileDownload.h"
 #include "foundation/yUrlUtils.h"
 
@@ -474,6 +476,9 @@ void TyaDownloadHelper::ClearTasks()
 
 void TyaDownloadHelper::DetachClients()
 {
+    // A detached client may still end, stopped, as "Aborted": that reaches nobody either.
+    for (auto it = FClients.cbegin(); it != FClients.cend(); ++it)
+        it.key()->OnError = nullptr;
     FClients.clear();
 }
 
@@ -509,6 +514,10 @@ void TyaDownloadHelper::Start()
     FRunning = true;
     FEndCount = 0;
     FDownloadingCount = 0;
+    FRetryTimes.clear();
+    const QString folder = FController->DownloadInfo().OutputPath;
+    if (!TrimBlanks(folder).isEmpty())
+        RemoveStalePartFiles(folder);
     FItems->Reset();
     FTimer->start();
     FItems->SetState(yosStart);
@@ -530,8 +539,15 @@ void TyaDownloadHelper::StartPending()
     const int free = DownloadThreadCount() - FClientManager->Count();
     if (free <= 0)
         return;
-    const QList<TyaDownloadItem *> batch = FPendingList.mid(0, free);
-    for (TyaDownloadItem *item : batch) {
+    // Entries waiting for their retry time stay in the queue; the others pass them.
+    QList<TyaDownloadItem *> batch;
+    for (TyaDownloadItem *item : std::as_const(FPendingList)) {
+        if (batch.size() >= free)
+            break;
+        if (FRetryTimes.value(item->Id()).hasExpired())
+            batch.append(item);
+    }
+    for (TyaDownloadItem *item : std::as_const(batch)) {
         // A handler run by an earlier start may have deleted or moved this entry.
         if (FTerminated)
             return;
@@ -560,6 +576,7 @@ bool TyaDownloadHelper::StartItem(TyaDownloadItem *AItem)
     if (!client)
         return false;
     SetItemState(AItem, ypsStarting);
+    FRetryTimes.remove(id);
     FReadedList.insert(AItem->Url());
     AItem->AssignTo(client->DownloadInfo());
     FClients.insert(client, id);
@@ -625,7 +642,7 @@ void TyaDownloadHelper::DoClientStateChanged(TyaDownloadClient *AClient)
     if (info->State() == ypsFinished)
         item->SetLocalFileName(info->LocalFileName());
     SetItemState(item, info->State());
-    DoItemEnd(item);
+    DoItemEnd(item, info->RetryAfter());
 }
 
 void TyaDownloadHelper::DoClientFileSizeChanged(TyaDownloadClient *AClient)
@@ -638,7 +655,7 @@ void TyaDownloadHelper::DoClientFileSizeChanged(TyaDownloadClient *AClient)
         FController->OnTaskFileSizeChanged(item);
 }
 
-void TyaDownloadHelper::DoItemEnd(TyaDownloadItem *AItem)
+void TyaDownloadHelper::DoItemEnd(TyaDownloadItem *AItem, int ARetryAfter)
 {
     if (AItem->State() == ypsPending || AItem->State() == ypsStarting)
         return;
@@ -647,18 +664,26 @@ void TyaDownloadHelper::DoItemEnd(TyaDownloadItem *AItem)
     if (AItem->State() == ypsFinished)
         FController->DoAfterDownload(AItem->Url());
     AItem = FItems->FindById(id);
-    if (!AItem || !CheckRetry(AItem))
+    if (!AItem || !CheckRetry(AItem, ARetryAfter))
         ++FEndCount;
     ScheduleFinishCheck();
 }
 
-bool TyaDownloadHelper::CheckRetry(TyaDownloadItem *AItem)
+bool TyaDownloadHelper::CheckRetry(TyaDownloadItem *AItem, int ARetryAfter)
 {
     const int retries = FController->DownloadInfo().RetryCount;
     if (AItem->State() != ypsFailed || AItem->ErrorType() == yetFinal || retries <= 0
         || AItem->RetryCount() >= retries)
         return false;
     AItem->SetRetryCount(AItem->RetryCount() + 1);
+    // Pending entries start as soon as a client is free: without a wait a failing server
+    // would be asked again at once, all attempts in a fraction of a second.
+    const qint64 delay = RetryDelayMs(AItem->RetryCount(), ARetryAfter);
+    FRetryTimes.insert(AItem->Id(), QDeadlineTimer(delay));
+    QTimer::singleShot(delay, FTimer.get(), [this] {
+        if (FRunning && !FTerminated)
+            StartPending();
+    });
     AItem->SetState(ypsPending);
     return true;
 }

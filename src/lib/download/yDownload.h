@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDeadlineTimer>
 #include <QHash>
 #include <QList>
 #include <QSet>
@@ -206,8 +207,9 @@ private:
     void DoItemStateChanged(TyaDownloadItem *AItem);
     void DoClientStateChanged(TyaDownloadClient *AClient);
     void DoClientFileSizeChanged(TyaDownloadClient *AClient);
-    void DoItemEnd(TyaDownloadItem *AItem);
-    bool CheckRetry(TyaDownloadItem *AItem);
+    // ARetryAfter: seconds the server asked to wait before the next attempt, -1 for none.
+    void DoItemEnd(TyaDownloadItem *AItem, int ARetryAfter);
+    bool CheckRetry(TyaDownloadItem *AItem, int ARetryAfter);
     void DoTimer();
     void ScheduleFinishCheck();
 
@@ -218,6 +220,8 @@ private:
     std::unique_ptr<QTimer> FTimer;
     QSet<QString> FReadedList;
     QList<TyaDownloadItem *> FPendingList;
+    // When entries waiting for a retry may start again, by entry identity.
+    QHash<quint64, QDeadlineTimer> FRetryTimes;
     std::unique_ptr<TyaDownloadItems> FItems;
     int FEndCount = 0;
     int FLockUpdateCount = 0;

@@ -11,6 +11,12 @@ std::unique_ptr<NetClient> NewHttpClient()
     return std::make_unique<HttpClient>();
 }
 
+// Answers no retry can change: the file is missing or gone, or not for us.
+bool IsFinalStatus(int AStatus)
+{
+    return AStatus == 401 || AStatus == 403 || AStatus == 404 || AStatus == 410;
+}
+
 void SetUpRequest(HttpClient *AHttp, const TyaResponseHeaderInfo *AHeaderInfo, const std::atomic<bool> *AStopFlag)
 {
     AHttp->SetUserAgent(UserAgentText());
@@ -161,9 +167,11 @@ void TyaHTTPGetHeadThread::GetHead(NetClient *AClient)
         http->Head(ResponseHeaderInfo()->RemoteFile());
     } catch (const NetError &AError) {
         // Servers that refuse HEAD, or do not answer it, may still serve the file: the GET
-        // decides, with the size unknown. A missing file or any other status is an answer.
-        const bool refused =
-            AError.ErrorKind() == NetError::HttpStatus && (AError.StatusCode() == 405 || AError.StatusCode() == 501);
+        // decides, with the size unknown. Signed and CDN URLs refuse a HEAD they were not
+        // signed for (400, 401, 403) yet serve the GET. A missing file or any other status is
+        // an answer; a connection that cannot be made would fail the GET the same way.
+        const int status = AError.ErrorKind() == NetError::HttpStatus ? AError.StatusCode() : 0;
+        const bool refused = status == 400 || status == 401 || status == 403 || status == 405 || status == 501;
         if (!refused && AError.ErrorKind() != NetError::TimedOut && AError.ErrorKind() != NetError::Failure)
             throw;
         ResponseHeaderInfo()->SetHeadFailed(true);
@@ -175,7 +183,7 @@ void TyaHTTPGetHeadThread::GetHead(NetClient *AClient)
 
 TyaObjectErrorType TyaHTTPGetHeadThread::GetErrorType() const
 {
-    return FErrorStatus == 404 ? yetFinal : yetNormal;
+    return IsFinalStatus(FErrorStatus) ? yetFinal : TyaGetHeadThread::GetErrorType();
 }
 
 bool TyaHTTPGetHeadThread::OnRedirect(const QString &ATarget)
@@ -230,7 +238,7 @@ void TyaHTTPDownloadThread::Download(NetClient *AClient)
 
 TyaObjectErrorType TyaHTTPDownloadThread::GetErrorType() const
 {
-    return FErrorStatus == 404 ? yetFinal : TyaDownloadThread::GetErrorType();
+    return IsFinalStatus(FErrorStatus) ? yetFinal : TyaDownloadThread::GetErrorType();
 }
 
 bool TyaHTTPDownloadThread::IsRangeAnswer(const HttpResponse &AResponse) const

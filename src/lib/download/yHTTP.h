@@ -58,8 +58,9 @@ public:
     bool CheckGetData(const TyaResponseHeaderInfo *AHeaderInfo) const override;
 };
 
-// HEAD for the header record's RemoteFile. A server that refuses HEAD (405, 501), closes the
-// connection or does not answer in time leaves the size unknown; 404 is a final failure.
+// HEAD for the header record's RemoteFile. A server that refuses HEAD (400, 401, 403, 405,
+// 501), closes the connection or does not answer in time leaves the size unknown; 404 and 410
+// are final failures, and so is a connection that cannot be made for a reason that lasts.
 class TyaHTTPGetHeadThread : public TyaGetHeadThread
 {
     Q_OBJECT
@@ -98,7 +99,7 @@ public:
 protected:
     TyaTCPClientClass GetTCPClientClass() const override;
     void Download(NetClient *AClient) override;
-    // yetFinal for a 404, yetNormal otherwise.
+    // yetFinal for a 401, 403, 404 or 410 and for what can never be fetched, else yetNormal.
     TyaObjectErrorType GetErrorType() const override;
 
 private:

@@ -73,6 +73,9 @@ bool TyaThread::RunCatching(const std::function<void()> &AWork)
 void TyaThread::CatchFailure(const std::exception &AError)
 {
     FErrMsg = ExceptionText(AError);
-    if (const auto *net = dynamic_cast<const NetError *>(&AError))
+    if (const auto *net = dynamic_cast<const NetError *>(&AError)) {
         FErrorStatus = net->StatusCode();
+        FErrorKind = net->ErrorKind();
+        FRetryAfter = net->RetryAfter();
+    }
 }

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "platform/NetClient.h"
+#include "platform/NetError.h"
 #include "platform/WorkerThread.h"
 
 // Makes the network client a worker thread owns for one run.
@@ -39,8 +40,8 @@ protected:
 
     // Runs AWork, handing what escapes it to CatchFailure; false when it failed.
     bool RunCatching(const std::function<void()> &AWork);
-    // Keeps a failure caught in Execute for the main thread: its text, and the status code
-    // of an HTTP status error.
+    // Keeps a failure caught in Execute for the main thread: its text, and the kind, status
+    // code and Retry-After of a network error.
     virtual void CatchFailure(const std::exception &AError);
 
     int FReadTimeOut = 6000;
@@ -48,4 +49,7 @@ protected:
     QString FErrMsg;
     // The HTTP status of a failed request, 0 for other failures.
     int FErrorStatus = 0;
+    // What kind of failure it was, and the seconds a busy server asked to wait (-1: none).
+    NetError::Kind FErrorKind = NetError::Failure;
+    int FRetryAfter = -1;
 };

@@ -216,6 +216,10 @@ void TyaLanguageMaster::LoadLanguage()
 {
     if (TrimBlanks(FName).isEmpty())
         FName = QStringLiteral("Default");
+    // The name comes from a settings file: it names a pack in the pack folders, never a path
+    // to some other file.
+    if (FName.contains(u'/') || FName.contains(u'\\'))
+        return;
     const QStringList dirs = GetLanguageDirs();
     const QString ext = GetLanguageFileExt();
     // A name with some other extension is taken as a file name only when that file exists;

@@ -258,6 +258,7 @@ TEST(Settings, NumbersOutsideTheirLimitsReadAsTheNearestLimit)
     // A font size of 0 or less has always meant the default size.
     const Case cases[] = {
         {"DownloadCount", &TyaDownloadSettings::DownloadCount, TyaDownloadSettings::DownloadCountRange, 1},
+        {"PerThreadCount", &TyaDownloadSettings::PerThreadCount, TyaDownloadSettings::PerThreadCountRange, 1},
         {"AnalysisThreadCount", &TyaDownloadSettings::AnalysisThreadCount, TyaDownloadSettings::AnalysisThreadCountRange, 1},
         {"ReadTimeOut", &TyaDownloadSettings::ReadTimeOut, TyaDownloadSettings::ReadTimeOutRange, 1000},
         {"AnalyzeReadTimeOut", &TyaDownloadSettings::AnalyzeReadTimeOut, TyaDownloadSettings::AnalyzeReadTimeOutRange, 1000},
@@ -277,6 +278,17 @@ TEST(Settings, NumbersOutsideTheirLimitsReadAsTheNearestLimit)
             EXPECT_EQ((settings.*c.Get)(), expected) << c.Key << "=" << value;
         }
     }
+}
+
+// A time-out of 0 (or less) never meant "give up at once": it asks for the usual wait.
+TEST(Settings, ATimeOutOfZeroReadsAsTheDefault)
+{
+    TempHome home;
+    home.WriteFile(QStringLiteral("Settings.ini"), "[Default]\nReadTimeOut=0\nAnalyzeReadTimeOut=-5\n");
+    TyaDownloadSettings settings;
+    settings.Read();
+    EXPECT_EQ(settings.ReadTimeOut(), 6000);
+    EXPECT_EQ(settings.AnalyzeReadTimeOut(), 12000);
 }
 
 TEST(Settings, WritingKeepsForeignLinesAndKeyPlaces)

@@ -225,6 +225,28 @@ TEST_F(TaskTest, NamesAndFilesStayInTheTaskFolder)
     EXPECT_TRUE(QFileInfo::exists(TaskFile(u".._.._evil.tsk"_s)));
 }
 
+// A file whose name the task rules would change is still the task's: read, saved and deleted
+// under the name it has on disk.
+TEST_F(TaskTest, AFileWithAnInvalidNameIsListedUnderANameThatMapsBackToIt)
+{
+    FHome.WriteFile(u"Tasks/What?.tsk"_s, "[Default]\r\nUrl=http://a.example/\r\n");
+    FHome.WriteFile(u"Tasks/What?.ils"_s, "skip\r\n");
+    FHome.WriteFile(u"Tasks/Other.tsk"_s, "[Default]\r\n");
+    FManager.InitTasks();
+    EXPECT_EQ(Names(), (QStringList{u"Other"_s, u"What_"_s}));
+    FManager.MoveByName(u"What_"_s);
+    ASSERT_NE(FManager.CurItem(), nullptr);
+    EXPECT_EQ(FManager.CurItem()->TaskFileName(), TaskFile(u"What?.tsk"_s));
+    EXPECT_EQ(FManager.CurItem()->ItemInfo()->Url(), u"http://a.example/"_s);
+    EXPECT_EQ(FManager.CurItem()->ItemInfo()->IgnoreList(), u"skip\r\n"_s);
+
+    FManager.Save();
+    EXPECT_EQ(TaskFiles(), (QStringList{u"Other.tsk"_s, u"What?.bls"_s, u"What?.ils"_s, u"What?.tsk"_s}));
+    FManager.Delete();
+    EXPECT_EQ(Names(), QStringList{u"Other"_s});
+    EXPECT_EQ(TaskFiles(), QStringList{u"Other.tsk"_s});
+}
+
 // A write cut short (here by a full disk) leaves every file as it was before the save.
 TEST_F(TaskTest, FailedWriteLeavesOldFiles)
 {

@@ -319,4 +319,40 @@ TEST(XmlDocument, FailedSaveLeavesOldFile)
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{u"App.xml"_s});
 }
 
+// A document of everyday size is still in the file object's buffer when the disk fills up; and
+// what does not read back never replaces the old file. Either way the document stays as it was.
+TEST(XmlDocument, SaveThatFailsOrDoesNotReadBackKeepsFileAndDocument)
+{
+    const struct
+    {
+        const char *Why;
+        QString Attributes;
+        rlim_t Limit;
+    } cases[] = {
+        {"full disk", u"big=\"%1\""_s.arg(QString(300, u'x')), 200},
+        {"unreadable", u"a=\"<\""_s, RLIM_INFINITY},
+    };
+    for (const auto &c : cases) {
+        QTemporaryDir dir;
+        const QString fileName = dir.filePath(u"App.xml"_s);
+        const QByteArray old = Header + "<r a=\"1\"><c ld=\"0\"><d/></c></r>";
+        WriteAll(fileName, old);
+
+        TyaXMLDocument doc;
+        doc.LoadFromFile(fileName);
+        doc.Root()->SetText(c.Attributes);
+        const std::string before = Dump(*doc.Root());
+        {
+            const FileSizeLimit fullDisk(c.Limit);
+            EXPECT_THROW(doc.SaveToFile(fileName), FileError) << c.Why;
+        }
+        EXPECT_EQ(ReadAll(fileName), old) << c.Why;
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{u"App.xml"_s}) << c.Why;
+        EXPECT_EQ(Dump(*doc.Root()), before) << c.Why;
+        // The unloaded children still come from the old file.
+        doc.LoadItem(doc.Root()->Items(0));
+        EXPECT_EQ(Dump(*doc.Root()->Items(0)), "c(d)*") << c.Why;
+    }
+}
+
 }

@@ -102,6 +102,22 @@ TEST_F(Language, NamesWithAndWithoutExtensionLoadTheSameFile)
     }
 }
 
+// A pack name comes from a settings file: it never reads a file outside the pack folder.
+TEST_F(Language, NamesLeadingOutOfThePackFolderLoadNothing)
+{
+    FHome.WriteFile(QStringLiteral("x.ini"), "[Res]\r\nrsReady=Outside\r\n");
+    FHome.WriteFile(QStringLiteral("Secret.en"), "[Res]\r\nrsReady=Outside\r\n");
+    const QString absolute = FHome.WriteFile(QStringLiteral("Other/abs.en"), "[Res]\r\nrsReady=Outside\r\n");
+    WritePack(QStringLiteral("Sub/Inner.en"), "[Res]\r\nrsReady=Inner\r\n");
+    TyaLanguageMaster master;
+    for (const QString &name : {QStringLiteral("../x.ini"), QStringLiteral("../Secret"), QStringLiteral("Sub/../../x.ini"),
+                                QStringLiteral("..\\Secret"), absolute, QStringLiteral("Sub/Inner")}) {
+        GetLanguageStrings()->Clear();
+        master.Load(name);
+        EXPECT_EQ(Text("rsReady"), QStringLiteral("built-in")) << name.toStdString();
+    }
+}
+
 TEST_F(Language, MissingPackKeepsTheLoadedTexts)
 {
     WritePack(QStringLiteral("Deutsch.en"), "[Res]\r\nrsReady=Bereit\r\n");
