@@ -67,6 +67,21 @@ protected:
         WaitForWorkers();
         return finished;
     }
+    // Queues ACount files that stall before they finish, without retries, and starts them.
+    void StartStalledFiles(TestSite &ASite, int ACount)
+    {
+        TestSite::Reply slow;
+        slow.ContentType = "image/jpeg";
+        slow.Body = std::string(50000, 'x');
+        slow.StallMs = 400;
+        for (int i = 0; i < ACount; ++i) {
+            ASite.Add("/s" + std::to_string(i) + ".jpg", slow);
+            Controller.AddTask(ASite.Url("/s" + std::to_string(i) + ".jpg"), QString(), ypsNone, QString(), QString(),
+                               false);
+        }
+        Controller.DownloadInfo().RetryCount = 0;
+        Controller.Start(ydmNormal);
+    }
     QStringList SavedFiles() const
     {
         QStringList files;
@@ -177,17 +192,7 @@ TEST_F(DownloadEngineTest, AFailedUrlHoldingAHashReachesTheRunFlowWhole)
 TEST_F(DownloadEngineTest, StopLeavesNoFileAndANewStartFinishes)
 {
     TestSite site;
-    TestSite::Reply slow;
-    slow.ContentType = "image/jpeg";
-    slow.Body = std::string(50000, 'x');
-    slow.StallMs = 400;
-    for (int i = 0; i < 5; ++i) {
-        site.Add("/s" + std::to_string(i) + ".jpg", slow);
-        Controller.AddTask(site.Url("/s" + std::to_string(i) + ".jpg"), QString(), ypsNone, QString(), QString(),
-                           false);
-    }
-    Controller.DownloadInfo().RetryCount = 0;
-    Controller.Start(ydmNormal);
+    StartStalledFiles(site, 5);
     ASSERT_TRUE(WaitFor([&] { return site.Total("GET") >= 3; }));
     Controller.Stop();
     WaitForWorkers();
@@ -294,17 +299,7 @@ TEST_F(DownloadEngineTest, ABusyServerIsAskedAgainNoSoonerThanItSays)
 TEST_F(DownloadEngineTest, ARestartDuringARunReportsNoStoppedClient)
 {
     TestSite site;
-    TestSite::Reply slow;
-    slow.ContentType = "image/jpeg";
-    slow.Body = std::string(50000, 'x');
-    slow.StallMs = 400;
-    for (int i = 0; i < 3; ++i) {
-        site.Add("/s" + std::to_string(i) + ".jpg", slow);
-        Controller.AddTask(site.Url("/s" + std::to_string(i) + ".jpg"), QString(), ypsNone, QString(), QString(),
-                           false);
-    }
-    Controller.DownloadInfo().RetryCount = 0;
-    Controller.Start(ydmNormal);
+    StartStalledFiles(site, 3);
     ASSERT_TRUE(WaitFor([&] { return site.Total("GET") >= 3; }));
     Controller.Start(ydmRestart);
     ASSERT_TRUE(WaitFor([&] { return Finished > 0; }));
