@@ -263,7 +263,7 @@ const SegmentCase kSegmentCases[] = {
     {102400, "bytes", 5, {""}},   // not worth splitting
     {200000, "none", 5, {""}},    // ranges not served
     {200000, "", 5, {""}},        // nor with an empty unit
-    {0, "bytes", 5, {""}},        // an empty file: finished, nothing written
+    {0, "bytes", 5, {""}},        // an empty file: saved empty
 };
 
 }
@@ -285,10 +285,8 @@ TEST_F(DownloadClientTest, FilesAreSplitOnlyWhenTheServerServesRanges)
         EXPECT_EQ(Server.GetRanges(path), c.Ranges) << path;
         EXPECT_EQ(run.Ends, 1);
         const QString name = QString::fromStdString(path.substr(1));
-        if (c.Size) {
-            EXPECT_EQ(Saved(name), Bytes(reply.Body)) << path;
-        }
-        EXPECT_EQ(Entries(), c.Size ? QStringList{name} : QStringList()) << path;
+        EXPECT_EQ(Saved(name), Bytes(reply.Body)) << path;
+        EXPECT_EQ(Entries(), QStringList{name}) << path;
         QFile::remove(Folder() + name);
     }
 }

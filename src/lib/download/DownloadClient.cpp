@@ -539,7 +539,8 @@ void TyaDownloadClient::SaveToFile(const QString &AFileName)
             throw FileError(QStringLiteral("Cannot read %1: %2").arg(FTempFileName, data.errorString()));
         OnSave(this, AFileName, &data, saved);
     }
-    if (saved || FDownloadedBytes <= 0 || AFileName.isEmpty()) {
+    // An empty answer is an empty file, not a missing one.
+    if (saved || AFileName.isEmpty()) {
         RemoveTempFile();
         return;
     }
