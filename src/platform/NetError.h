@@ -9,7 +9,8 @@
 class NetError : public std::runtime_error
 {
 public:
-    enum Kind { Failure, HttpStatus, TimedOut, Aborted };
+    // Certificate: the TLS peer or the trusted authorities were refused; trying again cannot help.
+    enum Kind { Failure, HttpStatus, TimedOut, Aborted, Certificate };
 
     NetError(Kind AKind, const QString &AMessage, int AStatusCode = 0);
 

@@ -175,7 +175,7 @@ void TyaHTTPGetHeadThread::GetHead(NetClient *AClient)
 
 TyaObjectErrorType TyaHTTPGetHeadThread::GetErrorType() const
 {
-    return FErrorStatus == 404 ? yetFinal : yetNormal;
+    return FErrorStatus == 404 || FCertificateFailed ? yetFinal : yetNormal;
 }
 
 bool TyaHTTPGetHeadThread::OnRedirect(const QString &ATarget)
@@ -230,7 +230,7 @@ void TyaHTTPDownloadThread::Download(NetClient *AClient)
 
 TyaObjectErrorType TyaHTTPDownloadThread::GetErrorType() const
 {
-    return FErrorStatus == 404 ? yetFinal : TyaDownloadThread::GetErrorType();
+    return FErrorStatus == 404 || FCertificateFailed ? yetFinal : TyaDownloadThread::GetErrorType();
 }
 
 bool TyaHTTPDownloadThread::IsRangeAnswer(const HttpResponse &AResponse) const

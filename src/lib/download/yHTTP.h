@@ -59,7 +59,8 @@ public:
 };
 
 // HEAD for the header record's RemoteFile. A server that refuses HEAD (405, 501), closes the
-// connection or does not answer in time leaves the size unknown; 404 is a final failure.
+// connection or does not answer in time leaves the size unknown; 404 and a refused certificate
+// are final failures.
 class TyaHTTPGetHeadThread : public TyaGetHeadThread
 {
     Q_OBJECT
@@ -98,7 +99,7 @@ public:
 protected:
     TyaTCPClientClass GetTCPClientClass() const override;
     void Download(NetClient *AClient) override;
-    // yetFinal for a 404, yetNormal otherwise.
+    // yetFinal for a 404 or a refused certificate, yetNormal otherwise.
     TyaObjectErrorType GetErrorType() const override;
 
 private:

@@ -73,6 +73,8 @@ bool TyaThread::RunCatching(const std::function<void()> &AWork)
 void TyaThread::CatchFailure(const std::exception &AError)
 {
     FErrMsg = ExceptionText(AError);
-    if (const auto *net = dynamic_cast<const NetError *>(&AError))
+    if (const auto *net = dynamic_cast<const NetError *>(&AError)) {
         FErrorStatus = net->StatusCode();
+        FCertificateFailed = net->ErrorKind() == NetError::Certificate;
+    }
 }

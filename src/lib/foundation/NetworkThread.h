@@ -48,4 +48,6 @@ protected:
     QString FErrMsg;
     // The HTTP status of a failed request, 0 for other failures.
     int FErrorStatus = 0;
+    // The TLS peer's certificate was refused: another try would fail the same way.
+    bool FCertificateFailed = false;
 };
