@@ -9,7 +9,7 @@
 struct CrawlOptions
 {
     std::optional<int> Depth;
-    std::optional<QString> Types;
+    std::optional<QString> Types; // ";"-joined extensions; empty wants every link
     std::optional<int> Threads;
     std::optional<int> TimeOut;
     std::optional<int> SiteRule;

@@ -2,51 +2,50 @@
 
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFileInfo>
 #include <QHash>
+#include <QSet>
 #include <QTimer>
 
 #include <atomic>
 #include <csignal>
 #include <cstdio>
+#include <deque>
 
 #include <unistd.h>
 
 #include "Console.h"
+#include "FileTypeList.h"
+#include "ProgressText.h"
+#include "SaveFolder.h"
 #include "data/Settings.h"
+#include "download/DownloadClient.h"
+#include "download/SaveNames.h"
 #include "foundation/yLanguage.h"
+#include "foundation/yUrlInfo.h"
+#include "foundation/yUrlUtils.h"
+#include "platform/RequestOptions.h"
+#include "platform/WorkerThread.h"
 #include "run/RunFlow.h"
 #include "run/StartUrl.h"
-#include "download/DownloadClient.h"
-#include "platform/WorkerThread.h"
 
 namespace {
 
 std::atomic<bool> gInterrupted{false};
 
-void OnInterrupt(int)
+void OnInterrupt(int ASignal)
 {
     gInterrupted.store(true);
+    // A second Ctrl-C ends the program at once, should stopping hang.
+    std::signal(ASignal, SIG_DFL);
 }
 
-QString SizeText(qint64 ABytes)
-{
-    const QString text = GetFileSizeText(ABytes);
-    return text.isEmpty() ? QStringLiteral("0") : text;
-}
-
-QString DurationText(qint64 AMilliseconds)
-{
-    const qint64 seconds = AMilliseconds / 1000;
-    return seconds >= 60 ? QStringLiteral("%1m%2s").arg(seconds / 60).arg(seconds % 60, 2, 10, QChar(u'0'))
-                         : QStringLiteral("%1.%2s").arg(seconds).arg((AMilliseconds % 1000) / 100);
-}
-
-// Bytes received so far for every entry of the run (its latest attempt), and what is known
-// of the sizes.
-struct Progress
+// What is known of the bytes of each entry of the run: received by its latest attempt, and
+// its size when announced.
+struct ByteCounts
 {
     QHash<quint64, qint64> Received;
-    QHash<quint64, qint64> Total;
+    QHash<quint64, qint64> Size;
 
     qint64 Bytes() const
     {
@@ -55,25 +54,101 @@ struct Progress
             bytes += received;
         return bytes;
     }
-    qint64 Known() const
-    {
-        qint64 known = 0;
-        for (qint64 total : Total)
-            known += total;
-        return known;
-    }
 };
+
+// The speed over the last few seconds, so that a stall shows soon.
+class SpeedMeter
+{
+public:
+    qint64 Sample(qint64 AMilliseconds, qint64 ABytes)
+    {
+        FSamples.push_back({AMilliseconds, ABytes});
+        while (FSamples.size() > 2 && AMilliseconds - FSamples.front().first > 5000)
+            FSamples.pop_front();
+        const qint64 span = AMilliseconds - FSamples.front().first;
+        return span > 0 ? (ABytes - FSamples.front().second) * 1000 / span : 0;
+    }
+
+private:
+    std::deque<std::pair<qint64, qint64>> FSamples;
+};
+
+ProgressText::DownloadState DownloadState(TyaDownloadController &ADownload, const ByteCounts &ACounts)
+{
+    ProgressText::DownloadState state;
+    state.Total = ADownload.DownloadItemCount();
+    state.Bytes = ACounts.Bytes();
+    int known = 0;
+    int unknownLeft = 0;
+    qint64 largest = -1;
+    for (int i = 0; i < state.Total; ++i) {
+        const TyaDownloadItem *item = ADownload.GetDownloadItem(i);
+        const TyaPersistentState itemState = item->State();
+        const qint64 size = ACounts.Size.value(item->Id(), item->FileSize());
+        const qint64 received = ACounts.Received.value(item->Id());
+        if (itemState == ypsFinished || itemState == ypsFailed)
+            ++state.Ended;
+        if (itemState == ypsStarting && qMax(size, received) > largest) {
+            largest = qMax(size, received);
+            state.Current = GetUrlFileName(item->Url());
+        }
+        if (itemState == ypsFailed)
+            continue;
+        if (size > 0) {
+            ++known;
+            state.KnownTotal += size;
+            state.KnownDone += qMin(size, received);
+        } else if (itemState != ypsFinished) {
+            ++unknownLeft;
+        }
+    }
+    // Files of unknown size are guessed at the average of the known ones.
+    if (known > 0)
+        state.Left = state.KnownTotal - state.KnownDone + unknownLeft * (state.KnownTotal / known);
+    else if (unknownLeft == 0)
+        state.Left = 0;
+    return state;
+}
+
+// The reason of a failure on one line.
+QString Reason(QString AMessage)
+{
+    AMessage.replace(QStringLiteral("\r\n"), QStringLiteral(": "));
+    return Console::OneLineField(AMessage.trimmed());
+}
+
+bool SameUrl(QString AFirst, QString ASecond)
+{
+    GetUrlInfo()->CheckUrl(AFirst, QString());
+    GetUrlInfo()->CheckUrl(ASecond, QString());
+    return AFirst == ASecond;
+}
+
+bool CheckOptions(const DownloadOptions &AOptions, QString &AError)
+{
+    if (!CheckCrawlOptions(AOptions.Crawl, AError)
+        || !Console::CheckRange(AOptions.Jobs, TyaDownloadSettings::DownloadCountRange, "--jobs", AError)
+        || !Console::CheckRange(AOptions.Split, {1, 10}, "--split", AError)
+        || !Console::CheckRange(AOptions.Retries, {0, TyaDownloadSettings::RetryCountRange.Max}, "--retries", AError)
+        || !Console::CheckRange(AOptions.SaveScheme, {0, 2}, "--save-scheme", AError))
+        return false;
+    if (AOptions.NoClobber && AOptions.Overwrite) {
+        AError = QStringLiteral("--no-clobber and --overwrite exclude each other");
+        return false;
+    }
+    if (!AOptions.CaCertificate.isEmpty() && !QFileInfo(AOptions.CaCertificate).isReadable()) {
+        AError = QStringLiteral("cannot read the certificate file %1").arg(AOptions.CaCertificate);
+        return false;
+    }
+    return true;
+}
 
 }
 
 int RunDownloadCommand(const DownloadOptions &AOptions)
 {
     QString error;
-    const CrawlOptions &crawl = AOptions.Crawl;
-    if (!CheckCrawlOptions(crawl, error) || !Console::CheckRange(AOptions.Jobs, 1, 1000, "--jobs", error)
-        || !Console::CheckRange(AOptions.Split, 1, 10, "--split", error)
-        || !Console::CheckRange(AOptions.Retries, 0, 1000, "--retries", error)
-        || !Console::CheckRange(AOptions.SaveScheme, 0, 2, "--save-scheme", error)) {
+    if (!CheckOptions(AOptions, error)) {
         Console::WriteError(error);
         return Console::ExitUsage;
     }
@@ -93,10 +168,24 @@ int RunDownloadCommand(const DownloadOptions &AOptions)
             return Console::ExitUsage;
         }
     }
+    SaveFolder folder(AOptions.Output.value_or(QString()));
+    if (!folder.Make()) {
+        Console::WriteError(QStringLiteral("cannot make the save folder %1").arg(folder.Path()));
+        return Console::ExitUsage;
+    }
+
+    RequestOptions request;
+    request.UserAgent = AOptions.UserAgent.value_or(QStringLiteral("Trovex/" TROVEX_VERSION));
+    request.CaCertificate = AOptions.CaCertificate;
+    request.VerifyPeer = !AOptions.NoCheckCertificate;
+    SetRequestOptions(request);
+    if (AOptions.NoCheckCertificate)
+        Console::WriteError(QStringLiteral("warning: certificates are not checked (--no-check-certificate)"));
 
     // The settings are read as the window reads them, and never written from here.
     TyaDownloadSettings settings;
     settings.Read();
+    const CrawlOptions &crawl = AOptions.Crawl;
     if (AOptions.Jobs)
         settings.SetDownloadCount(*AOptions.Jobs);
     if (AOptions.Split)
@@ -109,117 +198,177 @@ int RunDownloadCommand(const DownloadOptions &AOptions)
         settings.SetAnalyzeReadTimeOut(*crawl.TimeOut);
     settings.SetOpenFolderAfterDownload(false);
 
+    const int saveScheme = AOptions.SaveScheme.value_or(0);
     TyaDownloadController download;
-    download.DownloadInfo().SaveType = AOptions.SaveScheme.value_or(0);
+    download.DownloadInfo().SaveType = saveScheme;
     TyaRunFlow flow(settings, download);
     flow.OnPrepareAnalysis = [&](TyaAnalysisInfo *AInfo) {
         if (crawl.Depth)
             AInfo->SetMaxDepth(unsigned(*crawl.Depth));
-        if (crawl.Types)
-            AInfo->SetFileTypes(*crawl.Types);
+        AInfo->SetFileTypes(crawl.Types.value_or(DefaultCliFileTypes()));
         if (crawl.SiteRule)
             AInfo->SetLimits(*crawl.SiteRule);
     };
 
     const bool live = !AOptions.Quiet && isatty(fileno(stdout));
     const bool lines = !AOptions.Quiet && !live;
-    bool folderFailed = false;
-    QEventLoop loop;
-    QElapsedTimer clock;
-    clock.start();
-    Progress progress;
-
-    flow.OnShowInfo = [&](const QString &AText) {
-        folderFailed = true;
-        Console::WriteError(AText);
-    };
-    int pageErrors = 0;
-    flow.OnFailure = [&](const QString &AUrl, const QString &AMessage) {
-        if (flow.Status() == ytsAnalysising)
-            ++pageErrors;
+    const auto clearLine = [live] {
         if (live)
             Console::WriteOut(QStringLiteral("\r\x1b[K"));
-        QString message = AMessage;
-        message.replace(QStringLiteral("\r\n"), QStringLiteral(": "));
-        Console::WriteErrorLine(AUrl + QStringLiteral(": ") + Console::OneLineField(message));
     };
+    const auto saveName = [&](const TyaDownloadItem *AItem) {
+        return GetUrlHelper()->GetSaveFileName(AItem->Url(), AItem->TagText(), folder.Path(), saveScheme);
+    };
+    if (!AOptions.Quiet)
+        Console::WriteOut(QStringLiteral("Saving to: %1\n").arg(folder.Path()));
+
+    bool folderFailed = false;
+    flow.OnShowInfo = [&](const QString &AText) {
+        folderFailed = true;
+        clearLine();
+        Console::WriteError(AText);
+    };
+    int filesFound = 0;
+    int kept = 0; // skipped because the file exists
+    flow.OnFileFound = [&](TyaDownloadItem *AItem) {
+        ++filesFound;
+        const int last = download.DownloadItemCount() - 1;
+        if (!AOptions.NoClobber || download.GetDownloadItem(last) != AItem || !QFileInfo::exists(saveName(AItem)))
+            return;
+        ++kept;
+        if (lines)
+            Console::WriteOut(QStringLiteral("exists\t") + Console::OneLineField(AItem->Url()) + u'\n');
+        download.DeleteTask(last);
+    };
+    bool startFailed = false;
+    flow.OnFailure = [&](const QString &AUrl, const QString &AMessage) {
+        // Files are told once they have failed for good, below; pages fail only once.
+        if (flow.Status() != ytsAnalysising)
+            return;
+        clearLine();
+        if (SameUrl(AUrl, url)) {
+            startFailed = true;
+            Console::WriteError(QStringLiteral("cannot fetch the start page: ") + Reason(AMessage));
+            return;
+        }
+        // Another page that cannot be read costs only the files it would have named.
+        Console::WriteErrorLine(AUrl + QStringLiteral(": ") + Reason(AMessage));
+    };
+    QSet<quint64> toldFailed;
+    const auto tellIfFailed = [&](TyaDownloadItem *AItem) {
+        if (AItem->State() != ypsFailed || toldFailed.contains(AItem->Id()))
+            return;
+        toldFailed.insert(AItem->Id());
+        clearLine();
+        if (lines)
+            Console::WriteOut(QStringLiteral("failed\t") + Console::OneLineField(AItem->Url()) + u'\n');
+        Console::WriteErrorLine(AItem->Url() + QStringLiteral(": ") + Reason(AItem->ErrorMsg()));
+    };
+
+    QEventLoop loop;
     bool ended = false;
     bool finishedByItself = false;
+    bool stopped = false;
     flow.OnAllFinished = [&](TyaTaskStatus) {
         ended = true;
         finishedByItself = !folderFailed;
         loop.quit();
     };
+    ByteCounts counts;
     download.OnProgressChange = [&](TyaDownloadClient *AClient) {
         const quint64 id = AClient->DownloadInfo()->Id();
-        progress.Received[id] = AClient->DownloadedBytes();
-        progress.Total[id] = AClient->TotalBytes();
+        counts.Received[id] = AClient->DownloadedBytes();
+        if (AClient->TotalBytes() > 0)
+            counts.Size[id] = AClient->TotalBytes();
     };
     download.OnTaskStateChanged = [&](TyaDownloadItem *AItem) {
-        if (AItem->State() == ypsFinished && lines)
-            Console::WriteOut(QStringLiteral("finished\t") + Console::OneLineField(AItem->Url()) + u'\n');
-        if (AItem->State() == ypsFailed && lines)
-            Console::WriteOut(QStringLiteral("failed\t") + Console::OneLineField(AItem->Url()) + u'\n');
-        // A file of unannounced size reports no progress; its size counts once it is saved.
-        if (AItem->State() == ypsFinished)
-            progress.Received[AItem->Id()] = qMax(progress.Received.value(AItem->Id()), AItem->FileSize());
+        switch (AItem->State()) {
+        case ypsStarting:
+            if (AOptions.Overwrite && QFileInfo(saveName(AItem)).isFile())
+                QFile::remove(saveName(AItem));
+            break;
+        case ypsFinished:
+            // A file of unannounced size reports no progress; its size counts once it is saved.
+            counts.Received[AItem->Id()] = qMax(counts.Received.value(AItem->Id()), AItem->FileSize());
+            if (lines)
+                Console::WriteOut(QStringLiteral("finished\t") + Console::OneLineField(AItem->Url()) + u'\n');
+            break;
+        case ypsFailed:
+            // A retry takes the entry back to pending within this report: only what stays failed
+            // afterwards has failed for good.
+            QTimer::singleShot(0, &loop, [&tellIfFailed, AItem] { tellIfFailed(AItem); });
+            break;
+        default:
+            break;
+        }
     };
 
+    QElapsedTimer clock;
+    clock.start();
+    SpeedMeter speed;
     QTimer ticker;
+    // At most five redraws a second.
     ticker.setInterval(200);
     QObject::connect(&ticker, &QTimer::timeout, [&] {
-        if (gInterrupted.exchange(false)) {
+        if (gInterrupted.load()) {
+            stopped = true;
             flow.Stop();
-            ended = true;
             loop.quit();
             return;
         }
-        if (!live || flow.Status() != ytsDownloading)
+        if (!live)
             return;
-        const int total = download.DownloadItemCount();
-        const int ended = download.GetStateCount(ypsFinished) + download.GetStateCount(ypsFailed);
-        const qint64 bytes = progress.Bytes();
-        const qint64 elapsed = qMax<qint64>(1, clock.elapsed());
-        const qint64 speed = bytes * 1000 / elapsed;
-        const qint64 known = progress.Known();
-        QString left;
-        if (speed > 0 && known > bytes)
-            left = QStringLiteral(", %1 left").arg(DurationText((known - bytes) * 1000 / speed));
-        Console::WriteOut(QStringLiteral("\r\x1b[K%1 of %2 files, %3, %4/s%5")
-                              .arg(ended)
-                              .arg(total)
-                              .arg(SizeText(bytes), SizeText(speed), left));
+        QString text;
+        if (flow.Status() == ytsAnalysising) {
+            const TyaAnalysisHelper *helper = flow.Analysis().Helper();
+            text = ProgressText::Analysis(helper->ReadedCount(), helper->PendingCount(), filesFound);
+        } else if (flow.Status() == ytsDownloading) {
+            ProgressText::DownloadState state = DownloadState(download, counts);
+            state.Speed = speed.Sample(clock.elapsed(), state.Bytes);
+            text = ProgressText::Download(state);
+        } else {
+            return;
+        }
+        Console::WriteOut(QStringLiteral("\r\x1b[K") + ProgressText::FitToWidth(text, ProgressText::TerminalWidth()));
     });
     ticker.start();
     std::signal(SIGINT, OnInterrupt);
     std::signal(SIGTERM, OnInterrupt);
 
-    if (inputUrls.isEmpty() && AOptions.InputFile.isEmpty())
-        flow.DownloadCommand(url, AOptions.Output.value_or(QString()));
+    if (AOptions.InputFile.isEmpty())
+        flow.DownloadCommand(url, folder.Path());
     else
-        flow.DownloadUrls(inputUrls, AOptions.Output.value_or(QString()));
+        flow.DownloadUrls(inputUrls, folder.Path());
     if (!ended)
         loop.exec();
     ticker.stop();
 
     // Stopped or done: nothing may outlive the program's globals.
     WorkerThread::WaitForAll();
+    for (int i = 0; i < download.DownloadItemCount(); ++i)
+        tellIfFailed(download.GetDownloadItem(i));
+    folder.RemoveIfEmpty();
 
-    if (live)
-        Console::WriteOut(QStringLiteral("\r\x1b[K"));
-    if (!AOptions.Quiet && finishedByItself)
-        Console::WriteOut(GetLanguageString(QStringLiteral("rsAllFinished"), QStringLiteral("All done.")) + u'\n');
+    clearLine();
     const int finished = download.GetStateCount(ypsFinished);
     const int failed = download.GetStateCount(ypsFailed);
     const int skipped = download.DownloadItemCount() - finished - failed;
     if (!AOptions.Quiet) {
+        if (stopped)
+            Console::WriteOut(GetLanguageString(QStringLiteral("rsStopOperate"), QStringLiteral("Stopped.")) + u'\n');
+        else if (finishedByItself && !startFailed)
+            Console::WriteOut(GetLanguageString(QStringLiteral("rsAllFinished"), QStringLiteral("All done.")) + u'\n');
         Console::WriteOut(QStringLiteral("%1 finished, %2 failed, %3 skipped, %4 in %5\n")
                               .arg(finished)
                               .arg(failed)
-                              .arg(skipped)
-                              .arg(SizeText(progress.Bytes()), DurationText(clock.elapsed())));
+                              .arg(skipped + kept)
+                              .arg(ProgressText::Bytes(counts.Bytes()), ProgressText::Duration(clock.elapsed())));
+        if (finished > 0)
+            Console::WriteOut(QStringLiteral("Saved to: %1\n").arg(folder.Path()));
     }
+    if (stopped)
+        return Console::ExitStopped;
     if (folderFailed)
         return Console::ExitUsage;
-    return failed > 0 || skipped > 0 || pageErrors > 0 ? Console::ExitFailures : Console::ExitOk;
+    return startFailed || failed > 0 || skipped > 0 ? Console::ExitFailures : Console::ExitOk;
 }
