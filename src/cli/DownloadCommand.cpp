@@ -2,19 +2,19 @@
 
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFile>
 #include <QFileInfo>
-#include <QHash>
 #include <QSet>
 #include <QTimer>
 
 #include <atomic>
 #include <csignal>
 #include <cstdio>
-#include <deque>
 
 #include <unistd.h>
 
 #include "Console.h"
+#include "DownloadProgress.h"
 #include "FileTypeList.h"
 #include "ProgressText.h"
 #include "SaveFolder.h"
@@ -23,7 +23,6 @@
 #include "download/SaveNames.h"
 #include "foundation/yLanguage.h"
 #include "foundation/yUrlInfo.h"
-#include "foundation/yUrlUtils.h"
 #include "platform/RequestOptions.h"
 #include "platform/WorkerThread.h"
 #include "run/RunFlow.h"
@@ -38,76 +37,6 @@ void OnInterrupt(int ASignal)
     gInterrupted.store(true);
     // A second Ctrl-C ends the program at once, should stopping hang.
     std::signal(ASignal, SIG_DFL);
-}
-
-// What is known of the bytes of each entry of the run: received by its latest attempt, and
-// its size when announced.
-struct ByteCounts
-{
-    QHash<quint64, qint64> Received;
-    QHash<quint64, qint64> Size;
-
-    qint64 Bytes() const
-    {
-        qint64 bytes = 0;
-        for (qint64 received : Received)
-            bytes += received;
-        return bytes;
-    }
-};
-
-// The speed over the last few seconds, so that a stall shows soon.
-class SpeedMeter
-{
-public:
-    qint64 Sample(qint64 AMilliseconds, qint64 ABytes)
-    {
-        FSamples.push_back({AMilliseconds, ABytes});
-        while (FSamples.size() > 2 && AMilliseconds - FSamples.front().first > 5000)
-            FSamples.pop_front();
-        const qint64 span = AMilliseconds - FSamples.front().first;
-        return span > 0 ? (ABytes - FSamples.front().second) * 1000 / span : 0;
-    }
-
-private:
-    std::deque<std::pair<qint64, qint64>> FSamples;
-};
-
-ProgressText::DownloadState DownloadState(TyaDownloadController &ADownload, const ByteCounts &ACounts)
-{
-    ProgressText::DownloadState state;
-    state.Total = ADownload.DownloadItemCount();
-    state.Bytes = ACounts.Bytes();
-    int known = 0;
-    int unknownLeft = 0;
-    qint64 largest = -1;
-    for (int i = 0; i < state.Total; ++i) {
-        const TyaDownloadItem *item = ADownload.GetDownloadItem(i);
-        const TyaPersistentState itemState = item->State();
-        const qint64 size = ACounts.Size.value(item->Id(), item->FileSize());
-        const qint64 received = ACounts.Received.value(item->Id());
-        if (itemState == ypsFinished || itemState == ypsFailed)
-            ++state.Ended;
-        if (itemState == ypsStarting && qMax(size, received) > largest) {
-            largest = qMax(size, received);
-            state.Current = GetUrlFileName(item->Url());
-        }
-        if (itemState == ypsFailed)
-            continue;
-        if (size > 0) {
-            ++known;
-            state.KnownTotal += size;
-            state.KnownDone += qMin(size, received);
-        } else if (itemState != ypsFinished) {
-            ++unknownLeft;
-        }
-    }
-    // Files of unknown size are guessed at the average of the known ones.
-    if (known > 0)
-        state.Left = state.KnownTotal - state.KnownDone + unknownLeft * (state.KnownTotal / known);
-    else if (unknownLeft == 0)
-        state.Left = 0;
-    return state;
 }
 
 // The reason of a failure on one line.
@@ -274,12 +203,11 @@ int RunDownloadCommand(const DownloadOptions &AOptions)
         finishedByItself = !folderFailed;
         loop.quit();
     };
-    ByteCounts counts;
+    DownloadProgress progress;
     download.OnProgressChange = [&](TyaDownloadClient *AClient) {
         const quint64 id = AClient->DownloadInfo()->Id();
-        counts.Received[id] = AClient->DownloadedBytes();
-        if (AClient->TotalBytes() > 0)
-            counts.Size[id] = AClient->TotalBytes();
+        progress.SetReceived(id, AClient->DownloadedBytes());
+        progress.SetSize(id, AClient->TotalBytes());
     };
     download.OnTaskStateChanged = [&](TyaDownloadItem *AItem) {
         switch (AItem->State()) {
@@ -288,8 +216,7 @@ int RunDownloadCommand(const DownloadOptions &AOptions)
                 QFile::remove(saveName(AItem));
             break;
         case ypsFinished:
-            // A file of unannounced size reports no progress; its size counts once it is saved.
-            counts.Received[AItem->Id()] = qMax(counts.Received.value(AItem->Id()), AItem->FileSize());
+            progress.SetSaved(AItem);
             if (lines)
                 Console::WriteOut(QStringLiteral("finished\t") + Console::OneLineField(AItem->Url()) + u'\n');
             break;
@@ -305,7 +232,6 @@ int RunDownloadCommand(const DownloadOptions &AOptions)
 
     QElapsedTimer clock;
     clock.start();
-    SpeedMeter speed;
     QTimer ticker;
     // At most five redraws a second.
     ticker.setInterval(200);
@@ -323,9 +249,7 @@ int RunDownloadCommand(const DownloadOptions &AOptions)
             const TyaAnalysisHelper *helper = flow.Analysis().Helper();
             text = ProgressText::Analysis(helper->ReadedCount(), helper->PendingCount(), filesFound);
         } else if (flow.Status() == ytsDownloading) {
-            ProgressText::DownloadState state = DownloadState(download, counts);
-            state.Speed = speed.Sample(clock.elapsed(), state.Bytes);
-            text = ProgressText::Download(state);
+            text = ProgressText::Download(progress.State(download, clock.elapsed()));
         } else {
             return;
         }
@@ -362,7 +286,7 @@ int RunDownloadCommand(const DownloadOptions &AOptions)
                               .arg(finished)
                               .arg(failed)
                               .arg(skipped + kept)
-                              .arg(ProgressText::Bytes(counts.Bytes()), ProgressText::Duration(clock.elapsed())));
+                              .arg(ProgressText::Bytes(progress.Bytes()), ProgressText::Duration(clock.elapsed())));
         if (finished > 0)
             Console::WriteOut(QStringLiteral("Saved to: %1\n").arg(folder.Path()));
     }
