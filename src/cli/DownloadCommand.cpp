@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include "Console.h"
+#include "CrawlDepth.h"
 #include "DownloadProgress.h"
 #include "FileTypeList.h"
 #include "ProgressText.h"
@@ -247,7 +248,9 @@ int RunDownloadCommand(const DownloadOptions &AOptions)
         QString text;
         if (flow.Status() == ytsAnalysising) {
             const TyaAnalysisHelper *helper = flow.Analysis().Helper();
-            text = ProgressText::Analysis(helper->ReadedCount(), helper->PendingCount(), filesFound);
+            // A file checked below the last level sits one level deeper than any page fetched.
+            const int depth = qMin(CrawlDepth(helper->RootNode()), int(flow.Analysis().AnalysisInfo()->MaxDepth()));
+            text = ProgressText::Analysis(depth, helper->ReadedCount(), helper->PendingCount(), filesFound);
         } else if (flow.Status() == ytsDownloading) {
             text = ProgressText::Download(progress.State(download, clock.elapsed()));
         } else {

@@ -64,9 +64,13 @@ QString Download(const DownloadState &AState)
     return parts.join(u' ');
 }
 
-QString Analysis(int APages, int AQueued, int AFiles)
+QString Analysis(int ADepth, int APages, int AQueued, int AFiles)
 {
-    return QStringLiteral("analysing: %1 pages fetched, %2 queued, %3 files found").arg(APages).arg(AQueued).arg(AFiles);
+    return QStringLiteral("analysing depth %1: %2 pages fetched, %3 queued, %4 files found")
+        .arg(qMax(0, ADepth))
+        .arg(APages)
+        .arg(AQueued)
+        .arg(AFiles);
 }
 
 }
