@@ -24,7 +24,6 @@
 #include "download/SaveNames.h"
 #include "foundation/yLanguage.h"
 #include "foundation/yUrlInfo.h"
-#include "platform/RequestOptions.h"
 #include "platform/WorkerThread.h"
 #include "run/RunFlow.h"
 #include "run/StartUrl.h"
@@ -66,10 +65,6 @@ bool CheckOptions(const DownloadOptions &AOptions, QString &AError)
         AError = QStringLiteral("--no-clobber and --overwrite exclude each other");
         return false;
     }
-    if (!AOptions.CaCertificate.isEmpty() && !QFileInfo(AOptions.CaCertificate).isReadable()) {
-        AError = QStringLiteral("cannot read the certificate file %1").arg(AOptions.CaCertificate);
-        return false;
-    }
     return true;
 }
 
@@ -104,13 +99,7 @@ int RunDownloadCommand(const DownloadOptions &AOptions)
         return Console::ExitUsage;
     }
 
-    RequestOptions request;
-    request.UserAgent = AOptions.UserAgent.value_or(QStringLiteral("Trovex/" TROVEX_VERSION));
-    request.CaCertificate = AOptions.CaCertificate;
-    request.VerifyPeer = !AOptions.NoCheckCertificate;
-    SetRequestOptions(request);
-    if (AOptions.NoCheckCertificate)
-        Console::WriteError(QStringLiteral("warning: certificates are not checked (--no-check-certificate)"));
+    ApplyRequestOptions(AOptions.Crawl);
 
     // The settings are read as the window reads them, and never written from here.
     TyaDownloadSettings settings;

@@ -20,9 +20,6 @@ struct DownloadOptions
     bool Quiet = false;
     bool NoClobber = false; // a file whose save name exists is skipped
     bool Overwrite = false; // a file whose save name exists is replaced
-    QString CaCertificate;
-    bool NoCheckCertificate = false;
-    std::optional<QString> UserAgent;
 };
 
 // trovex-cli [options] URL: the main window's Download command without a window: analysis,

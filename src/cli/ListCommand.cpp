@@ -24,6 +24,8 @@ int RunListCommand(const ListOptions &AOptions)
         return Console::ExitUsage;
     }
 
+    ApplyRequestOptions(crawl);
+
     // The settings are read as the window reads them, and never written from here.
     TyaDownloadSettings settings;
     settings.Read();

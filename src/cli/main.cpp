@@ -114,6 +114,10 @@ bool ReadCrawlOptions(const QCommandLineParser &AParser, const TCliOptions &AOpt
         || !IntOption(AParser, AOptions.TimeOut, ACrawl.TimeOut, AError)
         || !IntOption(AParser, AOptions.SiteRule, ACrawl.SiteRule, AError))
         return false;
+    ACrawl.CaCertificate = AParser.value(AOptions.CaCertificate);
+    ACrawl.NoCheckCertificate = AParser.isSet(AOptions.NoCheckCertificate);
+    if (AParser.isSet(AOptions.UserAgent))
+        ACrawl.UserAgent = AParser.value(AOptions.UserAgent);
     if (AParser.isSet(AOptions.Types)) {
         QString types;
         if (!ParseFileTypeList(AParser.value(AOptions.Types), types, AError))
@@ -190,10 +194,6 @@ int main(int argc, char **argv)
         download.Quiet = parser.isSet(options.Quiet);
         download.NoClobber = parser.isSet(options.NoClobber);
         download.Overwrite = parser.isSet(options.Overwrite);
-        download.CaCertificate = parser.value(options.CaCertificate);
-        download.NoCheckCertificate = parser.isSet(options.NoCheckCertificate);
-        if (parser.isSet(options.UserAgent))
-            download.UserAgent = parser.value(options.UserAgent);
         if (!ReadCrawlOptions(parser, options, download.Crawl, error)
             || !IntOption(parser, options.Jobs, download.Jobs, error)
             || !IntOption(parser, options.Split, download.Split, error)

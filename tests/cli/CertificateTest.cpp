@@ -105,6 +105,14 @@ TEST(Certificate, SelfSignedServerNeedsItsCertificateOrNoChecking)
             EXPECT_EQ(agent, test.Agent) << label;
     }
 
+    TCliRun list = RunCli({QStringLiteral("--list"), QStringLiteral("--ca-certificate"), site.Certificate(),
+                           site.Url(QStringLiteral("/"))});
+    EXPECT_EQ(list.ExitCode, 0) << list.Err.toStdString();
+    EXPECT_TRUE(list.Out.startsWith(site.Url(QStringLiteral("/a.png")).toUtf8() + '\t')) << list.Out.toStdString();
+    list = RunCli({QStringLiteral("--list"), site.Url(QStringLiteral("/"))});
+    EXPECT_EQ(list.ExitCode, 1);
+    EXPECT_TRUE(list.Out.isEmpty());
+
     // A file behind a refused certificate fails for good on its first try: one message, whatever
     // the retries.
     const TCliRun run = RunCli({QStringLiteral("-i"), QStringLiteral("-"), QStringLiteral("-r"), QStringLiteral("5"),
