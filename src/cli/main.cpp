@@ -129,7 +129,8 @@ bool ReadCrawlOptions(const QCommandLineParser &AParser, const TCliOptions &AOpt
 
 // What the option list cannot say.
 const QString kHelpEnd = QStringLiteral(
-    "\nLarge files are split into several connections only with -s or the setting PerThreadCount.\n"
+    "\nFiles are saved into the current folder unless -o names another. Large files are split into\n"
+    "several connections only with -s or the setting PerThreadCount.\n"
     "\nExit codes:\n"
     "  0    every wanted file was saved (warnings allowed)\n"
     "  1    some file or the start page failed\n"

@@ -7,6 +7,7 @@
 #include "CliRun.h"
 #include "support/TempHome.h"
 #include "support/TestNginx.h"
+#include "support/TestSite.h"
 
 TEST(DownloadCommand, DownloadsTheImagesOfAPageByteForByte)
 {
@@ -81,4 +82,24 @@ TEST(DownloadCommand, ListOfUrlsAndFailures)
         run = RunCli(arguments);
         EXPECT_EQ(run.ExitCode, 2) << arguments.join(u' ').toStdString();
     }
+}
+
+TEST(DownloadCommand, AFileFailingEveryTryIsToldOnceAfterItsRetries)
+{
+    TempHome home;
+    TestSite site;
+    TestSite::Reply broken;
+    broken.ContentType = "image/png";
+    broken.Body = "png";
+    broken.FailFirst = 1000;
+    site.Add("/broken.png", broken);
+    site.AddPage("/", "<img src='broken.png'>");
+
+    const TCliRun run = RunCli({site.Url("/"), QStringLiteral("-r"), QStringLiteral("2"), QStringLiteral("-o"),
+                                home.Path() + QStringLiteral("out")});
+    EXPECT_EQ(run.ExitCode, 1);
+    EXPECT_EQ(site.Count("HEAD", "/broken.png") + site.Count("GET", "/broken.png"), 3);
+    EXPECT_EQ(run.Err, site.Url("/broken.png").toUtf8() + ": HTTP/1.1 500 Internal Server Error\n");
+    EXPECT_EQ(run.Out.count("failed\t"), 1) << run.Out.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(home.Path() + QStringLiteral("out")));
 }
