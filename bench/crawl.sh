@@ -42,7 +42,7 @@ url="http://127.0.0.1:$NGINX_PORT/index.html"
 echo "site: $(find "$BENCH_WORK/site" -type f | wc -l) files at $url"
 
 cd "$BENCH_WORK"
-measure trovex "$build/src/cli/trovex-cli" --list -d 3 -t '' --threads 10 "$url"
+measure trovex "$build/src/cli/trovex-cli" --list -d 3 -t all --threads 10 "$url"
 measure wget2 wget2 --spider -r -l3 --max-threads=10 --no-robots -q "$url"
 echo "trovex / wget2 wall time: $(ratio trovex wget2)"
 [ -n "${BENCH_KEEP:-}" ] && { echo "kept $BENCH_WORK"; trap - EXIT; exit 0; }

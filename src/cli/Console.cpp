@@ -33,11 +33,11 @@ QString OneLineField(QString AText)
     return AText;
 }
 
-bool CheckRange(const std::optional<int> &AValue, int AMin, int AMax, const char *AName, QString &AError)
+bool CheckRange(const std::optional<int> &AValue, TyaSettingRange ARange, const char *AName, QString &AError)
 {
-    if (!AValue || (*AValue >= AMin && *AValue <= AMax))
+    if (!AValue || ARange.Clamp(*AValue) == *AValue)
         return true;
-    AError = QStringLiteral("%1 must be between %2 and %3").arg(QLatin1StringView(AName)).arg(AMin).arg(AMax);
+    AError = QStringLiteral("%1 must be between %2 and %3").arg(QLatin1StringView(AName)).arg(ARange.Min).arg(ARange.Max);
     return false;
 }
 

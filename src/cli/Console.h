@@ -5,6 +5,8 @@
 
 #include <optional>
 
+#include "data/Settings.h"
+
 // The process's standard streams, as the commands of trovex-cli use them.
 namespace Console {
 
@@ -13,8 +15,10 @@ enum ExitCode : int {
     ExitOk = 0,
     // The command ran, but some of its work failed.
     ExitFailures = 1,
-    // Bad arguments, or a file that cannot be read.
+    // Bad arguments, a file that cannot be read, or a save folder that cannot be made.
     ExitUsage = 2,
+    // Stopped by Ctrl-C (SIGINT) or SIGTERM, as shells report a death by SIGINT.
+    ExitStopped = 130,
 };
 
 inline const QString ProgramName = QStringLiteral("trovex-cli");
@@ -27,8 +31,8 @@ void WriteError(const QString &AMessage);
 void WriteErrorLine(const QString &ALine);
 // The text with tabs and line breaks made blanks, so that it stays one field of one line.
 QString OneLineField(QString AText);
-// A numeric option that is unset or within AMin..AMax; otherwise the message is in AError.
-bool CheckRange(const std::optional<int> &AValue, int AMin, int AMax, const char *AName, QString &AError);
+// A numeric option that is unset or within ARange; otherwise the message is in AError.
+bool CheckRange(const std::optional<int> &AValue, TyaSettingRange ARange, const char *AName, QString &AError);
 
 // Reads the file whole, "-" being standard input; on failure the reason is in AError.
 bool ReadInput(const QString &AFileName, QByteArray &AData, QString &AError);

@@ -1,11 +1,32 @@
 #include "CrawlOptions.h"
 
+#include <QFileInfo>
+
 #include "Console.h"
+#include "data/Settings.h"
+#include "platform/RequestOptions.h"
 
 bool CheckCrawlOptions(const CrawlOptions &AOptions, QString &AError)
 {
-    return Console::CheckRange(AOptions.Depth, 0, 1000, "--depth", AError)
-           && Console::CheckRange(AOptions.Threads, 1, 1000, "--threads", AError)
-           && Console::CheckRange(AOptions.TimeOut, 1, 3600000, "--timeout", AError)
-           && Console::CheckRange(AOptions.SiteRule, 0, 2, "--site-rule", AError);
+    if (!Console::CheckRange(AOptions.Depth, {0, 1000}, "--depth", AError)
+        || !Console::CheckRange(AOptions.Threads, TyaDownloadSettings::AnalysisThreadCountRange, "--threads", AError)
+        || !Console::CheckRange(AOptions.TimeOut, TyaDownloadSettings::AnalyzeReadTimeOutRange, "--timeout", AError)
+        || !Console::CheckRange(AOptions.SiteRule, {0, 2}, "--site-rule", AError))
+        return false;
+    if (!AOptions.CaCertificate.isEmpty() && !QFileInfo(AOptions.CaCertificate).isReadable()) {
+        AError = QStringLiteral("cannot read the certificate file %1").arg(AOptions.CaCertificate);
+        return false;
+    }
+    return true;
+}
+
+void ApplyRequestOptions(const CrawlOptions &AOptions)
+{
+    RequestOptions request;
+    request.UserAgent = AOptions.UserAgent.value_or(QStringLiteral("Trovex/" TROVEX_VERSION));
+    request.CaCertificate = AOptions.CaCertificate;
+    request.VerifyPeer = !AOptions.NoCheckCertificate;
+    SetRequestOptions(request);
+    if (AOptions.NoCheckCertificate)
+        Console::WriteError(QStringLiteral("warning: certificates are not checked (--no-check-certificate)"));
 }

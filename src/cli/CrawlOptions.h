@@ -4,16 +4,23 @@
 
 #include <optional>
 
-// The crawl's options, the same for `trovex-cli URL` and `--list`; unset values come from
-// Settings.ini and the defaults of the main window.
+// The options of the crawl and its requests, the same for `trovex-cli URL` and `--list`; unset
+// values come from Settings.ini and the defaults of the main window.
 struct CrawlOptions
 {
     std::optional<int> Depth;
-    std::optional<QString> Types;
+    std::optional<QString> Types; // ";"-joined extensions; empty wants every link
     std::optional<int> Threads;
     std::optional<int> TimeOut;
     std::optional<int> SiteRule;
+    QString CaCertificate;
+    bool NoCheckCertificate = false;
+    std::optional<QString> UserAgent;
 };
 
-// Every set value within its range; otherwise false, with the message in AError.
+// Every set value within its range and the certificate file readable; otherwise false, with
+// the message in AError.
 bool CheckCrawlOptions(const CrawlOptions &AOptions, QString &AError);
+// Hands the user agent and the certificate options to every request of the process; warns
+// on standard error when certificates go unchecked.
+void ApplyRequestOptions(const CrawlOptions &AOptions);

@@ -4,9 +4,9 @@
 #include <QUrl>
 
 #include "Console.h"
+#include "FileTypeList.h"
 #include "data/Settings.h"
 #include "analysis/yAnalysis.h"
-#include "foundation/yUrlInfo.h"
 #include "run/StartUrl.h"
 #include "platform/WorkerThread.h"
 
@@ -24,13 +24,15 @@ int RunListCommand(const ListOptions &AOptions)
         return Console::ExitUsage;
     }
 
+    ApplyRequestOptions(crawl);
+
     // The settings are read as the window reads them, and never written from here.
     TyaDownloadSettings settings;
     settings.Read();
 
     TyaAnalysisController controller;
     TyaAnalysisInfo *info = controller.AnalysisInfo();
-    info->SetFileTypes(crawl.Types.value_or(GetUrlInfo()->GetDefaultFileTypes()));
+    info->SetFileTypes(crawl.Types.value_or(DefaultCliFileTypes()));
     info->SetMaxDepth(unsigned(crawl.Depth.value_or(1)));
     info->SetThreadCount(unsigned(qMax(1, crawl.Threads.value_or(settings.AnalysisThreadCount()))));
     info->SetReadTimeOut(crawl.TimeOut.value_or(settings.AnalyzeReadTimeOut()));

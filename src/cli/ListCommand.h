@@ -5,7 +5,7 @@
 #include "CrawlOptions.h"
 
 // What `trovex-cli --list` was asked; unset values come from Settings.ini and the defaults of
-// the main window (depth 1, the image types, the same-site rule).
+// the main window (depth 1, the same-site rule); the types are the web's image formats.
 struct ListOptions
 {
     QString Url;

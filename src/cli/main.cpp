@@ -3,8 +3,10 @@
 
 #include "Console.h"
 #include "DownloadCommand.h"
+#include "FileTypeList.h"
 #include "LinksCommand.h"
 #include "ListCommand.h"
+#include "data/Settings.h"
 
 namespace {
 
@@ -20,38 +22,67 @@ struct TCliOptions {
                             QStringLiteral("Analyse the site of URL and print every wanted file as it is found: "
                                            "URL, TAB, referer, TAB, tag text.")};
     QCommandLineOption Depth{{QStringLiteral("d"), QStringLiteral("depth")},
-                             QStringLiteral("Crawl depth; the start page is level 0 (default 1)."), QStringLiteral("N")};
+                             QStringLiteral("Crawl depth, 0 to 1000; the start page is level 0 (default 1)."),
+                             QStringLiteral("N")};
     QCommandLineOption Types{{QStringLiteral("t"), QStringLiteral("types")},
-                             QStringLiteral("Wanted file types, \";\"-separated (default: the image types); "
-                                            "an empty list wants every link."),
+                             QStringLiteral("Wanted file types, separated by ';' or ',': extensions with or without "
+                                            "the dot (jpg, .jpg, *.jpg), set names (image, audio, video, html, "
+                                            "archive, docs, executables, graphic) or all (every link). "
+                                            "Default: image, that is .jpg .jpeg .jpe .png .bmp .gif .webp .avif .svg."),
                              QStringLiteral("LIST")};
     QCommandLineOption Threads{QStringLiteral("threads"),
-                               QStringLiteral("Pages fetched at once (default: AnalysisThreadCount of the settings)."),
+                               QStringLiteral("Pages fetched at once, %1 to %2 (default: AnalysisThreadCount of "
+                                              "the settings).")
+                                   .arg(TyaDownloadSettings::AnalysisThreadCountRange.Min)
+                                   .arg(TyaDownloadSettings::AnalysisThreadCountRange.Max),
                                QStringLiteral("N")};
     QCommandLineOption TimeOut{QStringLiteral("timeout"),
-                               QStringLiteral("Read time-out of a page in milliseconds "
-                                              "(default: AnalyzeReadTimeOut of the settings)."),
+                               QStringLiteral("Read time-out of a page in milliseconds, %1 to %2 "
+                                              "(default: AnalyzeReadTimeOut of the settings).")
+                                   .arg(TyaDownloadSettings::AnalyzeReadTimeOutRange.Min)
+                                   .arg(TyaDownloadSettings::AnalyzeReadTimeOutRange.Max),
                                QStringLiteral("MS")};
     QCommandLineOption SiteRule{QStringLiteral("site-rule"),
                                 QStringLiteral("Pages between the start page and the last level: 0 any site, "
                                                "1 the start URL's host (default), 2 below the start URL."),
                                 QStringLiteral("0|1|2")};
     QCommandLineOption Output{{QStringLiteral("o"), QStringLiteral("output")},
-                              QStringLiteral("Save folder, relative to the setting SavePath (default: SavePath)."),
+                              QStringLiteral("Save folder, relative to the current folder, ~ being the home "
+                                             "(default: the current folder). Made when missing."),
                               QStringLiteral("DIR")};
+    QCommandLineOption NoClobber{QStringLiteral("no-clobber"),
+                                 QStringLiteral("Skip a file whose name already exists in the save folder.")};
+    QCommandLineOption Overwrite{QStringLiteral("overwrite"),
+                                 QStringLiteral("Replace a file whose name already exists. Without either, a new "
+                                                "name is chosen: x(1).png.")};
     QCommandLineOption Jobs{{QStringLiteral("j"), QStringLiteral("jobs")},
-                            QStringLiteral("Files downloaded at once (default: DownloadCount of the settings)."),
+                            QStringLiteral("Files downloaded at once, %1 to %2 (default: DownloadCount of the "
+                                           "settings).")
+                                .arg(TyaDownloadSettings::DownloadCountRange.Min)
+                                .arg(TyaDownloadSettings::DownloadCountRange.Max),
                             QStringLiteral("N")};
     QCommandLineOption Split{{QStringLiteral("s"), QStringLiteral("split")},
-                             QStringLiteral("Connections per large file, 1 to 10 (default: PerThreadCount)."),
+                             QStringLiteral("Connections per large file, 1 to 10 (default: PerThreadCount of the "
+                                            "settings, 1 unless set)."),
                              QStringLiteral("N")};
     QCommandLineOption Retries{{QStringLiteral("r"), QStringLiteral("retries")},
-                               QStringLiteral("Retries of a failed file (default: RetryCount of the settings)."),
+                               QStringLiteral("Retries of a failed file, 0 to %1 (default: RetryCount of the "
+                                              "settings).")
+                                   .arg(TyaDownloadSettings::RetryCountRange.Max),
                                QStringLiteral("N")};
     QCommandLineOption SaveScheme{QStringLiteral("save-scheme"),
                                   QStringLiteral("Save names: 0 the file name (default), 1 the URL's path, "
                                                  "2 a folder named by the link's title."),
                                   QStringLiteral("0|1|2")};
+    QCommandLineOption CaCertificate{QStringLiteral("ca-certificate"),
+                                     QStringLiteral("Trust the certificate authorities of this PEM file instead "
+                                                    "of the system's."),
+                                     QStringLiteral("FILE")};
+    QCommandLineOption NoCheckCertificate{QStringLiteral("no-check-certificate"),
+                                          QStringLiteral("Do not check certificates at all (warned on every run).")};
+    QCommandLineOption UserAgent{{QStringLiteral("U"), QStringLiteral("user-agent")},
+                                 QStringLiteral("The User-Agent sent (default: Trovex/VERSION)."),
+                                 QStringLiteral("TEXT")};
     QCommandLineOption Quiet{{QStringLiteral("q"), QStringLiteral("quiet")},
                              QStringLiteral("Print nothing but errors.")};
     QCommandLineOption Input{{QStringLiteral("i"), QStringLiteral("input")},
@@ -83,10 +114,28 @@ bool ReadCrawlOptions(const QCommandLineParser &AParser, const TCliOptions &AOpt
         || !IntOption(AParser, AOptions.TimeOut, ACrawl.TimeOut, AError)
         || !IntOption(AParser, AOptions.SiteRule, ACrawl.SiteRule, AError))
         return false;
-    if (AParser.isSet(AOptions.Types))
-        ACrawl.Types = AParser.value(AOptions.Types);
+    ACrawl.CaCertificate = AParser.value(AOptions.CaCertificate);
+    ACrawl.NoCheckCertificate = AParser.isSet(AOptions.NoCheckCertificate);
+    if (AParser.isSet(AOptions.UserAgent))
+        ACrawl.UserAgent = AParser.value(AOptions.UserAgent);
+    if (AParser.isSet(AOptions.Types)) {
+        QString types;
+        if (!ParseFileTypeList(AParser.value(AOptions.Types), types, AError))
+            return false;
+        ACrawl.Types = types;
+    }
     return true;
 }
+
+// What the option list cannot say.
+const QString kHelpEnd = QStringLiteral(
+    "\nFiles are saved into the current folder unless -o names another. Large files are split into\n"
+    "several connections only with -s or the setting PerThreadCount.\n"
+    "\nExit codes:\n"
+    "  0    every wanted file was saved (warnings allowed)\n"
+    "  1    some file or the start page failed\n"
+    "  2    bad arguments, or a save folder that cannot be made\n"
+    "  130  stopped (Ctrl-C)\n");
 
 int UsageError(const QString &AMessage)
 {
@@ -107,8 +156,10 @@ int main(int argc, char **argv)
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Trovex saves the files a web page links to."));
     parser.addOptions({options.Help, options.Version, options.Links, options.List, options.Depth, options.Types,
-                       options.Threads, options.TimeOut, options.SiteRule, options.Output, options.Jobs,
-                       options.Split, options.Retries, options.SaveScheme, options.Quiet, options.Input});
+                       options.Threads, options.TimeOut, options.SiteRule, options.Output, options.NoClobber,
+                       options.Overwrite, options.Jobs, options.Split, options.Retries, options.SaveScheme,
+                       options.CaCertificate, options.NoCheckCertificate, options.UserAgent, options.Quiet,
+                       options.Input});
     parser.addPositionalArgument(QStringLiteral("URL"),
                                  QStringLiteral("The page whose files are downloaded (or analysed, with --list)."));
     if (!parser.parse(QCoreApplication::arguments()))
@@ -123,7 +174,7 @@ int main(int argc, char **argv)
     if (commands > 1)
         return UsageError(QStringLiteral("give one command at a time"));
     if (parser.isSet(options.Help)) {
-        Console::WriteOut(parser.helpText());
+        Console::WriteOut(parser.helpText() + kHelpEnd);
         return Console::ExitOk;
     }
     if (parser.isSet(options.Version)) {
@@ -142,6 +193,8 @@ int main(int argc, char **argv)
         if (parser.isSet(options.Output))
             download.Output = parser.value(options.Output);
         download.Quiet = parser.isSet(options.Quiet);
+        download.NoClobber = parser.isSet(options.NoClobber);
+        download.Overwrite = parser.isSet(options.Overwrite);
         if (!ReadCrawlOptions(parser, options, download.Crawl, error)
             || !IntOption(parser, options.Jobs, download.Jobs, error)
             || !IntOption(parser, options.Split, download.Split, error)

@@ -191,6 +191,7 @@ NetError CurlTransfer::Error(CURLcode ACode) const
         return NetError(NetError::Unreachable, Detail(ACode));
     case CURLE_PEER_FAILED_VERIFICATION:
     case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_SSL_CERTPROBLEM:
     case CURLE_SSL_CRL_BADFILE:
     case CURLE_SSL_ISSUER_ERROR:
     case CURLE_SSL_PINNEDPUBKEYNOTMATCH:

@@ -8,6 +8,7 @@
 
 #include "platform/CurlTransfer.h"
 #include "platform/NetError.h"
+#include "platform/RequestOptions.h"
 
 namespace {
 
@@ -262,7 +263,13 @@ void HttpClient::ApplyOptions(Transfer &ATransfer, const QString &AUrl, bool AHe
     curl_easy_setopt(curl, CURLOPT_NOBODY, AHead ? 1L : 0L);
     if (!AHead)
         curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
-    curl_easy_setopt(curl, CURLOPT_USERAGENT, FUserAgent.isEmpty() ? nullptr : FUserAgent.toUtf8().constData());
+    const RequestOptions &options = GetRequestOptions();
+    const QString userAgent = options.UserAgent.isEmpty() ? FUserAgent : options.UserAgent;
+    curl_easy_setopt(curl, CURLOPT_USERAGENT, userAgent.isEmpty() ? nullptr : userAgent.toUtf8().constData());
+    curl_easy_setopt(curl, CURLOPT_CAINFO,
+                     options.CaCertificate.isEmpty() ? nullptr : options.CaCertificate.toUtf8().constData());
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, options.VerifyPeer ? 1L : 0L);
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, options.VerifyPeer ? 2L : 0L);
     curl_easy_setopt(curl, CURLOPT_REFERER, FReferer.isEmpty() ? nullptr : FReferer.toUtf8().constData());
     const QByteArray range = FRangeFrom < 0 ? QByteArray()
                                             : QByteArray::number(FRangeFrom) + '-'

@@ -13,9 +13,18 @@ struct TCliRun {
     QByteArray Err;
 };
 
-inline TCliRun RunCli(const QStringList &AArguments, const QByteArray &AInput = QByteArray())
+// Runs trovex-cli in AFolder (this process's current folder when empty) with HOME set to
+// AHome when given.
+inline TCliRun RunCli(const QStringList &AArguments, const QByteArray &AInput = QByteArray(),
+                      const QString &AFolder = QString(), const QString &AHome = QString())
 {
     QProcess process;
+    process.setWorkingDirectory(AFolder);
+    if (!AHome.isEmpty()) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("HOME"), AHome);
+        process.setProcessEnvironment(environment);
+    }
     process.start(QStringLiteral(TROVEX_CLI_PATH), AArguments);
     EXPECT_TRUE(process.waitForStarted());
     process.write(AInput);

@@ -7,6 +7,7 @@
 #include "CliRun.h"
 #include "support/TempHome.h"
 #include "support/TestNginx.h"
+#include "support/TestSite.h"
 
 TEST(DownloadCommand, DownloadsTheImagesOfAPageByteForByte)
 {
@@ -19,12 +20,15 @@ TEST(DownloadCommand, DownloadsTheImagesOfAPageByteForByte)
                   "<a href='img/a.jpg' title='A'>a</a><img src='b.png'><a href='other.html'>o</a>"
                   "<a href='gone.jpg'>g</a>");
 
-    // A relative save folder lies below the setting SavePath, which the program never writes.
+    // A relative save folder lies below the current folder, not below the setting SavePath,
+    // which the program never writes.
     home.WriteFile(QStringLiteral("Settings.ini"), "[Default]\r\nSavePath=" + home.Path().toUtf8() + "saved\r\n");
     const TCliRun run = RunCli({nginx.Url(QStringLiteral("/g/page.html")), QStringLiteral("-o"), QStringLiteral("gallery"),
-                                QStringLiteral("-s"), QStringLiteral("3"), QStringLiteral("-r"), QStringLiteral("0")});
+                                QStringLiteral("-s"), QStringLiteral("3"), QStringLiteral("-r"), QStringLiteral("0")},
+                               {}, home.Path());
     EXPECT_EQ(run.ExitCode, 1) << run.Err.toStdString(); // gone.jpg is missing
-    const QString out = home.Path() + QStringLiteral("saved/gallery/");
+    EXPECT_FALSE(QFileInfo::exists(home.Path() + QStringLiteral("saved")));
+    const QString out = home.Path() + QStringLiteral("gallery/");
     EXPECT_EQ(ReadFileBytes(out + QStringLiteral("a.jpg")), a);
     EXPECT_EQ(ReadFileBytes(out + QStringLiteral("b.png")), b);
     EXPECT_EQ(QDir(out).entryList(QDir::Files | QDir::Hidden).size(), 2);
@@ -54,16 +58,17 @@ TEST(DownloadCommand, ListOfUrlsAndFailures)
     home.WriteFile(QStringLiteral("Logs.txt"), "old date\r\nold message\r\n");
     run = RunCli({QStringLiteral("http://127.0.0.1:1/page.html"), QStringLiteral("-o"), out, QStringLiteral("-q")});
     EXPECT_EQ(run.ExitCode, 1);
-    EXPECT_TRUE(run.Err.startsWith("http://127.0.0.1:1/page.html: ")) << run.Err.toStdString();
+    const QByteArray lead = "trovex-cli: cannot fetch the start page: ";
+    EXPECT_TRUE(run.Err.startsWith(lead)) << run.Err.toStdString();
     const QList<QByteArray> log = ReadFileBytes(home.Path() + QStringLiteral("Logs.txt")).split('\n');
     ASSERT_EQ(log.size(), 5);
     EXPECT_EQ(log[0], "old date\r");
-    EXPECT_EQ(log[3].trimmed(), run.Err.mid(run.Err.indexOf(": ") + 2).trimmed());
+    EXPECT_EQ(log[3].trimmed(), run.Err.mid(lead.size()).trimmed());
 
     home.WriteFile(QStringLiteral("file"), "x");
     run = RunCli({nginx.Url(QStringLiteral("/x/data.bin")), QStringLiteral("-o"), home.Path() + QStringLiteral("file/sub")});
     EXPECT_EQ(run.ExitCode, 2);
-    EXPECT_TRUE(run.Err.contains("Failed to create path!")) << run.Err.toStdString();
+    EXPECT_TRUE(run.Err.contains("cannot make the save folder")) << run.Err.toStdString();
 
     const QStringList bad[] = {
         {},
@@ -77,4 +82,24 @@ TEST(DownloadCommand, ListOfUrlsAndFailures)
         run = RunCli(arguments);
         EXPECT_EQ(run.ExitCode, 2) << arguments.join(u' ').toStdString();
     }
+}
+
+TEST(DownloadCommand, AFileFailingEveryTryIsToldOnceAfterItsRetries)
+{
+    TempHome home;
+    TestSite site;
+    TestSite::Reply broken;
+    broken.ContentType = "image/png";
+    broken.Body = "png";
+    broken.FailFirst = 1000;
+    site.Add("/broken.png", broken);
+    site.AddPage("/", "<img src='broken.png'>");
+
+    const TCliRun run = RunCli({site.Url("/"), QStringLiteral("-r"), QStringLiteral("2"), QStringLiteral("-o"),
+                                home.Path() + QStringLiteral("out")});
+    EXPECT_EQ(run.ExitCode, 1);
+    EXPECT_EQ(site.Count("HEAD", "/broken.png") + site.Count("GET", "/broken.png"), 3);
+    EXPECT_EQ(run.Err, site.Url("/broken.png").toUtf8() + ": HTTP/1.1 500 Internal Server Error\n");
+    EXPECT_EQ(run.Out.count("failed\t"), 1) << run.Out.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(home.Path() + QStringLiteral("out")));
 }

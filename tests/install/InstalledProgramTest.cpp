@@ -56,6 +56,8 @@ protected:
             env.insert(name, value);
         QProcess process;
         process.setProcessEnvironment(env);
+        // As from a shell just opened: in the user's home.
+        process.setWorkingDirectory(FUser.path());
         process.start(Installed(QStringLiteral("bin/")) + AProgram, AArguments);
         EXPECT_TRUE(process.waitForFinished(60000)) << AProgram.toStdString();
         ProgramRun run{process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()).split(u'\n'),
@@ -117,7 +119,7 @@ TEST_F(InstalledProgram, FindsTheShippedDataAndTheUsersOwnFirst)
     EXPECT_EQ(run.Lines.filter(QStringLiteral("skin Black")).size(), 1);
 }
 
-TEST_F(InstalledProgram, TheCliCrawlsWithTheShippedPlugInAndSavesInTheDownloadFolder)
+TEST_F(InstalledProgram, TheCliCrawlsWithTheShippedPlugInAndSavesInTheCurrentFolder)
 {
     // Only the sample plug-in reads data-src: the file is found through it or not at all.
     TestHttpServer server;
@@ -133,12 +135,11 @@ TEST_F(InstalledProgram, TheCliCrawlsWithTheShippedPlugInAndSavesInTheDownloadFo
     EXPECT_EQ(run.ExitCode, 0) << run.Err.constData();
 
     QStringList saved;
-    // New installations save into the desktop's download folder.
-    QDirIterator files(FUser.path() + QStringLiteral("/Downloads/Trovex"), {QStringLiteral("photo.jpg")}, QDir::Files,
-                       QDirIterator::Subdirectories);
+    // The window's download folder is the window's; the command line saves where it runs.
+    QDirIterator files(FUser.path(), {QStringLiteral("photo.jpg")}, QDir::Files, QDirIterator::Subdirectories);
     while (files.hasNext())
         saved.append(files.next());
-    ASSERT_EQ(saved.size(), 1);
+    ASSERT_EQ(saved, QStringList{FUser.path() + QStringLiteral("/photo.jpg")});
     EXPECT_EQ(ReadFileBytes(saved.first()), QByteArray("jpeg bytes"));
     EXPECT_EQ(QDir(Installed(QStringLiteral("bin"))).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
               (QStringList{QStringLiteral("trovex"), QStringLiteral("trovex-cli")}));

@@ -1,0 +1,242 @@
+#include "DownloadRun.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <atomic>
+#include <csignal>
+#include <cstdio>
+
+#include <unistd.h>
+
+#include "Console.h"
+#include "CrawlDepth.h"
+#include "FileTypeList.h"
+#include "ProgressText.h"
+#include "data/Settings.h"
+#include "download/DownloadClient.h"
+#include "download/SaveNames.h"
+#include "foundation/yLanguage.h"
+#include "foundation/yUrlInfo.h"
+#include "platform/WorkerThread.h"
+
+namespace {
+
+std::atomic<bool> gInterrupted{false};
+
+void OnInterrupt(int ASignal)
+{
+    gInterrupted.store(true);
+    // A second Ctrl-C ends the program at once, should stopping hang.
+    std::signal(ASignal, SIG_DFL);
+}
+
+// The reason of a failure on one line.
+QString Reason(QString AMessage)
+{
+    AMessage.replace(QStringLiteral("\r\n"), QStringLiteral(": "));
+    return Console::OneLineField(AMessage.trimmed());
+}
+
+bool SameUrl(QString AFirst, QString ASecond)
+{
+    GetUrlInfo()->CheckUrl(AFirst, QString());
+    GetUrlInfo()->CheckUrl(ASecond, QString());
+    return AFirst == ASecond;
+}
+
+void WriteFileLine(const char *AWhat, const QString &AUrl)
+{
+    Console::WriteOut(QLatin1StringView(AWhat) + u'\t' + Console::OneLineField(AUrl) + u'\n');
+}
+
+}
+
+DownloadRun::DownloadRun(const DownloadOptions &AOptions, TyaDownloadSettings &ASettings, const QString &ASaveFolder)
+    : FOptions(AOptions)
+    , FSaveFolder(ASaveFolder)
+    , FSaveScheme(AOptions.SaveScheme.value_or(0))
+    , FLive(!AOptions.Quiet && isatty(fileno(stdout)))
+    , FLines(!AOptions.Quiet && !FLive)
+    , FFlow(ASettings, FDownload)
+{
+    FDownload.DownloadInfo().SaveType = FSaveScheme;
+    FFlow.OnPrepareAnalysis = [this](TyaAnalysisInfo *AInfo) {
+        const CrawlOptions &crawl = FOptions.Crawl;
+        if (crawl.Depth)
+            AInfo->SetMaxDepth(unsigned(*crawl.Depth));
+        AInfo->SetFileTypes(crawl.Types.value_or(DefaultCliFileTypes()));
+        if (crawl.SiteRule)
+            AInfo->SetLimits(*crawl.SiteRule);
+    };
+    FFlow.OnShowInfo = [this](const QString &AText) {
+        FFolderFailed = true;
+        ClearLine();
+        Console::WriteError(AText);
+    };
+    FFlow.OnFileFound = [this](TyaDownloadItem *AItem) { FileFound(AItem); };
+    FFlow.OnFailure = [this](const QString &AUrl, const QString &AMessage) { Failure(AUrl, AMessage); };
+    FFlow.OnAllFinished = [this](TyaTaskStatus) {
+        FEnded = true;
+        FFinishedByItself = !FFolderFailed;
+        FLoop.quit();
+    };
+    FDownload.OnProgressChange = [this](TyaDownloadClient *AClient) {
+        const quint64 id = AClient->DownloadInfo()->Id();
+        FProgress.SetReceived(id, AClient->DownloadedBytes());
+        FProgress.SetSize(id, AClient->TotalBytes());
+    };
+    FDownload.OnTaskStateChanged = [this](TyaDownloadItem *AItem) { TaskStateChanged(AItem); };
+    // At most five redraws a second.
+    FTicker.setInterval(200);
+    QObject::connect(&FTicker, &QTimer::timeout, [this] { Tick(); });
+}
+
+int DownloadRun::Exec(const QString &AUrl, const QStringList &AUrls)
+{
+    FStartUrl = AUrl;
+    if (!FOptions.Quiet)
+        Console::WriteOut(QStringLiteral("Saving to: %1\n").arg(FSaveFolder));
+    FClock.start();
+    FTicker.start();
+    std::signal(SIGINT, OnInterrupt);
+    std::signal(SIGTERM, OnInterrupt);
+    if (AUrl.isEmpty())
+        FFlow.DownloadUrls(AUrls, FSaveFolder);
+    else
+        FFlow.DownloadCommand(AUrl, FSaveFolder);
+    if (!FEnded)
+        FLoop.exec();
+    FTicker.stop();
+
+    // Stopped or done: nothing may outlive the program's globals.
+    WorkerThread::WaitForAll();
+    for (int i = 0; i < FDownload.DownloadItemCount(); ++i)
+        TellIfFailed(FDownload.GetDownloadItem(i));
+    ClearLine();
+    if (!FOptions.Quiet)
+        WriteSummary();
+    return ExitCode();
+}
+
+void DownloadRun::FileFound(TyaDownloadItem *AItem)
+{
+    ++FFilesFound;
+    const int last = FDownload.DownloadItemCount() - 1;
+    if (!FOptions.NoClobber || FDownload.GetDownloadItem(last) != AItem || !QFileInfo::exists(SaveName(AItem)))
+        return;
+    ++FKept;
+    if (FLines)
+        WriteFileLine("exists", AItem->Url());
+    FDownload.DeleteTask(last);
+}
+
+void DownloadRun::Failure(const QString &AUrl, const QString &AMessage)
+{
+    // Files are told once they have failed for good; pages fail only once.
+    if (FFlow.Status() != ytsAnalysising)
+        return;
+    ClearLine();
+    if (SameUrl(AUrl, FStartUrl)) {
+        FStartFailed = true;
+        Console::WriteError(QStringLiteral("cannot fetch the start page: ") + Reason(AMessage));
+        return;
+    }
+    // Another page that cannot be read costs only the files it would have named.
+    Console::WriteErrorLine(AUrl + QStringLiteral(": ") + Reason(AMessage));
+}
+
+void DownloadRun::TaskStateChanged(TyaDownloadItem *AItem)
+{
+    switch (AItem->State()) {
+    case ypsStarting:
+        if (FOptions.Overwrite && QFileInfo(SaveName(AItem)).isFile())
+            QFile::remove(SaveName(AItem));
+        break;
+    case ypsFinished:
+        FProgress.SetSaved(AItem);
+        if (FLines)
+            WriteFileLine("finished", AItem->Url());
+        break;
+    case ypsFailed:
+        // A retry takes the entry back to pending within this report: only what stays failed
+        // afterwards has failed for good.
+        QTimer::singleShot(0, &FLoop, [this, AItem] { TellIfFailed(AItem); });
+        break;
+    default:
+        break;
+    }
+}
+
+void DownloadRun::TellIfFailed(TyaDownloadItem *AItem)
+{
+    if (AItem->State() != ypsFailed || FToldFailed.contains(AItem->Id()))
+        return;
+    FToldFailed.insert(AItem->Id());
+    ClearLine();
+    if (FLines)
+        WriteFileLine("failed", AItem->Url());
+    Console::WriteErrorLine(AItem->Url() + QStringLiteral(": ") + Reason(AItem->ErrorMsg()));
+}
+
+void DownloadRun::Tick()
+{
+    if (gInterrupted.load()) {
+        FStopped = true;
+        FFlow.Stop();
+        FLoop.quit();
+        return;
+    }
+    if (!FLive)
+        return;
+    QString text;
+    if (FFlow.Status() == ytsAnalysising) {
+        const TyaAnalysisHelper *helper = FFlow.Analysis().Helper();
+        // A file checked below the last level sits one level deeper than any page fetched.
+        const int depth = qMin(CrawlDepth(helper->RootNode()), int(FFlow.Analysis().AnalysisInfo()->MaxDepth()));
+        text = ProgressText::Analysis(depth, helper->ReadedCount(), helper->PendingCount(), FFilesFound);
+    } else if (FFlow.Status() == ytsDownloading) {
+        text = ProgressText::Download(FProgress.State(FDownload, FClock.elapsed()));
+    } else {
+        return;
+    }
+    Console::WriteOut(QStringLiteral("\r\x1b[K") + ProgressText::FitToWidth(text, ProgressText::TerminalWidth()));
+}
+
+void DownloadRun::ClearLine() const
+{
+    if (FLive)
+        Console::WriteOut(QStringLiteral("\r\x1b[K"));
+}
+
+QString DownloadRun::SaveName(const TyaDownloadItem *AItem) const
+{
+    return GetUrlHelper()->GetSaveFileName(AItem->Url(), AItem->TagText(), FSaveFolder, FSaveScheme);
+}
+
+void DownloadRun::WriteSummary() const
+{
+    const int finished = FDownload.GetStateCount(ypsFinished);
+    const int failed = FDownload.GetStateCount(ypsFailed);
+    if (FStopped)
+        Console::WriteOut(GetLanguageString(QStringLiteral("rsStopOperate"), QStringLiteral("Stopped.")) + u'\n');
+    else if (FFinishedByItself && !FStartFailed)
+        Console::WriteOut(GetLanguageString(QStringLiteral("rsAllFinished"), QStringLiteral("All done.")) + u'\n');
+    Console::WriteOut(QStringLiteral("%1 finished, %2 failed, %3 skipped, %4 in %5\n")
+                          .arg(finished)
+                          .arg(failed)
+                          .arg(FDownload.DownloadItemCount() - finished - failed + FKept)
+                          .arg(ProgressText::Bytes(FProgress.Bytes()), ProgressText::Duration(FClock.elapsed())));
+    if (finished > 0)
+        Console::WriteOut(QStringLiteral("Saved to: %1\n").arg(FSaveFolder));
+}
+
+int DownloadRun::ExitCode() const
+{
+    if (FStopped)
+        return Console::ExitStopped;
+    if (FFolderFailed)
+        return Console::ExitUsage;
+    const int unfinished = FDownload.DownloadItemCount() - FDownload.GetStateCount(ypsFinished);
+    return FStartFailed || unfinished > 0 ? Console::ExitFailures : Console::ExitOk;
+}

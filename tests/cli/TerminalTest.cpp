@@ -1,0 +1,105 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QThread>
+
+#include <csignal>
+
+#include "CliRun.h"
+#include "support/TempHome.h"
+#include "support/TestSite.h"
+
+namespace {
+
+// Runs the program on a pseudo-terminal and passes on all it wrote there and its exit code.
+const char *const kPtyRunner = R"(
+import os, pty, sys
+pid, fd = pty.fork()
+if pid == 0:
+    os.execv(sys.argv[1], sys.argv[1:])
+out = b''
+while True:
+    try:
+        data = os.read(fd, 4096)
+    except OSError:
+        break
+    if not data:
+        break
+    out += data
+_, status = os.waitpid(pid, 0)
+sys.stdout.buffer.write(out)
+sys.exit(os.waitstatus_to_exitcode(status))
+)";
+
+TestSite::Reply SlowImage(int AStallMs)
+{
+    TestSite::Reply reply;
+    reply.ContentType = "image/jpeg";
+    reply.Body = std::string(100000, 'x');
+    reply.StallMs = AStallMs;
+    return reply;
+}
+
+}
+
+TEST(Terminal, CtrlCStopsWithExitCode130AndLeavesNoPartialFile)
+{
+    TempHome home;
+    TestSite site;
+    site.Add("/slow.jpg", SlowImage(3000));
+    site.AddPage("/", "<img src='slow.jpg'>");
+
+    QProcess process;
+    process.setWorkingDirectory(home.Path());
+    process.start(QStringLiteral(TROVEX_CLI_PATH), {site.Url("/"), QStringLiteral("-o"), QStringLiteral("out")});
+    ASSERT_TRUE(process.waitForStarted());
+    while (site.Count("GET", "/slow.jpg") == 0 && process.state() == QProcess::Running)
+        QThread::msleep(10);
+    ASSERT_EQ(process.state(), QProcess::Running);
+    ::kill(pid_t(process.processId()), SIGINT);
+    ASSERT_TRUE(process.waitForFinished(30000));
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process.exitCode(), 130);
+    const QByteArray out = process.readAllStandardOutput();
+    EXPECT_TRUE(out.contains("Stopped.\n")) << out.toStdString();
+    EXPECT_FALSE(out.contains("All done.")) << out.toStdString();
+    const QString folder = home.Path() + QStringLiteral("out");
+    EXPECT_TRUE(!QFileInfo::exists(folder) || QDir(folder).isEmpty());
+}
+
+TEST(Terminal, ProgressLineFitsANarrowTerminal)
+{
+    TempHome home;
+    TestSite site;
+    site.Add("/slow.jpg", SlowImage(1500));
+    TestSite::Reply sized;
+    sized.ContentType = "image/png";
+    sized.Body = std::string(5000, 'p');
+    site.Add("/sized.png", sized);
+    site.AddPage("/", "<img src='slow.jpg'><img src='sized.png'>");
+
+    QProcess process;
+    process.setWorkingDirectory(home.Path());
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("COLUMNS"), QStringLiteral("40"));
+    process.setProcessEnvironment(environment);
+    process.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QString::fromUtf8(kPtyRunner),
+                                                      QStringLiteral(TROVEX_CLI_PATH), site.Url("/")});
+    ASSERT_TRUE(process.waitForFinished(60000));
+    const QByteArray out = process.readAllStandardOutput();
+    EXPECT_EQ(process.exitCode(), 0) << out.toStdString() << process.readAllStandardError().toStdString();
+    EXPECT_TRUE(out.contains("All done.")) << out.toStdString();
+
+    // Each redraw starts the line afresh; what it draws without a line break is the live line.
+    int drawn = 0;
+    for (const QByteArray &piece : out.split('\r')) {
+        if (!piece.startsWith("\x1b[K") || piece.contains('\n'))
+            continue;
+        const QByteArray line = piece.mid(3);
+        EXPECT_LE(line.size(), 39) << line.toStdString();
+        drawn += line.contains("files") ? 1 : 0;
+    }
+    EXPECT_GT(drawn, 0) << out.toStdString();
+}
