@@ -191,12 +191,13 @@ TEST_F(UrlCaptureBrowserTest, CtrlClickKeepsCaptureOnAndEscEndsItKeepingTheBox)
     EXPECT_EQ(FWindow->EditAUrl(), FServer->Url(QStringLiteral("/second.html")));
 }
 
+// The capture shortcut on the framed object accepts it as a click does.
 TEST_F(UrlCaptureBrowserTest, TextThatIsNoWebAddressIsRefused)
 {
     FWindow->SetEditAUrl(QStringLiteral("http://127.0.0.1:1/kept.html"));
     FWindow->Command(QStringLiteral("dbbURLCapture"))->trigger();
     ASSERT_TRUE(Framed(PlainText, QStringLiteral("Just some words")));
-    ASSERT_TRUE(Xdo({QStringLiteral("click"), QStringLiteral("1")}));
+    ASSERT_TRUE(Xdo({QStringLiteral("key"), QStringLiteral("F6")}));
     ASSERT_TRUE(WaitFor([this] { return FWindow->isVisible(); }, 10000));
     EXPECT_EQ(FWindow->EditAUrl(), u"http://127.0.0.1:1/kept.html");
     EXPECT_EQ(FWindow->MessageText(), u"Not a web address, the URL box is kept: Just some words");
