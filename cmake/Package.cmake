@@ -22,5 +22,6 @@ set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://www.trovex.example/")
 # loaded at run time, so no linker tells.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6svg6")
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland, xdg-utils")
+# URL capture loads the accessibility library at run time and is switched off without it.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland, xdg-utils, libatspi2.0-0")
 include(CPack)

@@ -4,10 +4,11 @@ set -euo pipefail
 
 packages=(
     cmake ninja-build g++ pkg-config
-    qt6-base-dev libqt6svg6 libcurl4-openssl-dev libicu-dev
+    qt6-base-dev libqt6svg6 libxcb1-dev libcurl4-openssl-dev libicu-dev
     libgtest-dev libgmock-dev libbenchmark-dev libgumbo-dev libcpp-httplib-dev
     python3-pyftpdlib nginx-light
-    xvfb xauth trayer dbus-daemon
+    xvfb xauth trayer dbus-daemon dbus-bin
+    at-spi2-core libatspi2.0-0 chromium xdotool
     dpkg-dev file desktop-file-utils
 )
 

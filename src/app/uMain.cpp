@@ -8,6 +8,7 @@
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -29,12 +30,15 @@
 #include <QUrl>
 
 #include "app/AppSkinController.h"
+#include "app/CaptureHint.h"
 #include "app/DesktopNotice.h"
 #include "app/DownloadListModel.h"
 #include "app/Icons.h"
 #include "app/MainTray.h"
 #include "app/uClientMaster.h"
 #include "app/uDownloadList.h"
+#include "app/uObjectDraw.h"
+#include "app/uObjectDrawUtils.h"
 #include "app/uOptions.h"
 #include "app/uRun.h"
 #include "app/uUpdater.h"
@@ -47,6 +51,7 @@
 #include "foundation/yUrlUtils.h"
 #include "platform/FileError.h"
 #include "platform/IniFile.h"
+#include "platform/AccessibleAtPoint.h"
 #include "platform/LocalMessage.h"
 #include "platform/WorkerThread.h"
 #include "run/StartUrl.h"
@@ -66,18 +71,35 @@ QString TextWithUrl(const char *AKey, const char *ABuiltIn, const QString &AUrl)
     return Text(AKey, ABuiltIn).replace(QStringLiteral("%s"), QStringLiteral("%1")).arg(AUrl);
 }
 
+bool HasWebScheme(const QString &AUrl)
+{
+    const QString scheme = QUrl(AUrl).scheme().toLower();
+    return scheme == u"http" || scheme == u"https" || scheme == u"ftp";
+}
+
 // The links a drop or the clipboard carries: one per line, blank lines and other text left out.
 QStringList LinksOf(const QStringList &ALines)
 {
     QStringList links;
     for (const QString &line : ALines) {
         const QString url = TrimBlanks(line);
-        const QString scheme = QUrl(url).scheme().toLower();
-        if (scheme == u"http" || scheme == u"https" || scheme == u"ftp")
+        if (HasWebScheme(url))
             links.append(url);
     }
     return links;
 }
+
+// A captured text the URL box takes: a window title or a paragraph is no start address.
+bool IsCapturedAddress(const QString &AValue)
+{
+    return HasWebScheme(AValue) || AValue.startsWith(QStringLiteral("www."), Qt::CaseInsensitive);
+}
+
+// Keys held with another that still make the same shortcut.
+constexpr Qt::KeyboardModifiers ShortCutModifiers =
+    Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
+// A refused capture is quoted this long in the status bar.
+constexpr int QuotedCaptureLength = 60;
 
 }
 
@@ -150,6 +172,9 @@ void TfrmMain::CreateActions()
     NewCommand(QStringLiteral("dbbDeleteSelected"), QStringLiteral("edit-delete"), &TfrmMain::dbbDeleteSelectedClick);
     NewCommand(QStringLiteral("dbbRetryFailed"), QStringLiteral("view-refresh"), &TfrmMain::dbbRetryFailedClick);
     NewCommand(QStringLiteral("dbbOptions"), QStringLiteral("preferences-system"), &TfrmMain::dbbOptionsClick);
+    NewCommand(QStringLiteral("dbbURLCapture"), QStringLiteral("edit-find"), &TfrmMain::ToggleUrlCapture);
+    Command(QStringLiteral("dbbURLCapture"))
+        ->setEnabled(CaptureUnavailableText(QGuiApplication::platformName(), AccessibleAtPoint::Available()).isEmpty());
     NewCommand(QStringLiteral("dbbPasteUrls"), QStringLiteral("edit-paste"), &TfrmMain::PasteUrls);
     NewCommand(QStringLiteral("dbbCopyUrl"), QString(), &TfrmMain::CopyUrls);
     NewCommand(QStringLiteral("dbbOpenFile"), QStringLiteral("document-open"), nullptr);
@@ -185,6 +210,7 @@ void TfrmMain::CreateMenus()
     FFileMenu->addSeparator();
     FFileMenu->addAction(Command(QStringLiteral("dbbOpenFolder")));
     FFileMenu->addAction(Command(QStringLiteral("dbbPasteUrls")));
+    FFileMenu->addAction(Command(QStringLiteral("dbbURLCapture")));
     FFileMenu->addSeparator();
     FFileMenu->addAction(Command(QStringLiteral("dbbOptions")));
     FFileMenu->addSeparator();
@@ -205,6 +231,7 @@ void TfrmMain::CreateMenus()
     FToolBar->addAction(Command(QStringLiteral("dbbStop")));
     FToolBar->addSeparator();
     FToolBar->addAction(Command(QStringLiteral("dbbOpenFolder")));
+    FToolBar->addAction(Command(QStringLiteral("dbbURLCapture")));
     FToolBar->addSeparator();
     FToolBar->addAction(Command(QStringLiteral("dbbRestartAll")));
     FToolBar->addSeparator();
@@ -267,7 +294,7 @@ void TfrmMain::CreateCentralArea()
     FSidePanel->setObjectName(QStringLiteral("dbgQuickLaunch"));
     FSidePanel->setIconSize(QSize(24, 24));
     FSidePanel->setFrameShape(QFrame::NoFrame);
-    for (const char *name : {"dbbDownload", "dbbOpenFolder", "dbbPasteUrls"}) {
+    for (const char *name : {"dbbDownload", "dbbOpenFolder", "dbbPasteUrls", "dbbURLCapture"}) {
         auto *entry = new QListWidgetItem(FSidePanel);
         entry->setData(Qt::UserRole, QString::fromLatin1(name));
     }
@@ -364,6 +391,77 @@ void TfrmMain::CreateTray()
 TyaMainTray *TfrmMain::Tray() const
 {
     return FTray;
+}
+
+TyaObjectDrawHelper *TfrmMain::UrlCapture()
+{
+    if (FUrlCapture)
+        return FUrlCapture;
+    FUrlCapture = new TyaObjectDrawHelper(this);
+    FUrlCapture->SetDelay(FSettings->URLCaptureDelay());
+    TfrmObjectDraw *overlay = FUrlCapture->ObjectDrawForm();
+    overlay->OnDrawObjectAcceptEvent = [this](bool AAccept) { AcceptCapture(AAccept); };
+    overlay->OnDrawObjectKeyDownEvent = [this](QObject *, int AKey, Qt::KeyboardModifiers AShift) {
+        CaptureKeyDown(AKey, AShift);
+    };
+    TfrmCaptureHint *hint = FUrlCapture->HintForm();
+    hint->OnKeyDown = overlay->OnDrawObjectKeyDownEvent;
+    hint->OnCancel = [this] { EndUrlCapture(); };
+    return FUrlCapture;
+}
+
+void TfrmMain::ToggleUrlCapture()
+{
+    TyaObjectDrawHelper *capture = UrlCapture();
+    if (capture->ObjectFramed()) {
+        AcceptCapture(true);
+        return;
+    }
+    if (capture->Enabled()) {
+        EndUrlCapture();
+        return;
+    }
+    // Hidden outright, not to the tray: the prompt window is the way back.
+    hide();
+    capture->SetEnabled(true);
+}
+
+void TfrmMain::AcceptCapture(bool AAccept)
+{
+    TyaObjectDrawHelper *capture = UrlCapture();
+    if (AAccept) {
+        const QString value = TrimBlanks(capture->ObjectValue());
+        if (IsCapturedAddress(value)) {
+            FUrlBox->setEditText(value);
+        } else if (!value.isEmpty()) {
+            const QString quoted = value.size() > QuotedCaptureLength
+                                       ? value.left(QuotedCaptureLength) + QStringLiteral("...")
+                                       : value;
+            ShowMessageText(Text("rsURLCaptureNotUrl", "Not a web address, the URL box is kept: %1").arg(quoted));
+        }
+    }
+    if (QGuiApplication::keyboardModifiers().testFlag(Qt::ControlModifier))
+        return;
+    EndUrlCapture();
+}
+
+void TfrmMain::CaptureKeyDown(int AKey, Qt::KeyboardModifiers AShift)
+{
+    if (AKey == Qt::Key_Escape) {
+        AcceptCapture(false);
+        return;
+    }
+    const QKeySequence shortCut = Command(QStringLiteral("dbbURLCapture"))->shortcut();
+    if (!shortCut.isEmpty() && QKeySequence(QKeyCombination(AShift & ShortCutModifiers, Qt::Key(AKey))) == shortCut)
+        ToggleUrlCapture();
+}
+
+void TfrmMain::EndUrlCapture()
+{
+    UrlCapture()->SetEnabled(false);
+    showNormal();
+    raise();
+    activateWindow();
 }
 
 void TfrmMain::ListenForMessages()
@@ -599,6 +697,8 @@ void TfrmMain::ApplySettings()
     ApplyCaptions();
     ApplyFonts();
     ApplyShortCuts();
+    if (FUrlCapture)
+        FUrlCapture->SetDelay(FSettings->URLCaptureDelay());
 }
 
 QStringList TfrmMain::SkinNames() const
@@ -636,12 +736,17 @@ void TfrmMain::ApplyCaptions()
         {"dbbCopyUrl", "rsCopyUrl", "Copy URL", "rsCopyUrl", "Copy URL"},
         {"dbbSelectAll", "rsSelectAll", "Select All", "rsSelectAll", "Select All"},
         {"dbbOptions", "rsOptions", "Options", "rsOptionsHint", "Options"},
+        {"dbbURLCapture", "rsURLCapture", "URL Capture", "rsURLCaptureHint", "URL capture"},
     };
     for (const Caption &caption : Captions) {
         QAction *action = Command(QString::fromLatin1(caption.Command));
         action->setText(Text(caption.Key, caption.Text));
         action->setToolTip(Text(caption.HintKey, caption.Hint));
         action->setStatusTip(action->toolTip());
+    }
+    if (QAction *capture = Command(QStringLiteral("dbbURLCapture")); !capture->isEnabled()) {
+        capture->setToolTip(CaptureUnavailableText(QGuiApplication::platformName(), AccessibleAtPoint::Available()));
+        capture->setStatusTip(capture->toolTip());
     }
     FUrlLabel->setText(Text("rsSourceWebsite", "Website"));
     FSavePathLabel->setText(Text("rsSavePath", "Save path"));
@@ -963,6 +1068,8 @@ void TfrmMain::Shutdown()
         return;
     FClosing = true;
     FTimer->stop();
+    if (FUrlCapture)
+        FUrlCapture->SetEnabled(false);
     if (FStatus != ytsNone)
         FRunFlow->Stop();
     GetClientMaster()->DownloadController()->Stop();

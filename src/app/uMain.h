@@ -26,6 +26,7 @@ class TfrmDownloadList;
 class TyaSkinController;
 class TyaDesktopNotice;
 class TyaMainTray;
+class TyaObjectDrawHelper;
 class TyaDownloadSettings;
 class TyaTaskItem;
 
@@ -55,6 +56,8 @@ public:
     // The command of that name ("dbbDownload", "dbbStop", ...), or nothing.
     QAction *Command(const QString &AName) const;
     TyaMainTray *Tray() const;
+    // The URL capture driver, made on first use.
+    TyaObjectDrawHelper *UrlCapture();
 
     // Another copy of the program was started: come to the front, and take its URL.
     void HandOver(const QString &AUrl);
@@ -75,6 +78,14 @@ public:
     void dbbRetryFailedClick();
     // Shows the Options dialog; applies the settings when it closes with OK.
     void dbbOptionsClick();
+    // Takes the framed object when there is one; otherwise switches capture on (hiding this
+    // window) or off (showing it).
+    void ToggleUrlCapture();
+    // A click on the framed object (AAccept) or Esc: takes its value when it is a web address,
+    // then ends capture unless Ctrl is held.
+    void AcceptCapture(bool AAccept);
+    // A key pressed while capture has the focus: Esc cancels, the capture shortcut accepts.
+    void CaptureKeyDown(int AKey, Qt::KeyboardModifiers AShift);
 
 protected:
     void showEvent(QShowEvent *AEvent) override;
@@ -112,6 +123,7 @@ private:
     void PasteUrls();
     void CopyUrls();
     void BrowseSaveFolder();
+    void EndUrlCapture();
     QAction *NewCommand(const QString &AName, const QString &AIcon, void (TfrmMain::*ASlot)());
 
     TyaDownloadSettings *FSettings;
@@ -145,6 +157,7 @@ private:
     QTimer *FTimer = nullptr;
     TyaMainTray *FTray = nullptr;
     TyaDesktopNotice *FNotice = nullptr;
+    TyaObjectDrawHelper *FUrlCapture = nullptr;
     // Where the updater and other processes reach this window.
     std::unique_ptr<LocalMessagePort> FMessagePort;
 };

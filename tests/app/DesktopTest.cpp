@@ -112,7 +112,7 @@ TEST_F(WindowTest, TrayIconShowsAndItsMenuBringsTheWindowBack)
     for (const QAction *action : FWindow->Tray()->Menu()->actions())
         if (!action->isSeparator())
             entries.append(action->objectName());
-    EXPECT_EQ(entries.join(u' '), u"dbbRestoreWindow dbbOpenFolder dbbStop dbbOptions dbbHome dbbAbout dbbExit");
+    EXPECT_EQ(entries.join(u' '), u"dbbRestoreWindow dbbOpenFolder dbbStop dbbURLCapture dbbOptions dbbHome dbbAbout dbbExit");
     QAction *restore = FWindow->Tray()->Menu()->actions().value(0);
     EXPECT_EQ(restore->text(), u"Show Trovex");
     restore->trigger();
