@@ -156,6 +156,11 @@ QString UrlOrigin(const QString &AUrl)
     return url.scheme().isEmpty() ? origin : url.scheme() + QStringLiteral("://") + origin;
 }
 
+bool HasUrlScheme(const QString &AUrl)
+{
+    return SchemeLength(AUrl) > 0;
+}
+
 bool IsBaseUrl(const QString &ABase)
 {
     const qsizetype scheme = ABase.indexOf(QStringLiteral("://"));

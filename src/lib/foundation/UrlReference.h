@@ -8,6 +8,9 @@
 // are otherwise: nothing is percent-decoded or re-encoded.
 QString ResolveUrlReference(const QString &ABase, const QString &AReference);
 
+// True when the URL starts with a scheme ("http:", "mailto:"), that is, it is not relative.
+bool HasUrlScheme(const QString &AUrl);
+
 // True when ABase is a whole URL with a path ("http://h/..."), not just a host.
 bool IsBaseUrl(const QString &ABase);
 

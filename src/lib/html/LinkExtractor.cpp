@@ -3,7 +3,9 @@
 #include <algorithm>
 
 #include "foundation/AsciiText.h"
+#include "foundation/UrlReference.h"
 #include "html/HtmlReader.h"
+#include "html/LinkValues.h"
 #include "foundation/yUrlUtils.h"
 
 namespace {
@@ -30,6 +32,27 @@ bool IsNonLink(QStringView AUrl)
     for (const char *nonLink : {"\\", "/", "#", "javascript:void(0)", "javascript:void(0);", "javascript:",
                                 "javascript:;"}) {
         if (SameText(AUrl, QLatin1StringView(nonLink)))
+            return true;
+    }
+    return false;
+}
+
+// The attributes the wider discovery reads: links, link lists, CSS, and what qualifies them.
+bool IsTagAttribute(QStringView AName)
+{
+    for (const char *name : {"href", "src", "real_src", "srcset", "data-src", "data-srcset", "data-original",
+                             "data-lazy-src", "poster", "style", "rel", "property", "name", "content"}) {
+        if (AName == QLatin1StringView(name))
+            return true;
+    }
+    return false;
+}
+
+// Whether a space-separated list of keywords (a rel value) holds AKeyword.
+bool HasKeyword(const QString &AList, QLatin1StringView AKeyword)
+{
+    for (const QStringView word : QStringView(AList).tokenize(u' ', Qt::SkipEmptyParts)) {
+        if (SameText(TrimBlanks(word), AKeyword))
             return true;
     }
     return false;
@@ -80,11 +103,17 @@ void TyaUrlParser::ParseString(const QString &AText)
     reader.OnElementStart = [this](THtmlReader *ASender) { DoElementStart(ASender); };
     reader.OnElementEnd = [this](THtmlReader *ASender) { DoElementEnd(ASender); };
     reader.OnEndElement = [this](THtmlReader *ASender) { DoEndElement(ASender); };
+    reader.OnEntityReference = [this](THtmlReader *ASender) { DoEntityReference(ASender); };
+    FFoundLinks.clear();
+    FBaseHref.clear();
+    FHasBase = false;
     if (!AText.isEmpty())
         FDocText = AText;
     reader.htmlStr(FDocText);
     while (reader.read()) {
     }
+    if (FWideLinkSearch)
+        AddFoundLinks();
     FResultList = FResultSet.SortedTexts();
     FResultSet.Clear();
 }
@@ -119,6 +148,26 @@ void TyaUrlParser::SetUniqued(bool AValue)
     FUniqued = AValue;
 }
 
+bool TyaUrlParser::WideLinkSearch() const
+{
+    return FWideLinkSearch;
+}
+
+void TyaUrlParser::SetWideLinkSearch(bool AValue)
+{
+    FWideLinkSearch = AValue;
+}
+
+QString TyaUrlParser::PageUrl() const
+{
+    return FPageUrl;
+}
+
+void TyaUrlParser::SetPageUrl(const QString &AValue)
+{
+    FPageUrl = AValue;
+}
+
 const QStringList &TyaUrlParser::ResultList() const
 {
     return FResultList;
@@ -133,7 +182,17 @@ QString TyaUrlParser::EntryUrl(const QString &AEntry)
 QString TyaUrlParser::EntryTitle(const QString &AEntry)
 {
     const qsizetype separator = AEntry.indexOf(NameValueSeparator);
-    return separator < 0 ? QString() : AEntry.sliced(separator + 1);
+    if (separator < 0)
+        return {};
+    const qsizetype second = AEntry.indexOf(NameValueSeparator, separator + 1);
+    return second < 0 ? AEntry.sliced(separator + 1) : AEntry.sliced(separator + 1, second - separator - 1);
+}
+
+QString TyaUrlParser::EntryReason(const QString &AEntry)
+{
+    const qsizetype separator = AEntry.indexOf(NameValueSeparator);
+    const qsizetype second = separator < 0 ? -1 : AEntry.indexOf(NameValueSeparator, separator + 1);
+    return second < 0 ? QString() : AEntry.sliced(second + 1);
 }
 
 bool TyaUrlParser::IsUrlAttribute() const
@@ -154,7 +213,7 @@ bool TyaUrlParser::CheckScriptUrl(QStringView AText)
         return false;
     if (!StartsWithText(text, QLatin1StringView("http://")) && !StartsWithText(text, QLatin1StringView("www.")))
         return false;
-    AddResultUrl(text, QStringView());
+    AddResultUrl(text, QStringView(), u"script text");
     return true;
 }
 
@@ -171,7 +230,7 @@ void TyaUrlParser::ParseScriptStatement(QStringView AStatement)
             return;
         const QStringView quoted = TrimBlanks(QStringView(open, close + 1));
         if (IsUrlAttribute())
-            AddResultUrl(quoted, QStringView());
+            AddResultUrl(quoted, QStringView(), QString(FElementName + u' ' + FAttrName));
         else
             CheckScriptUrl(quoted);
         open = std::find_if(close + 1, end, isQuote);
@@ -212,6 +271,13 @@ void TyaUrlParser::DoTextNode(THtmlReader *ASender)
         ParseScript(text);
     } else if (SameText(FAttrName, QLatin1StringView("title"))) {
         AssignText(FTitle, text);
+    } else if (FWideLinkSearch) {
+        if (FInTagAttribute) {
+            FTagAttributes.back().Value += text;
+        } else if (FAttrName.isEmpty() && SameText(FElementName, QLatin1StringView("style"))) {
+            for (const QString &url : CssUrls(text))
+                AddResultUrl(url, QStringView(), u"style element url");
+        }
     } else if (IsUrlAttribute()) {
         FUrl = TrimBlanks(text).toString();
         if (!FUrl.isEmpty())
@@ -219,7 +285,15 @@ void TyaUrlParser::DoTextNode(THtmlReader *ASender)
     }
 }
 
-void TyaUrlParser::AddResultUrl(QStringView AUrl, QStringView ATitle)
+void TyaUrlParser::AddResultUrl(QStringView AUrl, QStringView ATitle, QStringView AReason)
+{
+    if (FWideLinkSearch)
+        FFoundLinks.push_back({AUrl.toString(), ATitle.toString(), AReason.toString()});
+    else
+        StoreUrl(AUrl, ATitle, QStringView());
+}
+
+void TyaUrlParser::StoreUrl(QStringView AUrl, QStringView ATitle, QStringView AReason)
 {
     const QStringView url = TrimBlanks(AUrl);
     if (url.isEmpty() || IsNonLink(url))
@@ -230,17 +304,120 @@ void TyaUrlParser::AddResultUrl(QStringView AUrl, QStringView ATitle)
         if (handled)
             return;
     }
-    FResultSet.Add(url, ATitle, FUniqued, FUrlOnly);
+    FResultSet.Add(url, ATitle, AReason, FUniqued, FUrlOnly);
+}
+
+// What each attribute of the tag gives; the reason names the element and the attribute.
+void TyaUrlParser::AddTagLinks()
+{
+    if (FTagAttributes.empty())
+        return;
+    if (FElementName == u"base") {
+        const QString href = TagAttribute(QLatin1StringView("href"));
+        if (!FHasBase && !TrimBlanks(href).isEmpty()) {
+            FBaseHref = href;
+            FHasBase = true;
+        }
+        return;
+    }
+    const bool isImage = FElementName == u"img" || FElementName == u"source";
+    for (const TTagAttribute &attribute : FTagAttributes) {
+        const QString &name = attribute.Name;
+        const QString reason = FElementName + u' ' + name;
+        if (name == u"href" || name == u"src" || name == u"real_src") {
+            // Values stay as written, as the plain search hands them on.
+            QString linkReason = reason;
+            if (FElementName == u"link" && name == u"href") {
+                const QString rel = TagAttribute(QLatin1StringView("rel"));
+                if (HasKeyword(rel, QLatin1StringView("icon")))
+                    linkReason = QStringLiteral("link icon");
+                else if (HasKeyword(rel, QLatin1StringView("image_src")))
+                    linkReason = QStringLiteral("link image_src");
+            }
+            AddResultUrl(attribute.Value, FTitle, linkReason);
+        } else if ((name == u"srcset" && isImage) || name == u"data-srcset") {
+            const TSrcsetCandidate largest = LargestSrcsetCandidate(DecodeCharacterReferences(attribute.Value));
+            if (!largest.Url.isEmpty())
+                AddResultUrl(largest.Url, FTitle, QString(reason + u' ' + largest.Descriptor));
+        } else if (name == u"data-src" || name == u"data-original" || name == u"data-lazy-src"
+                   || (name == u"poster" && FElementName == u"video")) {
+            AddResultUrl(DecodeCharacterReferences(attribute.Value), FTitle, reason);
+        } else if (name == u"style") {
+            for (const QString &url : CssUrls(DecodeCharacterReferences(attribute.Value)))
+                AddResultUrl(url, FTitle, u"style url");
+        } else if (name == u"content" && FElementName == u"meta") {
+            QString property = TagAttribute(QLatin1StringView("property"));
+            if (property.isEmpty())
+                property = TagAttribute(QLatin1StringView("name"));
+            if (SameText(TrimBlanks(QStringView(property)), QLatin1StringView("og:image")))
+                AddResultUrl(DecodeCharacterReferences(attribute.Value), FTitle, u"meta og:image");
+        }
+    }
+}
+
+QString TyaUrlParser::TagAttribute(QLatin1StringView AName) const
+{
+    for (const TTagAttribute &attribute : FTagAttributes) {
+        if (attribute.Name == AName)
+            return attribute.Value;
+    }
+    return {};
+}
+
+// The page is read: the base element is known, so relative links resolve against it.
+// Fragments name a place in a file, not a file: without them the extension shows.
+void TyaUrlParser::AddFoundLinks()
+{
+    QString base;
+    if (FHasBase) {
+        base = TrimBlanks(DecodeCharacterReferences(FBaseHref));
+        if (HasUrlScheme(FPageUrl))
+            base = ResolveUrlReference(FPageUrl, base);
+        if (!HasUrlScheme(base))
+            base.clear();
+    }
+    for (const TFoundLink &link : FFoundLinks) {
+        QString url = TrimBlanks(link.Url);
+        if (StartsWithText(url, QLatin1StringView("data:")))
+            continue;
+        if (StartsWithText(url, QLatin1StringView("javascript:"))) {
+            StoreUrl(url, link.Title, link.Reason);
+            continue;
+        }
+        if (!base.isEmpty() && !HasUrlScheme(url) && !StartsWithText(url, QLatin1StringView("www")))
+            url = ResolveUrlReference(base, url);
+        const qsizetype hash = url.indexOf(u'#');
+        if (hash >= 0)
+            url.truncate(hash);
+        StoreUrl(url, link.Title, link.Reason);
+    }
+    FFoundLinks.clear();
+}
+
+void TyaUrlParser::DoEntityReference(THtmlReader *ASender)
+{
+    // Kept as written: the values of links are handed on raw.
+    if (!FInTagAttribute)
+        return;
+    QString &value = FTagAttributes.back().Value;
+    value += u'&';
+    value += ASender->nodeName();
+    value += u';';
 }
 
 void TyaUrlParser::DoAttributeStart(THtmlReader *ASender)
 {
     AssignText(FAttrName, ASender->nodeName());
+    FInTagAttribute = FWideLinkSearch && !SameText(FElementName, QLatin1StringView("script"))
+                      && IsTagAttribute(FAttrName);
+    if (FInTagAttribute)
+        FTagAttributes.push_back({FAttrName, QString()});
 }
 
 void TyaUrlParser::DoAttributeEnd(THtmlReader *)
 {
     EmptyInPlace(FAttrName);
+    FInTagAttribute = false;
 }
 
 void TyaUrlParser::DoElementStart(THtmlReader *ASender)
@@ -253,8 +430,10 @@ void TyaUrlParser::DoElementStart(THtmlReader *ASender)
 // attribute of it.
 void TyaUrlParser::DoElementEnd(THtmlReader *)
 {
+    if (FWideLinkSearch)
+        AddTagLinks();
     for (qsizetype i = 0; i < FGetUrlList.size(); ++i)
-        AddResultUrl(FGetUrlList.at(i), FTitle);
+        AddResultUrl(FGetUrlList.at(i), FTitle, QStringView());
     ResetTagState();
 }
 
@@ -270,4 +449,6 @@ void TyaUrlParser::ResetTagState()
     EmptyInPlace(FTitle);
     FUrl.clear();
     FGetUrlList.clear();
+    FTagAttributes.clear();
+    FInTagAttribute = false;
 }

@@ -4,6 +4,8 @@
 #include <QStringList>
 #include <QStringView>
 
+#include <vector>
+
 #include "html/UrlResultSet.h"
 #include "foundation/StatesAndPools.h"
 
@@ -12,11 +14,16 @@ class THtmlReader;
 // Turns one HTML page into the links it holds, each with the title the page gives it: the
 // values of the link attributes of every start tag and the quoted absolute URLs of script
 // text, without non-links and duplicates, sorted. Relative links stay as they are.
+// With WideLinkSearch it also finds the images today's pages show in other ways (srcset and
+// lazy-loading attributes, CSS url(), og:image, icons, video posters), tells for each link
+// why it was taken, resolves relative links against the page's base element and drops
+// fragments; without it the link set is the plain one above.
 // A parser serves one page: the state of the tag being read is not reset between parses.
 class TyaUrlParser
 {
 public:
-    // Between the URL and the title of a result entry: "name" is the URL, "value" the title.
+    // Between the URL and the title of a result entry ("name" is the URL, "value" the title),
+    // and between the title and the reason when the entry has one.
     static constexpr QChar NameValueSeparator = TUrlResultSet::NameValueSeparator;
 
     TyaUrlParser();
@@ -36,15 +43,24 @@ public:
     // One entry per URL, compared without regard to case. Default true.
     bool Uniqued() const;
     void SetUniqued(bool AValue);
-    // URL, NameValueSeparator, title (possibly empty); the URL alone with UrlOnly. Sorted
+    // The wider discovery described above. Default true.
+    bool WideLinkSearch() const;
+    void SetWideLinkSearch(bool AValue);
+    // The address of the page, against which a relative base element resolves. Default empty:
+    // links then stay relative when the base element is relative too.
+    QString PageUrl() const;
+    void SetPageUrl(const QString &AValue);
+    // URL, NameValueSeparator, title (possibly empty), and with WideLinkSearch
+    // NameValueSeparator and the reason ("img srcset 1600w"); the URL alone with UrlOnly. Sorted
     // ascending by a case-insensitive, locale-aware comparison, one entry per string equal
     // without regard to case.
     const QStringList &ResultList() const;
 
-    // The two halves of a result entry, split at its first NameValueSeparator (an entry
-    // without one is all URL).
+    // The parts of a result entry, split at its NameValueSeparators (an entry without one is
+    // all URL; one without a second has no reason).
     static QString EntryUrl(const QString &AEntry);
     static QString EntryTitle(const QString &AEntry);
+    static QString EntryReason(const QString &AEntry);
 
     // Asked for every link that passed the filters; setting AHandled drops the link.
     TyaOnGetUrlNotifyEvent OnUrlNotify;
@@ -59,8 +75,9 @@ protected:
     // Splits a script text into statements.
     virtual void ParseScript(QStringView AText);
     virtual void DoTextNode(THtmlReader *ASender);
-    // Filters one link and stores it.
-    virtual void AddResultUrl(QStringView AUrl, QStringView ATitle);
+    // Filters one link and stores it; with WideLinkSearch it is kept until the page is read,
+    // when the base element is known.
+    virtual void AddResultUrl(QStringView AUrl, QStringView ATitle, QStringView AReason);
 
     QString FAttrName;
     bool FUniqued = true;
@@ -73,12 +90,38 @@ protected:
     QString FElementName;
 
 private:
+    // An attribute of the current tag that the wider discovery reads; Value is as written.
+    struct TTagAttribute {
+        QString Name;
+        QString Value;
+    };
+    // A link found with WideLinkSearch, waiting for the end of the page.
+    struct TFoundLink {
+        QString Url;
+        QString Title;
+        QString Reason;
+    };
+
+    void StoreUrl(QStringView AUrl, QStringView ATitle, QStringView AReason);
+    void AddTagLinks();
+    QString TagAttribute(QLatin1StringView AName) const;
+    void AddFoundLinks();
+    void DoEntityReference(THtmlReader *ASender);
     void DoAttributeStart(THtmlReader *ASender);
     void DoAttributeEnd(THtmlReader *ASender);
     void DoElementStart(THtmlReader *ASender);
     void DoElementEnd(THtmlReader *ASender);
     void DoEndElement(THtmlReader *ASender);
     void ResetTagState();
+
+    bool FWideLinkSearch = true;
+    QString FPageUrl;
+    std::vector<TTagAttribute> FTagAttributes;
+    // The attribute being read is one of FTagAttributes (its last).
+    bool FInTagAttribute = false;
+    std::vector<TFoundLink> FFoundLinks;
+    QString FBaseHref;
+    bool FHasBase = false;
 
     // The links collected while a page is read; ParseString makes the sorted result list
     // from them once, at its end.

@@ -115,22 +115,29 @@ TUrlResultSet::TUrlResultSet() = default;
 
 TUrlResultSet::~TUrlResultSet() = default;
 
-void TUrlResultSet::Add(QStringView AUrl, QStringView ATitle, bool AUniqued, bool AUrlOnly)
+void TUrlResultSet::Add(QStringView AUrl, QStringView ATitle, QStringView AReason, bool AUniqued, bool AUrlOnly)
 {
     TAdd add;
     add.Url = Keep(AUrl);
     add.Title = Keep(ATitle);
-    char16_t *folded = Room(2 * (AUrl.size() + 1 + ATitle.size()));
+    add.Reason = Keep(AReason);
+    char16_t *folded = Room(2 * (AUrl.size() + 2 + ATitle.size() + AReason.size()));
     const qsizetype urlLength = FoldInto(folded, AUrl);
     qsizetype length = urlLength;
+    qsizetype keyLength = urlLength;
     if (!AUrlOnly) {
         folded[length++] = NameValueSeparator.unicode();
         length += FoldInto(folded + length, ATitle);
+        keyLength = AUniqued ? urlLength : length;
+        if (!AReason.isEmpty()) {
+            folded[length++] = NameValueSeparator.unicode();
+            length += FoldInto(folded + length, AReason);
+        }
     }
     add.Folded = QStringView(folded, length);
     FRoom += length;
     FRoomLength -= length;
-    add.KeyLength = AUniqued ? urlLength : length;
+    add.KeyLength = keyLength;
     add.Uniqued = AUniqued;
     add.UrlOnly = AUrlOnly;
     FAdds.push_back(add);
@@ -230,9 +237,13 @@ QString TUrlResultSet::EntryText(const TAdd &AAdd) const
     if (AAdd.UrlOnly)
         return AAdd.Url.toString();
     QString text;
-    text.reserve(AAdd.Url.size() + 1 + AAdd.Title.size());
+    text.reserve(AAdd.Url.size() + 2 + AAdd.Title.size() + AAdd.Reason.size());
     text += AAdd.Url;
     text += NameValueSeparator;
     text += AAdd.Title;
+    if (!AAdd.Reason.isEmpty()) {
+        text += NameValueSeparator;
+        text += AAdd.Reason;
+    }
     return text;
 }

@@ -9,8 +9,9 @@
 #include <vector>
 
 // The result list of the link extractor while a page is read. An entry is the URL, the
-// separator and the title, or the URL alone with UrlOnly. Entries are kept one per key: the
-// URL compared without regard to case with Uniqued, else the whole entry compared so; with
+// separator and the title, followed by the separator and the reason when there is one; or the
+// URL alone with UrlOnly. Entries are kept one per key: the URL compared without regard to
+// case with Uniqued, else the URL and title compared so; with
 // Uniqued a link found later with a title replaces one found without. The list comes sorted
 // by a case-insensitive, locale-aware comparison, ties broken by the case-folded text, with
 // one entry of those equal without regard to case: the one stored first.
@@ -24,7 +25,8 @@ public:
     TUrlResultSet &operator=(const TUrlResultSet &) = delete;
     ~TUrlResultSet();
 
-    void Add(QStringView AUrl, QStringView ATitle, bool AUniqued, bool AUrlOnly);
+    // AReason says why the link was taken (empty: not told); it is not part of the key.
+    void Add(QStringView AUrl, QStringView ATitle, QStringView AReason, bool AUniqued, bool AUrlOnly);
     void Clear();
     QStringList SortedTexts() const;
 
@@ -34,9 +36,10 @@ private:
     struct TAdd {
         QStringView Url;
         QStringView Title;
-        // The entry case-folded: URL, or URL, separator and title.
+        QStringView Reason;
+        // The entry case-folded: URL, or URL, separator, title and any separator and reason.
         QStringView Folded;
-        // How much of Folded identifies the entry: the URL with Uniqued, else all.
+        // How much of Folded identifies the entry: the URL with Uniqued, else URL and title.
         qsizetype KeyLength = 0;
         bool Uniqued = false;
         bool UrlOnly = false;

@@ -9,12 +9,14 @@
 
 namespace {
 
-// The result list with each separator shown as '|'.
-QString Links(const QString &AHtml, bool AUniqued = true, bool AUrlOnly = false)
+// The result list with each separator shown as '|'; the plain link search unless AWide.
+QString Links(const QString &AHtml, bool AUniqued = true, bool AUrlOnly = false, bool AWide = false)
 {
     TyaUrlParser parser;
     parser.SetUniqued(AUniqued);
     parser.SetUrlOnly(AUrlOnly);
+    parser.SetWideLinkSearch(AWide);
+    parser.SetPageUrl(QStringLiteral("http://h/dir/page.html"));
     parser.ParseString(AHtml);
     QStringList entries = parser.ResultList();
     for (QString &entry : entries)
@@ -107,6 +109,7 @@ TEST(UrlParser, FindsAbsoluteUrlsInScripts)
 TEST(UrlParser, AsksTheVetoCallback)
 {
     TyaUrlParser parser;
+    parser.SetWideLinkSearch(false);
     QStringList asked;
     parser.OnUrlNotify = [&](const QString &AUrl, const QString &AReferer, const QString &ATitle, bool &AHandled) {
         EXPECT_FALSE(AHandled);
@@ -122,6 +125,7 @@ TEST(UrlParser, AsksTheVetoCallback)
 TEST(UrlParser, ParsesTheDocTextWhenGivenNothing)
 {
     TyaUrlParser parser;
+    parser.SetWideLinkSearch(false);
     parser.SetDocText(QStringLiteral("<a href=a.htm>"));
     parser.ParseString(QString());
     ASSERT_EQ(parser.ResultList().size(), 1);
@@ -195,6 +199,7 @@ void ExpectPlainResultsOnSoup(unsigned ASeed)
         TyaUrlParser parser;
         parser.SetUniqued(uniqued);
         parser.SetUrlOnly(urlOnly);
+        parser.SetWideLinkSearch(false);
         QList<std::pair<QString, QString>> links;
         parser.OnUrlNotify = [&](const QString &AUrl, const QString &, const QString &ATitle, bool &) {
             links.append({AUrl, ATitle});
@@ -217,4 +222,53 @@ TEST(UrlParser, KeepsTheResultRulesInALocalesOrder)
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
     ExpectPlainResultsOnSoup(78);
     QLocale::setDefault(saved);
+}
+
+TEST(UrlParser, FindsTheImagesOfTodaysPagesWithTheReason)
+{
+    // Entries are URL|title|reason with the wider search, and the plain set without it; the
+    // page is http://h/dir/page.html.
+    struct WideCase {
+        const char16_t *Html;
+        const char16_t *Wide;
+        const char16_t *Plain;
+    };
+    const WideCase cases[] = {
+        {u"<a href=x.htm title=T><img src=b.gif>", u"b.gif||img src x.htm|T|a href", u"b.gif| x.htm|T"},
+        {u"<base href='http://cdn/x/'><img src='a.jpg'><img src='//o/b.jpg'>",
+         u"http://cdn/x/a.jpg||img src http://o/b.jpg||img src", u"//o/b.jpg| a.jpg| http://cdn/x/|"},
+        {u"<a href='p/q.htm'><base href='../s/'><base href='/t/'><a href='http://e/f.htm'>",
+         u"http://e/f.htm||a href http://h/s/p/q.htm||a href", u"../s/| /t/| http://e/f.htm| p/q.htm|"},
+        {u"<img src=s.jpg srcset='m.jpg 800w, l.jpg 1600w,xs.jpg 100w' title=Big>",
+         u"l.jpg|Big|img srcset 1600w s.jpg|Big|img src", u"s.jpg|Big"},
+        {u"<picture><source srcset='a,1.webp, b.webp 2x, c.webp 1.5x'><img src=d.jpg></picture>",
+         u"b.webp||source srcset 2x d.jpg||img src", u"d.jpg|"},
+        {u"<img src='data:image/gif;base64,R0' data-src=d.jpg data-srcset='e.jpg, f.jpg 3x' data-original=g.jpg "
+         u"data-lazy-src=h.jpg>",
+         u"d.jpg||img data-src f.jpg||img data-srcset 3x g.jpg||img data-original h.jpg||img data-lazy-src",
+         u"data:image/gif;base64,R0|"},
+        {u"<div style=\"background: url(&quot;bg.png&quot;), url( 'x.png' )\" title=D>",
+         u"bg.png|D|style url x.png|D|style url", u""},
+        {u"<style>.a{background:url(s1.png)} .b{background:URL(\"s2.png\")}</style>",
+         u"s1.png||style element url s2.png||style element url", u""},
+        {u"<meta property='og:image' content='https://h/og.jpg'><meta name=description content=x.jpg>",
+         u"https://h/og.jpg||meta og:image", u""},
+        {u"<link rel='shortcut icon' href='/favicon.ico'><link rel=image_src href=i.jpg><link rel=stylesheet "
+         u"href=s.css>",
+         u"/favicon.ico||link icon i.jpg||link image_src s.css||link href", u"/favicon.ico| i.jpg| s.css|"},
+        {u"<video poster=p.jpg src=v.mp4></video><div poster=n.jpg>", u"p.jpg||video poster v.mp4||video src",
+         u"v.mp4|"},
+        {u"<a href='photo.jpg#top'><a href='#top'>", u"photo.jpg||a href", u"#top| photo.jpg#top|"},
+        {u"<script>u = 'http://h/s.jpg'</script>", u"http://h/s.jpg||script text", u"http://h/s.jpg|"},
+    };
+    for (const WideCase &c : cases) {
+        const QString html = QString::fromUtf16(c.Html);
+        EXPECT_EQ(Links(html, true, false, true), QString::fromUtf16(c.Wide)) << html.toStdString();
+        EXPECT_EQ(Links(html), QString::fromUtf16(c.Plain)) << html.toStdString();
+    }
+    const QString entry = QStringLiteral("u\x10t\x10why");
+    EXPECT_EQ(TyaUrlParser::EntryUrl(entry), u"u");
+    EXPECT_EQ(TyaUrlParser::EntryTitle(entry), u"t");
+    EXPECT_EQ(TyaUrlParser::EntryReason(entry), u"why");
+    EXPECT_TRUE(TyaUrlParser::EntryReason(QStringLiteral("u\x10t")).isEmpty());
 }
