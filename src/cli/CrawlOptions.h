@@ -16,6 +16,7 @@ struct CrawlOptions
     QString CaCertificate;
     bool NoCheckCertificate = false;
     std::optional<QString> UserAgent;
+    bool PlainLinks = false; // only plain href/src links, as with WideLinkSearch=0
 };
 
 // Every set value within its range and the certificate file readable; otherwise false, with

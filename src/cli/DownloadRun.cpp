@@ -68,6 +68,8 @@ DownloadRun::DownloadRun(const DownloadOptions &AOptions, TyaDownloadSettings &A
         AInfo->SetFileTypes(crawl.Types.value_or(DefaultCliFileTypes()));
         if (crawl.SiteRule)
             AInfo->SetLimits(*crawl.SiteRule);
+        if (crawl.PlainLinks)
+            AInfo->SetWideLinkSearch(false);
     };
     FFlow.OnShowInfo = [this](const QString &AText) {
         FFolderFailed = true;

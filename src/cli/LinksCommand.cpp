@@ -3,9 +3,10 @@
 #include <QByteArray>
 
 #include "Console.h"
+#include "data/Settings.h"
 #include "html/LinkExtractor.h"
 
-int RunLinksCommand(const QString &AFileName)
+int RunLinksCommand(const QString &AFileName, bool APlainLinks)
 {
     QByteArray data;
     QString error;
@@ -13,7 +14,10 @@ int RunLinksCommand(const QString &AFileName)
         Console::WriteError(QStringLiteral("cannot read %1: %2").arg(AFileName, error));
         return Console::ExitUsage;
     }
+    TyaDownloadSettings settings;
+    settings.Read();
     TyaUrlParser parser;
+    parser.SetWideLinkSearch(settings.WideLinkSearch() && !APlainLinks);
     parser.ParseString(QString::fromUtf8(data));
     QString out;
     for (const QString &entry : parser.ResultList()) {

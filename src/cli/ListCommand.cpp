@@ -37,12 +37,15 @@ int RunListCommand(const ListOptions &AOptions)
     info->SetThreadCount(unsigned(qMax(1, crawl.Threads.value_or(settings.AnalysisThreadCount()))));
     info->SetReadTimeOut(crawl.TimeOut.value_or(settings.AnalyzeReadTimeOut()));
     info->SetLimits(crawl.SiteRule.value_or(1));
+    info->SetWideLinkSearch(settings.WideLinkSearch() && !crawl.PlainLinks);
 
     int pageErrors = 0;
     QEventLoop loop;
-    controller.OnGetUrlNotify = [](const QString &AUrl, const QString &AReferer, const QString &ATitle, bool &) {
+    controller.OnGetUrlNotify = [&controller](const QString &AUrl, const QString &AReferer, const QString &ATitle,
+                                              bool &) {
         Console::WriteOut(Console::OneLineField(AUrl) + u'\t' + Console::OneLineField(AReferer) + u'\t'
-                          + Console::OneLineField(ATitle) + u'\n');
+                          + Console::OneLineField(ATitle) + u'\t'
+                          + Console::OneLineField(controller.FoundReason()) + u'\n');
     };
     controller.OnError = [&pageErrors](TyaAnalysisController *ASender) {
         ++pageErrors;

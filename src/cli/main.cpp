@@ -20,7 +20,13 @@ struct TCliOptions {
                              QStringLiteral("FILE")};
     QCommandLineOption List{QStringLiteral("list"),
                             QStringLiteral("Analyse the site of URL and print every wanted file as it is found: "
-                                           "URL, TAB, referer, TAB, tag text.")};
+                                           "URL, TAB, referer, TAB, tag text, TAB, why the link was taken "
+                                           "(e.g. img srcset 1600w).")};
+    QCommandLineOption PlainLinks{QStringLiteral("plain-links"),
+                                  QStringLiteral("Take only the plain href and src links of a page: no srcset, "
+                                                 "lazy-loading attributes, CSS url(), og:image, icons or video "
+                                                 "posters, no base element, fragments kept (default: "
+                                                 "WideLinkSearch of the settings).")};
     QCommandLineOption Depth{{QStringLiteral("d"), QStringLiteral("depth")},
                              QStringLiteral("Crawl depth, 0 to 1000; the start page is level 0 (default 1)."),
                              QStringLiteral("N")};
@@ -116,6 +122,7 @@ bool ReadCrawlOptions(const QCommandLineParser &AParser, const TCliOptions &AOpt
         return false;
     ACrawl.CaCertificate = AParser.value(AOptions.CaCertificate);
     ACrawl.NoCheckCertificate = AParser.isSet(AOptions.NoCheckCertificate);
+    ACrawl.PlainLinks = AParser.isSet(AOptions.PlainLinks);
     if (AParser.isSet(AOptions.UserAgent))
         ACrawl.UserAgent = AParser.value(AOptions.UserAgent);
     if (AParser.isSet(AOptions.Types)) {
@@ -159,7 +166,7 @@ int main(int argc, char **argv)
                        options.Threads, options.TimeOut, options.SiteRule, options.Output, options.NoClobber,
                        options.Overwrite, options.Jobs, options.Split, options.Retries, options.SaveScheme,
                        options.CaCertificate, options.NoCheckCertificate, options.UserAgent, options.Quiet,
-                       options.Input});
+                       options.Input, options.PlainLinks});
     parser.addPositionalArgument(QStringLiteral("URL"),
                                  QStringLiteral("The page whose files are downloaded (or analysed, with --list)."));
     if (!parser.parse(QCoreApplication::arguments()))
@@ -182,7 +189,7 @@ int main(int argc, char **argv)
         return Console::ExitOk;
     }
     if (parser.isSet(options.Links))
-        return RunLinksCommand(parser.value(options.Links));
+        return RunLinksCommand(parser.value(options.Links), parser.isSet(options.PlainLinks));
     QString error;
     if (!parser.isSet(options.List)) {
         DownloadOptions download;

@@ -16,7 +16,7 @@ TEST(ListCommand, PrintsFoundFilesAndReportsPageErrors)
 
     TCliRun run = RunCli({QStringLiteral("--list"), site.Url("/")});
     EXPECT_EQ(run.ExitCode, 0) << run.Err.toStdString();
-    EXPECT_EQ(run.Out, (site.Url("/a.jpg") + u'\t' + site.Url("/") + QStringLiteral("\t\n")).toUtf8());
+    EXPECT_EQ(run.Out, (site.Url("/a.jpg") + u'\t' + site.Url("/") + QStringLiteral("\t\ta href\n")).toUtf8());
 
     run = RunCli({QStringLiteral("--list"), QStringLiteral("-d"), QStringLiteral("2"), QStringLiteral("-t"),
                   QStringLiteral("jpg;png;zip"), QStringLiteral("--threads"), QStringLiteral("1"), site.Url("/")});
@@ -25,10 +25,37 @@ TEST(ListCommand, PrintsFoundFilesAndReportsPageErrors)
     lines.removeAll(QByteArray());
     std::sort(lines.begin(), lines.end());
     const QByteArray sub = site.Url("/sub.html").toUtf8();
-    EXPECT_EQ(lines, (QList<QByteArray>{site.Url("/a.jpg").toUtf8() + '\t' + site.Url("/").toUtf8() + '\t',
-                                        site.Url("/b.png").toUtf8() + '\t' + sub + "\tSub",
-                                        site.Url("/x.zip").toUtf8() + '\t' + sub + "\tSub"}));
+    EXPECT_EQ(lines, (QList<QByteArray>{site.Url("/a.jpg").toUtf8() + '\t' + site.Url("/").toUtf8() + "\t\ta href",
+                                        site.Url("/b.png").toUtf8() + '\t' + sub + "\tSub\timg src",
+                                        site.Url("/x.zip").toUtf8() + '\t' + sub + "\tSub\ta href"}));
     EXPECT_EQ(run.Err, site.Url("/gone.html").toUtf8() + ": HTTP/1.1 404 Not Found\n");
+}
+
+TEST(ListCommand, TellsWhyEachFileWasTakenUnlessLinksArePlain)
+{
+    TempHome home;
+    TestSite site;
+    site.AddPage("/p/", "<base href='/img/'><img src='a.png' srcset='a.png 1x, a2.png 2x'>"
+                        "<div style='background:url(bg.jpg#x)'></div><meta property=og:image content=og.jpg>");
+    const QByteArray page = site.Url("/p/").toUtf8();
+    const auto sorted = [](const QByteArray &AOut) {
+        QList<QByteArray> lines = AOut.split('\n');
+        lines.removeAll(QByteArray());
+        std::sort(lines.begin(), lines.end());
+        return lines;
+    };
+
+    TCliRun run = RunCli({QStringLiteral("--list"), site.Url("/p/")});
+    EXPECT_EQ(run.ExitCode, 0) << run.Err.toStdString();
+    EXPECT_EQ(sorted(run.Out), (QList<QByteArray>{site.Url("/img/a.png").toUtf8() + '\t' + page + "\t\timg src",
+                                                  site.Url("/img/a2.png").toUtf8() + '\t' + page + "\t\timg srcset 2x",
+                                                  site.Url("/img/bg.jpg").toUtf8() + '\t' + page + "\t\tstyle url",
+                                                  site.Url("/img/og.jpg").toUtf8() + '\t' + page
+                                                      + "\t\tmeta og:image"}));
+
+    run = RunCli({QStringLiteral("--list"), QStringLiteral("--plain-links"), site.Url("/p/")});
+    EXPECT_EQ(run.ExitCode, 0) << run.Err.toStdString();
+    EXPECT_EQ(run.Out, site.Url("/p/a.png").toUtf8() + '\t' + page + "\t\t\n");
 }
 
 TEST(ListCommand, BadArgumentsAndUrlsExitWithTwo)

@@ -192,6 +192,26 @@ void TyaUrlNode::SetTitle(const QString &AValue)
     FTitle = AValue;
 }
 
+QString TyaUrlNode::Reason() const
+{
+    return FReason;
+}
+
+void TyaUrlNode::SetReason(const QString &AValue)
+{
+    FReason = AValue;
+}
+
+bool TyaUrlNode::WideLinkSearch() const
+{
+    return FWideLinkSearch;
+}
+
+void TyaUrlNode::SetWideLinkSearch(bool AValue)
+{
+    FWideLinkSearch = AValue;
+}
+
 const QStringList &TyaUrlNode::UrlList() const
 {
     return FUrlList;
@@ -538,6 +558,8 @@ TyaParseThread::TyaParseThread(TyaUrlNode *ANode, const QString &ADocText)
     , FUrl(ANode->Url())
     , FParseItem(ANode->ParseItem())
 {
+    FParser->SetWideLinkSearch(ANode->WideLinkSearch());
+    FParser->SetPageUrl(FUrl);
     SetFreeOnTerminate(true);
     // The links are handed over with the end notification, on the main thread: one hand-over
     // per page instead of a synchronised call followed by the notification.

@@ -95,6 +95,12 @@ public:
     void SetUrl(const QString &AValue);
     QString Title() const;
     void SetTitle(const QString &AValue);
+    // Why the link was taken from its parent's page ("img srcset 1600w"); empty when not told.
+    QString Reason() const;
+    void SetReason(const QString &AValue);
+    // The page's links are searched the wider way (TyaUrlParser::WideLinkSearch).
+    bool WideLinkSearch() const;
+    void SetWideLinkSearch(bool AValue);
     const QStringList &UrlList() const;
     TyaUrlNodeState NodeState() const;
     // A new state also lets the parent see whether all its children have ended.
@@ -144,6 +150,8 @@ private:
     TyaParseThread *FParseThread = nullptr;
     TyaThread *FUrlThread = nullptr;
     QString FTitle;
+    QString FReason;
+    bool FWideLinkSearch = true;
     TyaParsePlugInItem *FParseItem = nullptr;
     QString FEncoding;
     bool FIsLast = false;

@@ -134,6 +134,16 @@ void TyaAnalysisInfo::SetIgnoreExistedUrl(bool AValue)
     FIgnoreExistedUrl = AValue;
 }
 
+bool TyaAnalysisInfo::WideLinkSearch() const
+{
+    return FWideLinkSearch;
+}
+
+void TyaAnalysisInfo::SetWideLinkSearch(bool AValue)
+{
+    FWideLinkSearch = AValue;
+}
+
 bool TyaAnalysisInfo::GetIgnoreExistedUrl() const
 {
     return FIgnoreExistedUrl;
@@ -364,6 +374,7 @@ void TyaAnalysisHelper::ReadNode(TyaUrlNode *ANode)
         qWarning("%s", AError.what());
     }
     ANode->SetParseItem(item);
+    ANode->SetWideLinkSearch(FController->AnalysisInfo()->WideLinkSearch());
     if (item)
         ANode->SetEncoding(item->Encoding());
     bool handled = true;
@@ -412,7 +423,7 @@ void TyaAnalysisHelper::ReportNode(TyaUrlNode *ANode, const QString &AContentTyp
     const QString tagText = TagTextOf(ANode);
     if (FTerminated || TrimBlanks(url).isEmpty())
         return;
-    FController->DoGetUrl(url, AContentType, referer, tagText);
+    FController->DoGetUrl(url, AContentType, referer, tagText, ANode->Reason());
 }
 
 QString TyaAnalysisHelper::TagTextOf(TyaUrlNode *ANode) const
@@ -486,6 +497,7 @@ void TyaAnalysisHelper::GetChildUrls(TyaUrlNode *ANode)
         child->SetUrl(url);
         if (entry.contains(TyaUrlParser::NameValueSeparator))
             child->SetTitle(GetUrlHelper()->GetUrlTagText(url, TyaUrlParser::EntryTitle(entry)));
+        child->SetReason(TyaUrlParser::EntryReason(entry));
         child->SetLevel(ANode->Level() + 1);
         ConnectNode(child);
     }
@@ -573,6 +585,11 @@ QString TyaAnalysisController::LastErrorUrl() const
     return FLastError.Url;
 }
 
+QString TyaAnalysisController::FoundReason() const
+{
+    return FFoundReason;
+}
+
 void TyaAnalysisController::Prepare()
 {
     FUrlList.clear();
@@ -610,15 +627,17 @@ void TyaAnalysisController::DoAllFinished()
 }
 
 void TyaAnalysisController::DoGetUrl(const QString &AUrl, const QString &, const QString &AReferer,
-                                     const QString &ATitle)
+                                     const QString &ATitle, const QString &AReason)
 {
     const QString key = UrlKey(AUrl);
     if (AnalysisInfo()->IgnoreExistedUrl() && FUrlList.contains(key))
         return;
     FUrlList.insert(key);
     bool handled = false;
+    FFoundReason = AReason;
     if (OnGetUrlNotify)
         OnGetUrlNotify(AUrl, AReferer, ATitle, handled);
+    FFoundReason.clear();
 }
 
 void TyaAnalysisController::DoAnalysis(const QString &AUrl, bool &AHandled)

@@ -43,6 +43,9 @@ public:
     void SetTagLevel(int AValue);
     bool IgnoreExistedUrl() const;
     void SetIgnoreExistedUrl(bool AValue);
+    // Pages are searched for links the wider way (TyaUrlParser::WideLinkSearch). Default true.
+    bool WideLinkSearch() const;
+    void SetWideLinkSearch(bool AValue);
 
     // Whether a URL with this content type (empty when unknown) is a wanted file.
     bool CheckGetUrl(const QString &AUrl, const QString &AContentType) const;
@@ -62,6 +65,7 @@ private:
     int FTagLevel = 1;
     int FTagMode = 2;
     bool FIgnoreExistedUrl = true;
+    bool FWideLinkSearch = true;
 };
 
 // The crawl engine: keeps the tree, decides what to report, fetch and parse, queues what
@@ -135,6 +139,9 @@ public:
     TyaAnalysisHelper *Helper() const;
     // The URL of the last error, without its message.
     QString LastErrorUrl() const;
+    // While OnGetUrlNotify runs: why the reported link was taken from its page ("img srcset
+    // 1600w", "a href"); empty for the start page, added URLs and the plain link search.
+    QString FoundReason() const;
 
     void Prepare();
     void Start(const QString &AUrl, bool AAutoMode = true);
@@ -150,7 +157,7 @@ public:
     virtual void DoError(const TyaUrlError &AError);
     virtual void DoAllFinished();
     virtual void DoGetUrl(const QString &AUrl, const QString &AContentType, const QString &AReferer,
-                          const QString &ATitle);
+                          const QString &ATitle, const QString &AReason);
     virtual void DoAnalysis(const QString &AUrl, bool &AHandled);
     virtual void DoBeforeAnalysis(const QString &AUrl, bool &AHandled);
 
@@ -161,5 +168,6 @@ protected:
 private:
     std::unique_ptr<TyaAnalysisInfo> FAnalysisInfo;
     QSet<QString> FUrlList;
+    QString FFoundReason;
     std::unique_ptr<TyaAnalysisHelper> FHelper;
 };

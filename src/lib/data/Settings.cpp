@@ -134,6 +134,7 @@ void TyaDownloadSettings::Read()
     FRetryCount = ReadInRange(ini, QStringLiteral("RetryCount"), 3, RetryCountRange);
     FURLCaptureDelay = ini.ReadInteger(SectionDefault, QStringLiteral("URLCaptureDelay"), 1000);
     FAutoGetTag = ini.ReadBool(SectionDefault, QStringLiteral("AutoGetTag"), true);
+    FWideLinkSearch = ini.ReadBool(SectionDefault, QStringLiteral("WideLinkSearch"), true);
 
     FURLCaptureShortCut = ini.ReadString(SectionShortCuts, QStringLiteral("URLCapture"), QStringLiteral("F6"));
     FAnalyzeShortCut = ini.ReadString(SectionShortCuts, QStringLiteral("Analyze"), QStringLiteral("F7"));
@@ -179,6 +180,7 @@ void TyaDownloadSettings::Write()
     ini.WriteInteger(SectionDefault, QStringLiteral("RetryCount"), FRetryCount);
     ini.WriteInteger(SectionDefault, QStringLiteral("URLCaptureDelay"), FURLCaptureDelay);
     ini.WriteBool(SectionDefault, QStringLiteral("AutoGetTag"), FAutoGetTag);
+    ini.WriteBool(SectionDefault, QStringLiteral("WideLinkSearch"), FWideLinkSearch);
 
     ini.WriteString(SectionShortCuts, QStringLiteral("URLCapture"), FURLCaptureShortCut);
     ini.WriteString(SectionShortCuts, QStringLiteral("Analyze"), FAnalyzeShortCut);
@@ -258,6 +260,7 @@ TYA_SETTINGS_TEXT_PROPERTY(OptionsShortCut)
 TYA_SETTINGS_TEXT_PROPERTY(AnalyzeShortCut)
 TYA_SETTINGS_PROPERTY(int, URLCaptureDelay)
 TYA_SETTINGS_PROPERTY(bool, AutoGetTag)
+TYA_SETTINGS_PROPERTY(bool, WideLinkSearch)
 
 #undef TYA_SETTINGS_PROPERTY
 #undef TYA_SETTINGS_TEXT_PROPERTY

@@ -151,6 +151,9 @@ public:
     void SetURLCaptureDelay(int AValue);
     bool AutoGetTag() const;
     void SetAutoGetTag(bool AValue);
+    // Pages are searched for links the wider way (TyaUrlParser::WideLinkSearch).
+    bool WideLinkSearch() const;
+    void SetWideLinkSearch(bool AValue);
 
     std::function<void(TyaDownloadSettings *ASender)> OnChange;
 
@@ -190,6 +193,7 @@ private:
     QString FAnalyzeShortCut = QStringLiteral("F7");
     int FURLCaptureDelay = 1000;
     bool FAutoGetTag = true;
+    bool FWideLinkSearch = true;
 };
 
 // A file size as shown in lists: "1.50K", "1.02M", "3.00G"; empty for 0 or less.

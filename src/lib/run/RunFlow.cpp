@@ -83,6 +83,7 @@ void TyaRunFlow::DownloadCommand(const QString &AUrlText, const QString &ASavePa
     info->SetMaxDepth(1);
     info->SetFileTypes(GetUrlInfo()->GetDefaultFileTypes());
     info->SetReadTimeOut(FSettings.AnalyzeReadTimeOut());
+    info->SetWideLinkSearch(FSettings.WideLinkSearch());
     if (OnPrepareAnalysis)
         OnPrepareAnalysis(info);
     FAnalysis.Prepare();
