@@ -53,26 +53,29 @@ nginx_stop() {
     [ -f "$1/nginx/nginx.pid" ] && kill "$(cat "$1/nginx/nginx.pid")" 2>/dev/null || true
 }
 
-# measure NAME COMMAND...: runs the command three times, prints the median wall time and the
-# largest peak resident memory, and stores them in WALL_<NAME> and RSS_<NAME>, and the largest
-# exit code in RC_<NAME>. BENCH_BEFORE, when set, is evaluated before each run, untimed (to give
-# every run a fresh empty folder, say).
+# measure NAME COMMAND...: runs the command BENCH_RUNS times (default 3), prints the median wall
+# time, its CPU time (user + system) and the largest peak resident memory, and stores them in
+# WALL_<NAME>, CPU_<NAME> and RSS_<NAME>, and the largest exit code in RC_<NAME>. BENCH_BEFORE,
+# when set, is evaluated before each run, untimed (to give every run a fresh empty folder, say).
+# BENCH_TIMEOUT, when set, stops a run after that many seconds (exit code 124, 137 when killed) and
+# kills it five seconds later: a busy program may not get to its stop.
 measure() {
     local name=$1; shift
-    local walls=() rss=0 rc=0 r
-    for _ in 1 2 3; do
+    local runs=() rss=0 rc=0 r limit=()
+    [ -n "${BENCH_TIMEOUT:-}" ] && limit=(timeout -k 5 "$BENCH_TIMEOUT")
+    for _ in $(seq "${BENCH_RUNS:-3}"); do
         if [ -n "${BENCH_BEFORE:-}" ]; then eval "$BENCH_BEFORE"; fi
         r=0
-        /usr/bin/time -f '%e %M' -o "$BENCH_WORK/time.txt" "$@" >/dev/null 2>"$BENCH_WORK/stderr.txt" || r=$?
+        /usr/bin/time -f '%e %M %U %S' -o "$BENCH_WORK/time.txt" "${limit[@]}" "$@" >/dev/null 2>"$BENCH_WORK/stderr.txt" || r=$?
         [ "$r" -gt "$rc" ] && rc=$r
-        read -r wall kb < <(tail -n 1 "$BENCH_WORK/time.txt")
-        walls+=("$wall")
+        read -r wall kb user sys < <(tail -n 1 "$BENCH_WORK/time.txt")
+        runs+=("$wall $(echo "$user + $sys" | bc -l)")
         [ "$kb" -gt "$rss" ] && rss=$kb
     done
-    local median
-    median=$(printf '%s\n' "${walls[@]}" | sort -n | sed -n 2p)
-    printf '%-28s wall %8.2f s   peak RSS %8.1f MiB\n' "$name" "$median" "$(echo "$rss / 1024" | bc -l)"
-    eval "WALL_$name=$median; RSS_$name=$rss; RC_$name=$rc"
+    local median cpu
+    read -r median cpu < <(printf '%s\n' "${runs[@]}" | sort -n | sed -n "$(( (${#runs[@]} + 1) / 2 ))p")
+    printf '%-28s wall %8.2f s   CPU %8.2f s   peak RSS %8.1f MiB\n' "$name" "$median" "$cpu" "$(echo "$rss / 1024" | bc -l)"
+    eval "WALL_$name=$median; CPU_$name=$cpu; RSS_$name=$rss; RC_$name=$rc"
 }
 
 # ratio A B: A's wall time divided by B's.

@@ -234,3 +234,24 @@ TEST_F(AnalysisTest, EveryPageOfALargerSiteIsFetchedOnce)
     EXPECT_EQ(Run.Reports.size(), pages + 1); // every page's own image and the shared one
     EXPECT_EQ(Controller.Helper()->RootNode()->ChildCount(), 0); // the finished tree is freed
 }
+
+// Paths are case sensitive on most servers: "A.jpg" and "a.jpg" are two files, each reported and
+// each probed; a URL that differs only in the case of its scheme is the same one.
+TEST_F(AnalysisTest, RepeatsDifferOnlyInTheCaseOfSchemeAndHost)
+{
+    QString upper = Url("/x.jpg");
+    upper.replace(0, 4, QStringLiteral("HTTP"));
+    Site.AddPage("/s.html", "<a href='/one.html'>1</a><a href='/two.html'>2</a>");
+    Site.AddPage("/one.html", "<a href='/A.jpg'>a</a><a href='/Probe'>p</a><a href='/x.jpg'>x</a>");
+    Site.AddPage("/two.html", "<a href='/a.jpg'>a</a><a href='/probe'>p</a><a href='" + upper.toStdString() + "'>x</a>");
+    Site.Add("/Probe", Image());
+    Site.Add("/probe", Image());
+    Info()->SetMaxDepth(2);
+    ASSERT_TRUE(Run.Run(Url("/s.html")));
+
+    QStringList found = Run.FoundUrls();
+    EXPECT_EQ(found.removeAll(Url("/x.jpg")) + found.removeAll(upper), 1);
+    EXPECT_EQ(found, (QStringList{Url("/A.jpg"), Url("/Probe"), Url("/a.jpg"), Url("/probe")}));
+    EXPECT_EQ(Site.Count("HEAD", "/Probe") + Site.Count("GET", "/Probe"), 1);
+    EXPECT_EQ(Site.Count("HEAD", "/probe") + Site.Count("GET", "/probe"), 1);
+}

@@ -212,7 +212,7 @@ TEST_F(DownloadEngineTest, QueueBookkeeping)
 {
     TyaDownloadItem *a = Controller.AddTask(QStringLiteral("http://h/a.zip"), QString(), ypsNone, QString(), QString(), false);
     EXPECT_EQ(Controller.AddTask(QStringLiteral("   "), QString(), ypsNone, QString(), QString(), false), nullptr);
-    EXPECT_EQ(Controller.AddTask(QStringLiteral("HTTP://H/A.ZIP"), QString(), ypsPending, QString(), QString(), true), a);
+    EXPECT_EQ(Controller.AddTask(QStringLiteral("HTTP://H/a.zip"), QString(), ypsPending, QString(), QString(), true), a);
     TyaDownloadItem *b =
         Controller.AddTask(QStringLiteral("https://h:81/a/b.zip"), QString(), ypsPending, QString(), QString(), false);
     EXPECT_EQ(b->Referer(), QStringLiteral("https://h:81")); // the default referer keeps the scheme
@@ -233,6 +233,40 @@ TEST_F(DownloadEngineTest, QueueBookkeeping)
     b->SetState(ypsFinished);
     ASSERT_TRUE(Run());
     EXPECT_EQ(Finished, 1);
+}
+
+// Paths are case sensitive on most servers: a repeat may differ only in the case of its scheme
+// and host, so "A.jpg" and "a.jpg" are two entries.
+TEST_F(DownloadEngineTest, RepeatsDifferOnlyInTheCaseOfSchemeAndHost)
+{
+    int added = 0;
+    Controller.OnTaskAdded = [&](TyaDownloadItem *) { ++added; };
+    const auto add = [&](const char *AUrl) {
+        return Controller.AddTask(QString::fromLatin1(AUrl), QString(), ypsNone, QString(), QString(), true);
+    };
+    const struct {
+        const char *Url;
+        int Index;
+    } cases[] = {{"http://h/A.jpg", 0}, {"http://h/a.jpg", 1}, {"HTTP://H/A.jpg", 0},
+                 {"http://H/a.jpg", 1}, {"http://h/a.JPG", 2}, {"https://h/a.jpg", 3}};
+    for (const auto &c : cases) {
+        const TyaDownloadItem *item = add(c.Url);
+        EXPECT_EQ(item, Controller.GetDownloadItem(c.Index)) << c.Url;
+    }
+    EXPECT_EQ(Controller.DownloadItemCount(), 4);
+    EXPECT_EQ(added, 4);
+
+    // An entry is found under the URL it has now, and positions follow deletions.
+    TyaDownloadItem *moved = Controller.GetDownloadItem(0);
+    moved->SetUrl(QStringLiteral("http://h/B.jpg"));
+    EXPECT_EQ(add("http://H/B.jpg"), moved);
+    TyaDownloadItem *second = Controller.GetDownloadItem(1);
+    EXPECT_TRUE(Controller.DeleteTask(0));
+    EXPECT_EQ(add("http://h/a.jpg"), second);
+    EXPECT_EQ(Controller.Helper()->Items()->IndexOfUrl(QStringLiteral("http://h/B.jpg")), -1);
+    EXPECT_NE(add("http://h/A.jpg"), nullptr);
+    EXPECT_EQ(Controller.DownloadItemCount(), 4);
+    EXPECT_EQ(added, 5);
 }
 
 // A failed entry waits at least a second before its next attempt, longer each time; the other

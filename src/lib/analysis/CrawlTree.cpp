@@ -48,6 +48,7 @@ TyaNode *TyaNodeList::Item(int AIndex) const
 
 void TyaNodeList::Add(std::unique_ptr<TyaNode> ANode)
 {
+    ANode->FIndex = Count();
     FList.push_back(std::move(ANode));
 }
 
@@ -57,16 +58,16 @@ std::unique_ptr<TyaNode> TyaNodeList::Delete(int AIndex)
         return nullptr;
     std::unique_ptr<TyaNode> node = std::move(FList[AIndex]);
     FList.erase(FList.begin() + AIndex);
+    node->FIndex = -1;
+    for (int i = AIndex; i < Count(); ++i)
+        FList[i]->FIndex = i;
     return node;
 }
 
 int TyaNodeList::IndexOf(const TyaNode *ANode) const
 {
-    for (int i = 0; i < Count(); ++i) {
-        if (FList[i].get() == ANode)
-            return i;
-    }
-    return -1;
+    const int index = ANode ? ANode->FIndex : -1;
+    return index >= 0 && index < Count() && FList[index].get() == ANode ? index : -1;
 }
 
 void TyaNodeList::Clear()

@@ -29,6 +29,7 @@ public:
     void Add(std::unique_ptr<TyaNode> ANode);
     // Removes the node at AIndex and hands it back; the list no longer owns it.
     std::unique_ptr<TyaNode> Delete(int AIndex);
+    // The node's stored position, checked: constant time, however many children a page has.
     int IndexOf(const TyaNode *ANode) const;
     // Frees every node, from the last to the first.
     void Clear();
@@ -69,6 +70,11 @@ protected:
     int FLevel = -1;
     int FNodeType = -1;
     TyaNode *FParentNode = nullptr;
+
+private:
+    friend class TyaNodeList;
+    // The node's position in its parent's child list, kept by that list.
+    int FIndex = -1;
 };
 
 enum TyaUrlNodeState : std::uint8_t {

@@ -6,6 +6,7 @@
 #include "data/yUrlPlugIns.h"
 #include "download/ContentTypes.h"
 #include "download/SaveNames.h"
+#include "foundation/UrlIdentity.h"
 #include "foundation/UrlReference.h"
 #include "foundation/yUrlInfo.h"
 #include "foundation/yUrlUtils.h"
@@ -13,10 +14,10 @@
 
 namespace {
 
-// URLs are compared whole, trimmed and without regard to case.
+// URLs are compared trimmed; only their scheme and host without regard to case.
 QString UrlKey(const QString &AUrl)
 {
-    return TrimBlanks(AUrl).toCaseFolded();
+    return UrlIdentityKey(TrimBlanks(AUrl));
 }
 
 // Host and port of a URL, whatever its scheme: a site is the same over http and https.
@@ -201,7 +202,7 @@ int TyaAnalysisHelper::ReadedCount() const
 
 int TyaAnalysisHelper::PendingCount() const
 {
-    return int(FPendingList.size());
+    return int(FPendingList.Count());
 }
 
 QString TyaAnalysisHelper::Host() const
@@ -217,7 +218,7 @@ TyaUrlNode *TyaAnalysisHelper::RootNode() const
 void TyaAnalysisHelper::Reset()
 {
     FReadedList.clear();
-    FPendingList.clear();
+    FPendingList.Clear();
     FPendingUrls.clear();
     FHost.clear();
 }
@@ -251,7 +252,7 @@ void TyaAnalysisHelper::Read(const QString &AUrl, bool AAutoMode)
     FTimer->start();
     if (AAutoMode && !TrimBlanks(AUrl).isEmpty()) {
         ProcessNode(FRootNode.get());
-    } else if (AAutoMode || FPendingList.isEmpty()) {
+    } else if (AAutoMode || FPendingList.IsEmpty()) {
         FRootNode->SetNodeState(unsEnd);
     } else {
         PendingStep();
@@ -295,7 +296,7 @@ void TyaAnalysisHelper::ProcessNode(TyaUrlNode *ANode)
     if (FTerminated)
         return;
     const QString key = UrlKey(ANode->Url());
-    if (!FPendingList.contains(ANode) && FPendingUrls.contains(key)) {
+    if (!FPendingList.Contains(ANode) && FPendingUrls.contains(key)) {
         FinishNode(ANode); // another node already waits for this URL
     } else if (FReadedList.contains(key) || IsStartPageAgain(ANode)) {
         RemovePending(ANode);
@@ -387,29 +388,33 @@ void TyaAnalysisHelper::ReadNode(TyaUrlNode *ANode)
 void TyaAnalysisHelper::QueueNode(TyaUrlNode *ANode)
 {
     ANode->SetNodeState(unsNone);
-    if (!FPendingList.contains(ANode))
-        FPendingList.prepend(ANode);
+    FPendingList.Append(ANode);
     FPendingUrls.insert(UrlKey(ANode->Url()));
 }
 
 void TyaAnalysisHelper::RemovePending(TyaUrlNode *ANode)
 {
-    if (FPendingList.removeOne(ANode))
+    if (FPendingList.Remove(ANode))
         FPendingUrls.remove(UrlKey(ANode->Url()));
 }
 
 void TyaAnalysisHelper::PendingStep()
 {
-    // Oldest first. Handlers may change the list while a node is processed, so walk a copy
-    // and skip what has left it meanwhile.
-    const QList<TyaUrlNode *> pending = FPendingList;
-    int free = int(FController->AnalysisInfo()->ThreadCount()) - FThreadManager->Count();
-    for (qsizetype i = pending.size() - 1; i >= 0 && free > 0 && !FTerminated; --i) {
-        TyaUrlNode *node = pending[i];
-        if (!FPendingList.contains(node) || node->NodeState() != unsNone)
-            continue;
-        ProcessNode(node);
-        --free;
+    // Oldest first, as many as threads are free. Handlers may change the list while a node is
+    // processed (and free nodes), so the few taken are noted first and each is checked again.
+    const int free = int(FController->AnalysisInfo()->ThreadCount()) - FThreadManager->Count();
+    QList<TyaUrlNode *> batch;
+    for (TyaUrlNode *node : std::as_const(FPendingList)) {
+        if (batch.size() >= free)
+            break;
+        if (node->NodeState() == unsNone)
+            batch.append(node);
+    }
+    for (TyaUrlNode *node : std::as_const(batch)) {
+        if (FTerminated)
+            return;
+        if (FPendingList.Contains(node) && node->NodeState() == unsNone)
+            ProcessNode(node);
     }
 }
 

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "analysis/CrawlTree.h"
+#include "foundation/OrderedSet.h"
 #include "foundation/StatesAndPools.h"
 
 class QTimer;
@@ -121,7 +122,8 @@ private:
     std::unique_ptr<TyaUrlNode> FRootNode;
     std::unique_ptr<QTimer> FTimer;
     QSet<QString> FReadedList;
-    QList<TyaUrlNode *> FPendingList;
+    // Nodes waiting for a fetch thread, oldest first.
+    TyaOrderedSet<TyaUrlNode *> FPendingList;
     QSet<QString> FPendingUrls;
     std::unique_ptr<TyaUrlThreadManager> FThreadManager;
 };

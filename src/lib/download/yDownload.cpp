@@ -3,6 +3,7 @@
 #include <QTimer>
 
 #include "platform/CurlTransfer.h"
+#include "foundation/UrlIdentity.h"
 #include "foundation/UrlReference.h"
 #include "download/PartFile.h"
 #include "download/RetryDelay.h"
@@ -57,9 +58,12 @@ void TyaDownloadItem::SetUrl(const QString &AValue)
 {
     if (AValue == FUrl)
         return;
+    const QString old = FUrl;
     FUrl = AValue;
     if (!FRedirected)
         FOriUrl = AValue;
+    if (FItems)
+        FItems->NotifyItemUrlChanged(this, old);
 }
 
 QString TyaDownloadItem::OriUrl() const
@@ -233,6 +237,7 @@ TyaDownloadItem *TyaDownloadItems::AddItem()
     auto item = std::make_unique<TyaDownloadItem>(this, FNextId++);
     FById.insert(item->Id(), item.get());
     FIndexById.insert(item->Id(), Count());
+    FIdsByUrl.insert(UrlIdentityKey(item->Url()), item->Id());
     FList.push_back(std::move(item));
     return FList.back().get();
 }
@@ -243,6 +248,7 @@ void TyaDownloadItems::Delete(int AIndex)
         return;
     FById.remove(FList[AIndex]->Id());
     FIndexById.remove(FList[AIndex]->Id());
+    FIdsByUrl.remove(UrlIdentityKey(FList[AIndex]->Url()), FList[AIndex]->Id());
     FList.erase(FList.begin() + AIndex);
     for (int i = AIndex; i < Count(); ++i)
         FIndexById[FList[i]->Id()] = i;
@@ -252,6 +258,7 @@ void TyaDownloadItems::Clear()
 {
     FById.clear();
     FIndexById.clear();
+    FIdsByUrl.clear();
     FList.clear();
 }
 
@@ -262,11 +269,14 @@ bool TyaDownloadItems::CheckIndex(int AIndex) const
 
 int TyaDownloadItems::IndexOfUrl(const QString &AUrl) const
 {
-    for (int i = 0; i < Count(); ++i) {
-        if (FList[i]->Url().compare(AUrl, Qt::CaseInsensitive) == 0)
-            return i;
+    int first = -1;
+    const QString key = UrlIdentityKey(AUrl);
+    for (auto it = FIdsByUrl.constFind(key); it != FIdsByUrl.cend() && it.key() == key; ++it) {
+        const int index = IndexOfId(it.value());
+        if (first < 0 || index < first)
+            first = index;
     }
-    return -1;
+    return first;
 }
 
 int TyaDownloadItems::GetStateCount(TyaPersistentState AState) const
@@ -293,6 +303,13 @@ void TyaDownloadItems::NotifyItemStateChanged(TyaDownloadItem *AItem)
 {
     if (IsPersistentStateEnded(AItem->State()))
         ++FEndCount;
+}
+
+void TyaDownloadItems::NotifyItemUrlChanged(TyaDownloadItem *AItem, const QString &AOldUrl)
+{
+    if (!FIdsByUrl.remove(UrlIdentityKey(AOldUrl), AItem->Id()))
+        return; // not in this queue yet
+    FIdsByUrl.insert(UrlIdentityKey(AItem->Url()), AItem->Id());
 }
 
 void TyaDownloadItems::CheckAllEnd()
@@ -407,7 +424,7 @@ int TyaDownloadHelper::EndCount() const
 
 int TyaDownloadHelper::PendingCount() const
 {
-    return int(FPendingList.size());
+    return int(FPendingList.Count());
 }
 
 int TyaDownloadHelper::DownloadingCount() const
@@ -458,7 +475,7 @@ bool TyaDownloadHelper::DeleteTask(int AItemIndex)
         return true;
     if (item->State() == ypsStarting)
         return false;
-    FPendingList.removeOne(item);
+    FPendingList.Remove(item);
     FItems->Delete(AItemIndex);
     return true;
 }
@@ -469,7 +486,7 @@ void TyaDownloadHelper::ClearTasks()
     FClientManager->Terminate();
     DetachClients();
     FDownloadingCount = 0;
-    FPendingList.clear();
+    FPendingList.Clear();
     FReadedList.clear();
     FItems->Clear();
 }
@@ -488,8 +505,7 @@ void TyaDownloadHelper::SetAllPending()
         TyaDownloadItem *item = FItems->Item(i);
         item->SetRetryCount(0);
         item->StoreState(ypsPending);
-        if (!FPendingList.contains(item))
-            FPendingList.append(item);
+        FPendingList.Append(item);
     }
 }
 
@@ -502,8 +518,7 @@ void TyaDownloadHelper::PreparePendingList(bool AIgnoreFailed)
         item->SetRetryCount(0);
         if (item->State() != ypsFinished) {
             item->StoreState(ypsPending);
-            if (!FPendingList.contains(item))
-                FPendingList.append(item);
+            FPendingList.Append(item);
         }
     }
 }
@@ -551,7 +566,7 @@ void TyaDownloadHelper::StartPending()
         // A handler run by an earlier start may have deleted or moved this entry.
         if (FTerminated)
             return;
-        if (FPendingList.contains(item))
+        if (FPendingList.Contains(item))
             StartItem(item);
     }
 }
@@ -618,10 +633,9 @@ void TyaDownloadHelper::DoItemStateChanged(TyaDownloadItem *AItem)
     if (FLockUpdateCount > 0)
         return;
     if (AItem->State() == ypsPending) {
-        if (!FPendingList.contains(AItem))
-            FPendingList.append(AItem);
+        FPendingList.Append(AItem);
     } else {
-        FPendingList.removeOne(AItem);
+        FPendingList.Remove(AItem);
     }
     if (FController->OnTaskStateChanged)
         FController->OnTaskStateChanged(AItem);
@@ -692,7 +706,7 @@ void TyaDownloadHelper::DoTimer()
 {
     if (FTerminated)
         return;
-    if (FPendingList.isEmpty() && FDownloadingCount == 0) {
+    if (FPendingList.IsEmpty() && FDownloadingCount == 0) {
         FRunning = false;
         FTimer->stop();
         // The run reused its connections; none stays open after it.
@@ -713,7 +727,7 @@ void TyaDownloadHelper::ScheduleFinishCheck()
         FTimer.get(),
         [this] {
             FFinishCheckQueued = false;
-            if (FRunning && !FTerminated && FPendingList.isEmpty() && FDownloadingCount == 0)
+            if (FRunning && !FTerminated && FPendingList.IsEmpty() && FDownloadingCount == 0)
                 DoTimer();
         },
         Qt::QueuedConnection);

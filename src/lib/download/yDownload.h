@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "foundation/OrderedSet.h"
 #include "foundation/StatesAndPools.h"
 
 class QTimer;
@@ -104,7 +105,8 @@ public:
     void Delete(int AIndex);
     void Clear();
     bool CheckIndex(int AIndex) const;
-    // The first entry whose URL equals AUrl ignoring ASCII case, or -1.
+    // The first entry whose URL is the same as AUrl (UrlIdentityKey), or -1; looked up by hash,
+    // so adding many entries that are checked for repeats stays linear.
     int IndexOfUrl(const QString &AUrl) const;
     int GetStateCount(TyaPersistentState AState) const;
     int DownloadedCount() const;
@@ -112,6 +114,8 @@ public:
     // False only for entries in the engine's hands (pending or starting).
     static bool IsEnd(TyaPersistentState AState);
     void NotifyItemStateChanged(TyaDownloadItem *AItem);
+    // Keeps the URL index in step when an entry's URL changes (a redirect, say).
+    void NotifyItemUrlChanged(TyaDownloadItem *AItem, const QString &AOldUrl);
     void CheckAllEnd();
     void Reset();
     TyaObjectState State() const;
@@ -121,6 +125,8 @@ private:
     std::vector<std::unique_ptr<TyaDownloadItem>> FList;
     QHash<quint64, TyaDownloadItem *> FById;
     QHash<quint64, int> FIndexById;
+    // Entry identities by UrlIdentityKey of their URL; several when repeats were allowed.
+    QMultiHash<QString, quint64> FIdsByUrl;
     quint64 FNextId = 1;
     int FEndCount = 0;
     TyaObjectState FState = yosNone;
@@ -219,7 +225,7 @@ private:
     bool FFinishCheckQueued = false;
     std::unique_ptr<QTimer> FTimer;
     QSet<QString> FReadedList;
-    QList<TyaDownloadItem *> FPendingList;
+    TyaOrderedSet<TyaDownloadItem *> FPendingList;
     // When entries waiting for a retry may start again, by entry identity.
     QHash<quint64, QDeadlineTimer> FRetryTimes;
     std::unique_ptr<TyaDownloadItems> FItems;

@@ -2,6 +2,15 @@
 
 #include "foundation/yUrlUtils.h"
 
+namespace {
+
+QString TagKey(const QString &AUrl)
+{
+    return AUrl.toCaseFolded();
+}
+
+}
+
 void TyaTagItem::Assign(const TyaTagItem &ASource)
 {
     Tag = ASource.Tag;
@@ -25,23 +34,24 @@ TyaTagItem *TyaTagManager::AddTag(const QString &AUrl, const QString &ATag)
     auto item = std::make_unique<TyaTagItem>();
     item->Url = AUrl;
     item->Tag = ATag;
+    FIndexByUrl.insert(TagKey(AUrl), TagCount());
     FTagList.push_back(std::move(item));
     return FTagList.back().get();
 }
 
 void TyaTagManager::DeleteTag(int AItemIndex)
 {
-    if (CheckTagIndex(AItemIndex))
-        FTagList.erase(FTagList.begin() + AItemIndex);
+    if (!CheckTagIndex(AItemIndex))
+        return;
+    FIndexByUrl.remove(TagKey(FTagList[AItemIndex]->Url));
+    FTagList.erase(FTagList.begin() + AItemIndex);
+    for (int i = AItemIndex; i < TagCount(); ++i)
+        FIndexByUrl[TagKey(FTagList[i]->Url)] = i;
 }
 
 int TyaTagManager::IndexOfUrl(const QString &AUrl) const
 {
-    for (int i = 0; i < TagCount(); ++i) {
-        if (FTagList[i]->Url.compare(AUrl, Qt::CaseInsensitive) == 0)
-            return i;
-    }
-    return -1;
+    return FIndexByUrl.value(TagKey(AUrl), -1);
 }
 
 TyaTagItem *TyaTagManager::GetTagItem(int AIndex) const
@@ -56,6 +66,7 @@ bool TyaTagManager::CheckTagIndex(int AIndex) const
 
 void TyaTagManager::Clear()
 {
+    FIndexByUrl.clear();
     while (!FTagList.empty())
         FTagList.pop_back();
 }

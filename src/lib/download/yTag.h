@@ -1,11 +1,13 @@
 #pragma once
 
+#include <QHash>
 #include <QString>
 
 #include <memory>
 #include <vector>
 
-// One URL with the tag text (folder name) given to it.
+// One URL with the tag text (folder name) given to it. The table finds entries by their URL:
+// it is set when the entry is added and not changed after.
 class TyaTagItem
 {
 public:
@@ -24,7 +26,7 @@ public:
     // The entry of AUrl (its empty tag filled with ATag), or a new entry; nothing for a blank URL.
     TyaTagItem *AddTag(const QString &AUrl, const QString &ATag);
     void DeleteTag(int AItemIndex);
-    // The first entry whose URL equals AUrl without regard to case, or -1.
+    // The entry whose URL equals AUrl without regard to case, or -1; looked up by hash.
     int IndexOfUrl(const QString &AUrl) const;
     TyaTagItem *GetTagItem(int AIndex) const;
     bool CheckTagIndex(int AIndex) const;
@@ -32,6 +34,8 @@ public:
 
 private:
     std::vector<std::unique_ptr<TyaTagItem>> FTagList;
+    // Positions by case-folded URL; the table holds each URL once.
+    QHash<QString, int> FIndexByUrl;
 };
 
 TyaTagManager *GetTagManager();

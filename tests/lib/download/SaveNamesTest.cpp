@@ -124,6 +124,8 @@ TEST(TagManager, AddFillsEmptyTagsOnly)
     tags.DeleteTag(0);
     EXPECT_EQ(tags.TagCount(), 1);
     EXPECT_EQ(tags.GetTagItem(0)->Url, QStringLiteral("http://h/b"));
+    EXPECT_EQ(tags.IndexOfUrl(QStringLiteral("HTTP://H/B")), 0);
+    EXPECT_EQ(tags.IndexOfUrl(QStringLiteral("http://h/a")), -1);
     TyaTagItem copy;
     copy.Assign(*tags.GetTagItem(0));
     EXPECT_EQ(copy.Tag, QStringLiteral("B"));
