@@ -16,12 +16,7 @@ bench_install nginx-light wget wget2 aria2 curl time bc python3
 [ -x "$build/src/cli/trovex-cli" ] || "$here/../scripts/build.sh" "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cli=$build/src/cli/trovex-cli
 
-BENCH_WORK=$(mktemp -d)
-trap 'rm -rf "$BENCH_WORK"' EXIT
-trap 'exit 130' INT TERM
-export TROVEX_HOME=$BENCH_WORK/home
-mkdir -p "$TROVEX_HOME"
-site=$BENCH_WORK/site
+bench_workdir
 
 # Image sizes come from a fixed seed, so every run serves the same site. The big file is 256
 # blocks of 4 MiB random bytes, each block starting with its own number: cheap to write, and a

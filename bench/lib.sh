@@ -83,3 +83,14 @@ ratio() {
     local a="WALL_$1" b="WALL_$2"
     echo "scale=2; ${!a} / ${!b}" | bc -l
 }
+
+# A scratch folder for the run ($BENCH_WORK, removed at exit) holding the program folder of
+# the run and the served site ($site).
+bench_workdir() {
+    BENCH_WORK=$(mktemp -d)
+    trap 'rm -rf "$BENCH_WORK"' EXIT
+    trap 'exit 130' INT TERM
+    export TROVEX_HOME=$BENCH_WORK/home
+    mkdir -p "$TROVEX_HOME"
+    site=$BENCH_WORK/site
+}

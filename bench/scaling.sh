@@ -18,12 +18,7 @@ cli=$build/src/cli/trovex-cli
 before=${BEFORE:-}
 export BENCH_RUNS=${BENCH_RUNS:-1} BENCH_TIMEOUT=${BENCH_TIMEOUT:-120}
 
-BENCH_WORK=$(mktemp -d)
-trap 'rm -rf "$BENCH_WORK"' EXIT
-trap 'exit 130' INT TERM
-export TROVEX_HOME=$BENCH_WORK/home
-mkdir -p "$TROVEX_HOME"
-site=$BENCH_WORK/site
+bench_workdir
 sizes=(1000 10000 100000)
 pages=(10000 100000)
 
