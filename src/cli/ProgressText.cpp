@@ -66,11 +66,14 @@ QString Download(const DownloadState &AState)
 
 QString Analysis(int ADepth, int APages, int AQueued, int AFiles)
 {
-    return QStringLiteral("analysing depth %1: %2 pages fetched, %3 queued, %4 files found")
+    const auto counted = [](int ACount, const char *AOne, const char *AMany) {
+        return QString::number(ACount) + u' ' + QLatin1StringView(ACount == 1 ? AOne : AMany);
+    };
+    return QStringLiteral("analysing depth %1: %2 fetched, %3 queued, %4 found")
         .arg(qMax(0, ADepth))
-        .arg(APages)
+        .arg(counted(APages, "page", "pages"))
         .arg(AQueued)
-        .arg(AFiles);
+        .arg(counted(AFiles, "file", "files"));
 }
 
 }
