@@ -165,6 +165,11 @@ void HttpClient::SetReferer(const QString &AReferer)
     FReferer = AReferer;
 }
 
+void HttpClient::SetAcceptCompressed(bool AValue)
+{
+    FAcceptCompressed = AValue;
+}
+
 void HttpClient::SetRange(qint64 AFrom, qint64 ATo)
 {
     FRangeFrom = AFrom;
@@ -271,6 +276,8 @@ void HttpClient::ApplyOptions(Transfer &ATransfer, const QString &AUrl, bool AHe
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, options.VerifyPeer ? 1L : 0L);
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, options.VerifyPeer ? 2L : 0L);
     curl_easy_setopt(curl, CURLOPT_REFERER, FReferer.isEmpty() ? nullptr : FReferer.toUtf8().constData());
+    // Also makes libcurl decode a body a server compressed without being asked.
+    curl_easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, FAcceptCompressed ? "gzip, deflate" : nullptr);
     const QByteArray range = FRangeFrom < 0 ? QByteArray()
                                             : QByteArray::number(FRangeFrom) + '-'
                                                   + (FRangeTo < 0 ? QByteArray() : QByteArray::number(FRangeTo));

@@ -46,6 +46,9 @@ public:
 
     void SetUserAgent(const QString &AUserAgent);
     void SetReferer(const QString &AReferer);
+    // Asks for a gzip- or deflate-compressed body and hands it on decoded. Off by default: a
+    // file is saved as the server sends it, and its size and ranges are those of those bytes.
+    void SetAcceptCompressed(bool AValue);
     // Asks for bytes AFrom..ATo (inclusive); ATo < 0 leaves the range open. AFrom < 0 clears it.
     void SetRange(qint64 AFrom, qint64 ATo);
 
@@ -81,6 +84,7 @@ private:
     std::unique_ptr<CurlHandle> FCurl;
     QString FUserAgent;
     QString FReferer;
+    bool FAcceptCompressed = false;
     qint64 FRangeFrom = -1;
     qint64 FRangeTo = -1;
     HttpResponse FResponse;

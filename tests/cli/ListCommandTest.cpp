@@ -58,6 +58,19 @@ TEST(ListCommand, TellsWhyEachFileWasTakenUnlessLinksArePlain)
     EXPECT_EQ(run.Out, site.Url("/p/a.png").toUtf8() + '\t' + page + "\t\t\n");
 }
 
+TEST(ListCommand, ACompressedPageIsReadDecoded)
+{
+    TempHome home;
+    TestSite site;
+    TestSite::Reply page;
+    page.Body = qCompress(QByteArray("<a href='a.jpg'>a</a>")).mid(4).toStdString();
+    page.ContentEncoding = "deflate";
+    site.Add("/", page);
+    const TCliRun run = RunCli({QStringLiteral("--list"), site.Url("/")});
+    EXPECT_EQ(run.ExitCode, 0) << run.Err.toStdString();
+    EXPECT_EQ(run.Out, (site.Url("/a.jpg") + u'\t' + site.Url("/") + QStringLiteral("\t\ta href\n")).toUtf8());
+}
+
 TEST(ListCommand, BadArgumentsAndUrlsExitWithTwo)
 {
     TempHome home;

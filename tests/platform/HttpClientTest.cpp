@@ -27,6 +27,13 @@ protected:
             AResponse.set_header("Server", "scripted");
             AResponse.set_content("<html>hello</html>", "text/html; charset=ISO-8859-1");
         });
+        // Compressed whether asked or not, as some servers do.
+        server.Get("/squeezed", [this](const httplib::Request &ARequest, httplib::Response &AResponse) {
+            LastAcceptEncoding = ARequest.get_header_value("Accept-Encoding");
+            const QByteArray packed = qCompress(QByteArray("<html><img src=a.png></html>")).mid(4);
+            AResponse.set_header("Content-Encoding", "deflate");
+            AResponse.set_content(packed.toStdString(), "text/html");
+        });
         server.Get("/missing", [](const httplib::Request &, httplib::Response &AResponse) {
             AResponse.status = 404;
             AResponse.set_content("not here", "text/plain");
@@ -62,6 +69,7 @@ protected:
     std::string LastUserAgent;
     std::string LastReferer;
     std::string LastRange;
+    std::string LastAcceptEncoding;
 };
 
 }
@@ -90,6 +98,19 @@ TEST_F(HttpClientTest, GetReportsTheResponseAndSendsRequestHeaders)
     EXPECT_EQ(client.Response().Code, 200);
     EXPECT_EQ(client.Response().ContentLength, 18);
     EXPECT_EQ(LastRange, "");
+}
+
+TEST_F(HttpClientTest, CompressedBodiesAreDecodedOnlyWhenAskedFor)
+{
+    HttpClient client;
+    client.SetAcceptCompressed(true);
+    EXPECT_EQ(client.Get(Http.Url(QStringLiteral("/squeezed"))), QByteArray("<html><img src=a.png></html>"));
+    EXPECT_EQ(LastAcceptEncoding, "gzip, deflate");
+    // A file is kept as the server sent it.
+    client.SetAcceptCompressed(false);
+    EXPECT_EQ(client.Get(Http.Url(QStringLiteral("/squeezed"))),
+              qCompress(QByteArray("<html><img src=a.png></html>")).mid(4));
+    EXPECT_EQ(LastAcceptEncoding, "");
 }
 
 TEST_F(HttpClientTest, FailedStatusKeepsItsCodeAndNoBody)

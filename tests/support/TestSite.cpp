@@ -107,5 +107,7 @@ void TestSite::Handle(const httplib::Request &ARequest, httplib::Response &AResp
         });
         return;
     }
+    if (!reply.ContentEncoding.empty())
+        AResponse.set_header("Content-Encoding", reply.ContentEncoding);
     AResponse.set_content(reply.Body, reply.ContentType.c_str());
 }

@@ -24,6 +24,7 @@ public:
         int FailStatus = 500;
         std::string RetryAfter;   // sent with every FailStatus answer when not empty
         int GetStatus = 0;        // a GET answer other than 200 (401, 403, 410, ...)
+        std::string ContentEncoding; // sent as is: the Body is already encoded so
     };
 
     TestSite();

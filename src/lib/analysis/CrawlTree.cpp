@@ -388,6 +388,8 @@ void TyaUrlThread::Execute()
     CreateTCPClient();
     auto *http = static_cast<HttpClient *>(FTCPClient.get());
     http->SetUserAgent(UserAgentText());
+    // Pages are read, not saved: they may come compressed.
+    http->SetAcceptCompressed(true);
     http->SetAbortFlag(TerminatedFlag());
     http->OnRedirect = [this](const QString &ATarget) { return OnRedirect(ATarget); };
     const bool failed = !RunCatching([this] { DoExecute(); });
