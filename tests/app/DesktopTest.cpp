@@ -73,7 +73,7 @@ TEST_F(WindowTest, ALayoutOfAnotherSettingsVersionIsSkippedOnce)
 {
     FWindow->Settings()->SetSaveUI(true);
     Splitter(*FWindow)->setSizes({240, 600});
-    Reopen([this] {
+    Reopen([] {
         TyaDownloadSettings settings;
         settings.Read();
         settings.SetSetVer(QStringLiteral("older"));

@@ -38,7 +38,7 @@ protected:
             AResponse.status = 404;
             AResponse.set_content("not here", "text/plain");
         });
-        server.Get(R"(/hop/(\d+))", [this](const httplib::Request &ARequest, httplib::Response &AResponse) {
+        server.Get(R"(/hop/(\d+))", [](const httplib::Request &ARequest, httplib::Response &AResponse) {
             const int n = std::stoi(ARequest.matches[1]);
             AResponse.set_redirect(n == 0 ? "/page" : "/hop/" + std::to_string(n - 1));
             AResponse.set_content("redirect body", "text/plain");

@@ -48,6 +48,7 @@ TyaNode *TyaNodeList::Item(int AIndex) const
 
 void TyaNodeList::Add(std::unique_ptr<TyaNode> ANode)
 {
+    ANode->FParentNode = FOwnerNode;
     ANode->FIndex = Count();
     FList.push_back(std::move(ANode));
 }
@@ -128,7 +129,6 @@ int TyaNode::NodeType() const
 TyaNode *TyaNode::AddChild()
 {
     std::unique_ptr<TyaNode> child = GetNodeClass();
-    child->FParentNode = this;
     TyaNode *result = child.get();
     FChildNodes.Add(std::move(child));
     return result;

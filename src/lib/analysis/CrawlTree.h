@@ -26,6 +26,7 @@ public:
 
     int Count() const;
     TyaNode *Item(int AIndex) const;
+    // Takes the node as a child of the list's owner.
     void Add(std::unique_ptr<TyaNode> ANode);
     // Removes the node at AIndex and hands it back; the list no longer owns it.
     std::unique_ptr<TyaNode> Delete(int AIndex);

@@ -156,7 +156,10 @@ QStringList PlainResult(const QList<std::pair<QString, QString>> &ALinks, bool A
         return ALeft.compare(ARight, Qt::CaseInsensitive) == 0;
     };
     QStringList list;
-    for (const auto &[url, title] : ALinks) {
+    for (const auto &link : ALinks) {
+        // Named copies: a lambda below reads the URL, and structured bindings cannot be captured.
+        const QString url = link.first;
+        const QString title = link.second;
         if (AUniqued) {
             const auto old = std::find_if(list.begin(), list.end(), [&](const QString &AEntry) {
                 return same(TyaUrlParser::EntryUrl(AEntry), url);
