@@ -20,6 +20,7 @@
 #include <stdexcept>
 
 #include "app/Icons.h"
+#include "app/PackText.h"
 #include "app/ShortCutCheck.h"
 #include "data/Settings.h"
 #include "data/yApp.h"
@@ -58,11 +59,6 @@ const std::pair<const char *, const char *> UpdatePeriods[] = {
     {"rsCheckUpdateYearly", "Yearly"}, {"rsCheckUpdateNever", "Never"},
 };
 constexpr int WeeklyPeriod = 1;
-
-QString Caption(const char *AKey, const char *ABuiltIn)
-{
-    return GetLanguageString(QLatin1String(AKey), QString::fromUtf8(ABuiltIn));
-}
 
 // The stored period as an index of the list; weekly when it is not one.
 int UpdatePeriodIndex(const TyaAppInfo &AInfo)
@@ -146,7 +142,7 @@ TfrmOption::TfrmOption(TyaDownloadSettings *ASettings, QWidget *AParent)
     for (int i = 0; i < GetLanguageMaster()->LanguageCount(); ++i)
         cbbLanguages->addItem(GetLanguageMaster()->GetItem(i)->Title());
     for (const auto &[key, text] : UpdatePeriods)
-        cbbCheckUpdate->addItem(Caption(key, text));
+        cbbCheckUpdate->addItem(PackText(key, text));
     try {
         // The updater may have changed App.xml since the program read it.
         GetUpdaterInfo()->Read();
@@ -391,7 +387,7 @@ void TfrmOption::StoreUpdatePeriod()
         }
     }
     QMessageBox::warning(this, windowTitle(),
-                         Caption("rsUpdatePeriodNotSaved", "The update check period could not be saved: %1").arg(failure));
+                         PackText("rsUpdatePeriodNotSaved", "The update check period could not be saved: %1").arg(failure));
 }
 
 void TfrmOption::btnOkClick()
@@ -416,7 +412,7 @@ void TfrmOption::btnCloseClick()
 
 void TfrmOption::btnClearUrlListClick()
 {
-    if (!AskConfirm(Caption("rsAskForClearUrlList", "Confirm to clear?")))
+    if (!AskConfirm(PackText("rsAskForClearUrlList", "Confirm to clear?")))
         return;
     FSettings->DeleteAUrlList();
     FSettings->DeleteMUrlList();
@@ -432,10 +428,10 @@ void TfrmOption::edtPathPropertiesButtonClick()
 
 void TfrmOption::ApplyCaptions()
 {
-    setWindowTitle(Caption("rsOptions", "Options"));
-    FButtons->button(QDialogButtonBox::Ok)->setText(Caption("rsOk", "Ok"));
-    FButtons->button(QDialogButtonBox::Apply)->setText(Caption("rsApply", "Apply"));
-    FButtons->button(QDialogButtonBox::Close)->setText(Caption("rsClose", "Close"));
+    setWindowTitle(PackText("rsOptions", "Options"));
+    FButtons->button(QDialogButtonBox::Ok)->setText(PackText("rsOk", "Ok"));
+    FButtons->button(QDialogButtonBox::Apply)->setText(PackText("rsApply", "Apply"));
+    FButtons->button(QDialogButtonBox::Close)->setText(PackText("rsClose", "Close"));
     const std::pair<QLabel *, std::pair<const char *, const char *>> labels[] = {
         {lblSavePath, {"rsDefaultDownloadPath", "Default download path"}},
         {lblDownloadCount, {"rsDownloadThreadCount", "Download thread count"}},
@@ -452,27 +448,27 @@ void TfrmOption::ApplyCaptions()
         {lblCheckUpdate, {"rsCheckUpdate", "Check update"}},
     };
     for (const auto &[label, text] : labels) {
-        label->setText(Caption(text.first, text.second));
+        label->setText(PackText(text.first, text.second));
         if (label->buddy())
             label->buddy()->setAccessibleName(label->text());
     }
-    cbUseSiteAsDir->setText(Caption("rsUseUrlAsFolderName", "Use website url as folder name"));
-    cbOpenFolderAfterDownload->setText(Caption("rsOpenFolderAfterDownload", "Open folder after download"));
-    btnClearUrlList->setToolTip(Caption("rsClearUrlList", "Clear url list"));
+    cbUseSiteAsDir->setText(PackText("rsUseUrlAsFolderName", "Use website url as folder name"));
+    cbOpenFolderAfterDownload->setText(PackText("rsOpenFolderAfterDownload", "Open folder after download"));
+    btnClearUrlList->setToolTip(PackText("rsClearUrlList", "Clear url list"));
     btnClearUrlList->setAccessibleName(btnClearUrlList->toolTip());
-    btnPath->setToolTip(Caption("rsSaveFolderTitle", "Choose the save folder"));
+    btnPath->setToolTip(PackText("rsSaveFolderTitle", "Choose the save folder"));
     btnPath->setAccessibleName(btnPath->toolTip());
-    seFontSize->setAccessibleName(Caption("rsFontSize", "Font size"));
+    seFontSize->setAccessibleName(PackText("rsFontSize", "Font size"));
     // Relabelled with the rest, so that a language applied here shows in the list too.
     for (int i = 0; i < cbbCheckUpdate->count(); ++i)
-        cbbCheckUpdate->setItemText(i, Caption(UpdatePeriods[i].first, UpdatePeriods[i].second));
-    FPages->setTabText(0, Caption("rsGeneral", "General"));
-    FPages->setTabText(1, Caption("rsHotKeys", "HotKeys"));
+        cbbCheckUpdate->setItemText(i, PackText(UpdatePeriods[i].first, UpdatePeriods[i].second));
+    FPages->setTabText(0, PackText("rsGeneral", "General"));
+    FPages->setTabText(1, PackText("rsHotKeys", "HotKeys"));
     for (qsizetype i = 0; i < FShortCuts.size(); ++i) {
         const ShortCutRow &row = FShortCuts[i];
-        row.Label->setText(Caption(ShortCutSettings[i].Key, ShortCutSettings[i].Caption));
+        row.Label->setText(PackText(ShortCutSettings[i].Key, ShortCutSettings[i].Caption));
         row.Edit->setAccessibleName(row.Label->text());
-        row.Default->setText(Caption("rsDefault", "Default"));
+        row.Default->setText(PackText("rsDefault", "Default"));
         row.Default->setAccessibleName(row.Default->text() + QStringLiteral(": ") + row.Label->text());
     }
 }

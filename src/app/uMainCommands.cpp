@@ -1,0 +1,185 @@
+// The main window's commands: the tool bar's and the list's, and the URLs handed to the window.
+#include "app/uMain.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QUrl>
+
+#include "app/PackText.h"
+#include "app/UrlText.h"
+#include "app/uClientMaster.h"
+#include "app/uDownloadList.h"
+#include "app/uOptions.h"
+#include "data/Settings.h"
+#include "download/yDownload.h"
+#include "foundation/yUrlUtils.h"
+#include "platform/FileError.h"
+#include "run/StartUrl.h"
+#include "ui/MessageBoxes.h"
+
+void TfrmMain::dbbDownloadClick()
+{
+    if (FStatus != ytsNone)
+        return;
+    QString error;
+    const QString url = NormalizeStartUrl(EditAUrl(), error);
+    if (url.isEmpty()) {
+        const QString text = PackText("rsInvalidStartUrl", "Cannot analyse this address: %1").arg(error);
+        ShowMessageText(text);
+        ShowInfo(text);
+        FUrlBox->setFocus();
+        return;
+    }
+    FRecentUrls.Add(url);
+    if (FUrlBox->findText(url, Qt::MatchFixedString) < 0)
+        FUrlBox->insertItem(0, url);
+    FUrlBox->setEditText(url);
+    FRunFlow->DownloadCommand(url, EditSavePath());
+}
+
+void TfrmMain::dbbStopClick()
+{
+    FRunFlow->Stop();
+    ShowProgress(false);
+}
+
+void TfrmMain::dbbOpenFolderClick()
+{
+    FRunFlow->SetSavePathText(EditSavePath());
+    FRunFlow->OpenFolder();
+}
+
+void TfrmMain::dbbRestartAllClick()
+{
+    FRunFlow->SetSavePathText(EditSavePath());
+    FRunFlow->RestartAll();
+}
+
+void TfrmMain::dbbStartSelectedClick()
+{
+    FRunFlow->SetSavePathText(EditSavePath());
+    FRunFlow->StartSelected(DownloadListClient()->SelectedRecordIndexes());
+}
+
+void TfrmMain::dbbStopSelectedClick()
+{
+    FRunFlow->StopSelected(DownloadListClient()->SelectedRecordIndexes());
+}
+
+void TfrmMain::dbbDeleteSelectedClick()
+{
+    DownloadListClient()->DeleteSelectedTasks();
+}
+
+void TfrmMain::dbbRetryFailedClick()
+{
+    FRunFlow->SetSavePathText(EditSavePath());
+    FRunFlow->RetryFailed();
+}
+
+void TfrmMain::dbbOptionsClick()
+{
+    if (FStatus != ytsNone || FOptionsShowing)
+        return;
+    FOptionsShowing = true;
+    TfrmOption dialog(FSettings, this);
+    dialog.SetSkinList(SkinNames());
+    if (dialog.exec() == QDialog::Accepted)
+        ApplySettings();
+    if (dialog.UrlListChanged()) {
+        try {
+            FRecentUrls.Load(FSettings->GetAUrlListFileName());
+        } catch (const FileError &AFailure) {
+            ShowInfo(AFailure.Message());
+        }
+        const QString url = EditAUrl();
+        FUrlBox->clear();
+        FUrlBox->addItems(FRecentUrls.Items());
+        FUrlBox->setEditText(url);
+    }
+    FOptionsShowing = false;
+}
+
+void TfrmMain::AddUrls(const QStringList &AUrls)
+{
+    const QStringList links = LinksOf(AUrls);
+    if (links.isEmpty() || FStatus == ytsAnalysising)
+        return;
+    TfrmDownloadList *list = DownloadListClient();
+    QList<int> records;
+    for (const QString &url : links) {
+        const int record = list->AddDownloadUrl(url);
+        if (record >= 0)
+            records.append(record);
+    }
+    FRunFlow->SetSavePathText(EditSavePath());
+    FRunFlow->StartSelected(records);
+}
+
+void TfrmMain::PasteUrls()
+{
+    AddUrls(QApplication::clipboard()->text().split(u'\n'));
+}
+
+void TfrmMain::CopyUrls()
+{
+    QStringList urls;
+    TyaDownloadController *download = GetClientMaster()->DownloadController();
+    for (int record : DownloadListClient()->SelectedRecordIndexes())
+        urls.append(download->GetDownloadItem(record)->Url());
+    if (!urls.isEmpty())
+        QApplication::clipboard()->setText(urls.join(u'\n'));
+}
+
+void TfrmMain::OpenRecord(int ARecordIndex)
+{
+    const TyaDownloadItem *item = GetClientMaster()->DownloadController()->GetDownloadItem(ARecordIndex);
+    if (!item)
+        return;
+    if (item->State() == ypsFinished && !item->LocalFileName().isEmpty())
+        QDesktopServices::openUrl(QUrl::fromLocalFile(item->LocalFileName()));
+    else
+        QDesktopServices::openUrl(QUrl(item->Url()));
+}
+
+void TfrmMain::BrowseSaveFolder()
+{
+    FRunFlow->SetSavePathText(EditSavePath());
+    const QString folder = QFileDialog::getExistingDirectory(this, PackText("rsSaveFolderTitle", "Choose the save folder"),
+                                                             FRunFlow->ResolveSaveFolder());
+    if (!folder.isEmpty())
+        FSavePathBox->setText(folder);
+}
+
+void TfrmMain::HandOver(const QString &AUrl)
+{
+    if (!TrimBlanks(AUrl).isEmpty())
+        FUrlBox->setEditText(TrimBlanks(AUrl));
+    showNormal();
+    raise();
+    activateWindow();
+}
+
+void TfrmMain::dragEnterEvent(QDragEnterEvent *AEvent)
+{
+    if (AEvent->mimeData()->hasUrls() || AEvent->mimeData()->hasText())
+        AEvent->acceptProposedAction();
+}
+
+void TfrmMain::dropEvent(QDropEvent *AEvent)
+{
+    QStringList lines;
+    for (const QUrl &url : AEvent->mimeData()->urls())
+        lines.append(url.toString());
+    if (lines.isEmpty())
+        lines = AEvent->mimeData()->text().split(u'\n');
+    AddUrls(lines);
+    AEvent->acceptProposedAction();
+}

@@ -1,0 +1,416 @@
+// The main window's widgets: its commands, menus, tool bar, boxes, status bar and tray, their
+// captions and keys, and their layout kept between runs.
+#include "app/uMain.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QKeySequence>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QProgressBar>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QTableView>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QUrl>
+
+#include "app/Icons.h"
+#include "app/MainTray.h"
+#include "app/PackText.h"
+#include "app/uClientMaster.h"
+#include "app/uDownloadList.h"
+#include "app/uObjectDrawUtils.h"
+#include "data/Settings.h"
+#include "data/yApp.h"
+#include "foundation/yUrlUtils.h"
+#include "platform/AccessibleAtPoint.h"
+#include "platform/IniFile.h"
+#include "ui/yCommonMaster.h"
+
+QAction *TfrmMain::NewCommand(const QString &AName, const QString &AIcon, void (TfrmMain::*ASlot)())
+{
+    auto *action = new QAction(this);
+    action->setObjectName(AName);
+    if (!AIcon.isEmpty())
+        action->setIcon(ThemeIcon(AIcon));
+    if (ASlot)
+        connect(action, &QAction::triggered, this, ASlot);
+    FCommands.insert(AName, action);
+    return action;
+}
+
+void TfrmMain::CreateActions()
+{
+    NewCommand(QStringLiteral("dbbDownload"), QStringLiteral("go-down"), &TfrmMain::dbbDownloadClick);
+    NewCommand(QStringLiteral("dbbStop"), QStringLiteral("process-stop"), &TfrmMain::dbbStopClick);
+    NewCommand(QStringLiteral("dbbOpenFolder"), QStringLiteral("folder-open"), &TfrmMain::dbbOpenFolderClick);
+    NewCommand(QStringLiteral("dbbRestartAll"), QStringLiteral("view-refresh"), &TfrmMain::dbbRestartAllClick);
+    NewCommand(QStringLiteral("dbbStartSelected"), QStringLiteral("media-playback-start"),
+               &TfrmMain::dbbStartSelectedClick);
+    NewCommand(QStringLiteral("dbbStopSelected"), QStringLiteral("media-playback-stop"),
+               &TfrmMain::dbbStopSelectedClick);
+    NewCommand(QStringLiteral("dbbDeleteSelected"), QStringLiteral("edit-delete"), &TfrmMain::dbbDeleteSelectedClick);
+    NewCommand(QStringLiteral("dbbRetryFailed"), QStringLiteral("view-refresh"), &TfrmMain::dbbRetryFailedClick);
+    NewCommand(QStringLiteral("dbbOptions"), QStringLiteral("preferences-system"), &TfrmMain::dbbOptionsClick);
+    NewCommand(QStringLiteral("dbbURLCapture"), QStringLiteral("edit-find"), &TfrmMain::ToggleUrlCapture);
+    Command(QStringLiteral("dbbURLCapture"))
+        ->setEnabled(CaptureUnavailableText(QGuiApplication::platformName(), AccessibleAtPoint::Available()).isEmpty());
+    NewCommand(QStringLiteral("dbbPasteUrls"), QStringLiteral("edit-paste"), &TfrmMain::PasteUrls);
+    NewCommand(QStringLiteral("dbbCopyUrl"), QString(), &TfrmMain::CopyUrls);
+    NewCommand(QStringLiteral("dbbOpenFile"), QStringLiteral("document-open"), nullptr);
+    NewCommand(QStringLiteral("dbbSelectAll"), QString(), nullptr);
+    NewCommand(QStringLiteral("dbbHelp"), QStringLiteral("help-contents"), nullptr);
+    NewCommand(QStringLiteral("dbbHome"), QStringLiteral("go-home"), nullptr);
+    NewCommand(QStringLiteral("dbbAbout"), QStringLiteral("help-about"), nullptr);
+    NewCommand(QStringLiteral("dbbExit"), QStringLiteral("application-exit"), nullptr);
+    connect(Command(QStringLiteral("dbbHelp")), &QAction::triggered, this, [] { GetCommonMaster()->DoHelp(); });
+    connect(Command(QStringLiteral("dbbHome")), &QAction::triggered, this, [] { GetCommonMaster()->DoGotoHomePage(); });
+    connect(Command(QStringLiteral("dbbAbout")), &QAction::triggered, this, [this] { GetCommonMaster()->DoAbout(this); });
+    // The window may be hidden in the tray, where closing it would not end the program.
+    connect(Command(QStringLiteral("dbbExit")), &QAction::triggered, this, [this] {
+        if (close())
+            QCoreApplication::quit();
+    });
+    Command(QStringLiteral("dbbHelp"))->setShortcut(QKeySequence(Qt::Key_F1));
+    Command(QStringLiteral("dbbExit"))->setShortcut(QKeySequence::Quit);
+    Command(QStringLiteral("dbbHelp"))->setShortcutContext(Qt::ApplicationShortcut);
+}
+
+QAction *TfrmMain::Command(const QString &AName) const
+{
+    return FCommands.value(AName, nullptr);
+}
+
+void TfrmMain::CreateMenus()
+{
+    FFileMenu = menuBar()->addMenu(QString());
+    FFileMenu->setObjectName(QStringLiteral("bsiFile"));
+    FFileMenu->addAction(Command(QStringLiteral("dbbDownload")));
+    FFileMenu->addAction(Command(QStringLiteral("dbbStop")));
+    FFileMenu->addSeparator();
+    FFileMenu->addAction(Command(QStringLiteral("dbbOpenFolder")));
+    FFileMenu->addAction(Command(QStringLiteral("dbbPasteUrls")));
+    FFileMenu->addAction(Command(QStringLiteral("dbbURLCapture")));
+    FFileMenu->addSeparator();
+    FFileMenu->addAction(Command(QStringLiteral("dbbOptions")));
+    FFileMenu->addSeparator();
+    FFileMenu->addAction(Command(QStringLiteral("dbbExit")));
+    FHelpMenu = menuBar()->addMenu(QString());
+    FHelpMenu->setObjectName(QStringLiteral("bsiHelp"));
+    FHelpMenu->addAction(Command(QStringLiteral("dbbHelp")));
+    FHelpMenu->addAction(Command(QStringLiteral("dbbHome")));
+    FHelpMenu->addSeparator();
+    FHelpMenu->addAction(Command(QStringLiteral("dbbAbout")));
+
+    FToolBar = addToolBar(QString());
+    FToolBar->setObjectName(QStringLiteral("dbmXBarFile"));
+    FToolBar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    FToolBar->setIconSize(QSize(32, 32));
+    FToolBar->setMovable(false);
+    FToolBar->addAction(Command(QStringLiteral("dbbDownload")));
+    FToolBar->addAction(Command(QStringLiteral("dbbStop")));
+    FToolBar->addSeparator();
+    FToolBar->addAction(Command(QStringLiteral("dbbOpenFolder")));
+    FToolBar->addAction(Command(QStringLiteral("dbbURLCapture")));
+    FToolBar->addSeparator();
+    FToolBar->addAction(Command(QStringLiteral("dbbRestartAll")));
+    FToolBar->addSeparator();
+    FToolBar->addAction(Command(QStringLiteral("dbbOptions")));
+}
+
+void TfrmMain::CreateCentralArea()
+{
+    auto *central = new QWidget(this);
+    auto *layout = new QVBoxLayout(central);
+    layout->setContentsMargins(8, 8, 8, 4);
+
+    FGeneralBox = new QGroupBox(central);
+    FGeneralBox->setObjectName(QStringLiteral("gbGeneral"));
+    auto *grid = new QGridLayout(FGeneralBox);
+    FUrlLabel = new QLabel(FGeneralBox);
+    FUrlLabel->setObjectName(QStringLiteral("lblWebsite"));
+    FUrlBox = new QComboBox(FGeneralBox);
+    FUrlBox->setObjectName(QStringLiteral("cbAUrl"));
+    FUrlBox->setEditable(true);
+    FUrlBox->setMaxVisibleItems(16);
+    FUrlBox->setInsertPolicy(QComboBox::NoInsert);
+    FUrlBox->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    FUrlBox->lineEdit()->setPlaceholderText(QStringLiteral("https://example.org/gallery.html"));
+    FUrlBox->lineEdit()->setClearButtonEnabled(true);
+    FUrlLabel->setBuddy(FUrlBox);
+    connect(FUrlBox->lineEdit(), &QLineEdit::returnPressed, this, [this] {
+        if (FStatus == ytsNone)
+            dbbDownloadClick();
+    });
+    connect(FUrlBox, &QComboBox::editTextChanged, this, [this](const QString &AText) {
+        if (FSettings->UseSiteAsDir())
+            FSavePathBox->setText(GetUrlHost(AText, false));
+    });
+    FBrowseUrlButton = new QToolButton(FGeneralBox);
+    FBrowseUrlButton->setIcon(ThemeIcon(QStringLiteral("go-home")));
+    FBrowseUrlButton->setAutoRaise(true);
+    connect(FBrowseUrlButton, &QToolButton::clicked, this,
+            [this] { OpenWebAddress(QUrl::fromUserInput(EditAUrl()).toString()); });
+    FSavePathLabel = new QLabel(FGeneralBox);
+    FSavePathLabel->setObjectName(QStringLiteral("lblSavePath"));
+    FSavePathBox = new QLineEdit(FGeneralBox);
+    FSavePathBox->setObjectName(QStringLiteral("edtSavePath"));
+    FSavePathLabel->setBuddy(FSavePathBox);
+    FSavePathButton = new QToolButton(FGeneralBox);
+    FSavePathButton->setIcon(ThemeIcon(QStringLiteral("folder-open")));
+    FSavePathButton->setAutoRaise(true);
+    connect(FSavePathButton, &QToolButton::clicked, this, &TfrmMain::BrowseSaveFolder);
+    grid->addWidget(FUrlLabel, 0, 0);
+    grid->addWidget(FUrlBox, 0, 1);
+    grid->addWidget(FBrowseUrlButton, 0, 2);
+    grid->addWidget(FSavePathLabel, 1, 0);
+    grid->addWidget(FSavePathBox, 1, 1);
+    grid->addWidget(FSavePathButton, 1, 2);
+    layout->addWidget(FGeneralBox);
+
+    FSplitter = new QSplitter(Qt::Horizontal, central);
+    FSplitter->setObjectName(QStringLiteral("splitter"));
+    FSidePanel = new QListWidget(FSplitter);
+    FSidePanel->setObjectName(QStringLiteral("dbgQuickLaunch"));
+    FSidePanel->setIconSize(QSize(24, 24));
+    FSidePanel->setFrameShape(QFrame::NoFrame);
+    for (const char *name : {"dbbDownload", "dbbOpenFolder", "dbbPasteUrls", "dbbURLCapture"}) {
+        auto *entry = new QListWidgetItem(FSidePanel);
+        entry->setData(Qt::UserRole, QString::fromLatin1(name));
+    }
+    connect(FSidePanel, &QListWidget::itemActivated, this, [this](QListWidgetItem *AItem) {
+        if (QAction *action = Command(AItem->data(Qt::UserRole).toString()); action && action->isEnabled())
+            action->trigger();
+    });
+    connect(FSidePanel, &QListWidget::itemClicked, FSidePanel, &QListWidget::itemActivated);
+    FListBox = new QGroupBox(FSplitter);
+    FListBox->setObjectName(QStringLiteral("gbDownloadList"));
+    FSplitter->addWidget(FSidePanel);
+    FSplitter->addWidget(FListBox);
+    FSplitter->setStretchFactor(1, 1);
+    FSplitter->setSizes({150, 850});
+    layout->addWidget(FSplitter, 1);
+    setCentralWidget(central);
+
+    TfrmDownloadList *list = DownloadListClient();
+    QMenu *popup = list->PopupMenu();
+    popup->addAction(Command(QStringLiteral("dbbRestartAll")));
+    popup->addAction(Command(QStringLiteral("dbbRetryFailed")));
+    popup->addSeparator();
+    popup->addAction(Command(QStringLiteral("dbbStartSelected")));
+    popup->addAction(Command(QStringLiteral("dbbStopSelected")));
+    popup->addAction(Command(QStringLiteral("dbbDeleteSelected")));
+    popup->addSeparator();
+    popup->addAction(Command(QStringLiteral("dbbOpenFile")));
+    popup->addAction(Command(QStringLiteral("dbbCopyUrl")));
+    popup->addAction(Command(QStringLiteral("dbbPasteUrls")));
+    popup->addAction(Command(QStringLiteral("dbbSelectAll")));
+    // Keys that act on rows only while the list has the focus; elsewhere they edit text.
+    QTableView *table = list->TableView();
+    const QList<std::pair<const char *, QKeySequence>> listKeys = {
+        {"dbbDeleteSelected", QKeySequence::Delete},
+        {"dbbCopyUrl", QKeySequence::Copy},
+        {"dbbPasteUrls", QKeySequence::Paste},
+        {"dbbSelectAll", QKeySequence::SelectAll},
+        {"dbbOpenFile", QKeySequence(Qt::Key_Return)},
+    };
+    for (const auto &[name, key] : listKeys) {
+        QAction *action = Command(QString::fromLatin1(name));
+        action->setShortcut(key);
+        action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        table->addAction(action);
+    }
+    connect(Command(QStringLiteral("dbbSelectAll")), &QAction::triggered, table, &QTableView::selectAll);
+    connect(Command(QStringLiteral("dbbOpenFile")), &QAction::triggered, this, [this] {
+        const QList<int> records = DownloadListClient()->SelectedRecordIndexes();
+        if (!records.isEmpty())
+            OpenRecord(records.first());
+    });
+    connect(list, &TfrmDownloadList::RecordActivated, this, &TfrmMain::OpenRecord);
+}
+
+void TfrmMain::CreateStatusBar()
+{
+    FStateLabel = new QLabel(this);
+    FStateLabel->setObjectName(QStringLiteral("sbXState"));
+    FStateLabel->setMinimumWidth(110);
+    FMessageLabel = new QLabel(this);
+    FMessageLabel->setObjectName(QStringLiteral("sbXMessage"));
+    FMessageLabel->setMinimumWidth(200);
+    FMessageLabel->setTextFormat(Qt::PlainText);
+    FSummaryLabel = new QLabel(this);
+    FSummaryLabel->setObjectName(QStringLiteral("sbXSummary"));
+    FProgressBar = new QProgressBar(this);
+    FProgressBar->setObjectName(QStringLiteral("pbX"));
+    FProgressBar->setMaximumWidth(220);
+    FProgressBar->setMinimumWidth(160);
+    statusBar()->addWidget(FStateLabel);
+    statusBar()->addWidget(FMessageLabel, 1);
+    statusBar()->addPermanentWidget(FSummaryLabel);
+    statusBar()->addPermanentWidget(FProgressBar);
+    FTimer = new QTimer(this);
+    FTimer->setInterval(1000);
+    connect(FTimer, &QTimer::timeout, this, &TfrmMain::RefreshProgress);
+    FTimer->start();
+}
+
+void TfrmMain::CreateTray()
+{
+    QList<QList<QAction *>> groups = {{}, {}, {}};
+    const QList<std::pair<int, const char *>> entries = {
+        {0, "dbbOpenFolder"}, {0, "dbbStop"}, {0, "dbbURLCapture"},
+        {1, "dbbOptions"}, {1, "dbbHome"}, {1, "dbbAbout"}, {2, "dbbExit"},
+    };
+    for (const auto &[group, name] : entries)
+        if (QAction *action = Command(QString::fromLatin1(name)))
+            groups[group].append(action);
+    FTray = new TyaMainTray(this, groups);
+    FTray->Show();
+}
+
+TyaMainTray *TfrmMain::Tray() const
+{
+    return FTray;
+}
+
+// The tool bar, the side panel's width and the list's columns, in UISys.ini. A layout saved
+// by another settings version is skipped once and replaced when the window closes.
+void TfrmMain::LoadLayout()
+{
+    if (!FSettings->SaveUI())
+        return;
+    const QString version = GetAppInfo()->SetVer();
+    if (FSettings->SetVer().compare(version, Qt::CaseInsensitive) != 0) {
+        FSettings->SetSetVer(version);
+        return;
+    }
+    if (!QFileInfo::exists(FSettings->GetUISysFileName()))
+        return;
+    const IniFile ini(FSettings->GetUISysFileName());
+    const QString section = QStringLiteral("MainWindow");
+    auto value = [&](const char *AKey) {
+        return QByteArray::fromBase64(ini.ReadString(section, QString::fromLatin1(AKey), QString()).toLatin1());
+    };
+    const bool loaded = restoreState(value("State")) && FSplitter->restoreState(value("Splitter"))
+                        && DownloadListClient()->TableView()->horizontalHeader()->restoreState(value("Columns"));
+    if (!loaded)
+        ShowMessageText(PackText("rsErrorLoadingUI", "Error loading UI!"));
+}
+
+void TfrmMain::SaveLayout()
+{
+    IniFile ini(FSettings->GetUISysFileName());
+    const QString section = QStringLiteral("MainWindow");
+    ini.WriteString(section, QStringLiteral("State"), QString::fromLatin1(saveState().toBase64()));
+    ini.WriteString(section, QStringLiteral("Splitter"), QString::fromLatin1(FSplitter->saveState().toBase64()));
+    ini.WriteString(section, QStringLiteral("Columns"),
+                    QString::fromLatin1(DownloadListClient()->TableView()->horizontalHeader()->saveState().toBase64()));
+    if (!ini.UpdateFile())
+        ShowMessageText(ini.ErrorString());
+}
+
+void TfrmMain::ApplyCaptions()
+{
+    struct Caption
+    {
+        const char *Command;
+        const char *Key;
+        const char *Text;
+        const char *HintKey;
+        const char *Hint;
+    };
+    static const Caption Captions[] = {
+        {"dbbDownload", "rsDownload", "Download", "rsDownloadHint", "Start download"},
+        {"dbbStop", "rsStop", "Stop", "rsStopHint", "Stop"},
+        {"dbbOpenFolder", "rsOpenFolder", "Open Folder", "rsOpenFolderHint", "Open save folder"},
+        {"dbbHelp", "rsHelp", "Help", "rsHelpHint", "Help"},
+        {"dbbAbout", "rsAbout", "About", "rsAbout", "About"},
+        {"dbbExit", "rsExit", "Exit", "rsExitHint", "Exit application"},
+        {"dbbHome", "rsHome", "Home Page", "rsHomeHint", "Trovex home page"},
+        {"dbbRestartAll", "rsRestartAll", "Restart All", "rsRestartAllHint", "Restart All"},
+        {"dbbStartSelected", "rsStartSelected", "Start", "rsStartSelectedHint", "Start Selected"},
+        {"dbbStopSelected", "rsStopSelected", "Stop", "rsStopSelectedHint", "Stop Selected"},
+        {"dbbDeleteSelected", "rsDeleteSelected", "Delete", "rsDeleteSelectedHint", "Delete Selected"},
+        {"dbbRetryFailed", "rsRetryFailed", "Retry failed", "rsRetryFailed", "Retry failed"},
+        {"dbbPasteUrls", "rsPasteUrls", "Paste URLs", "rsPasteUrls", "Paste URLs"},
+        {"dbbOpenFile", "rsOpenFile", "Open File", "rsOpenFile", "Open File"},
+        {"dbbCopyUrl", "rsCopyUrl", "Copy URL", "rsCopyUrl", "Copy URL"},
+        {"dbbSelectAll", "rsSelectAll", "Select All", "rsSelectAll", "Select All"},
+        {"dbbOptions", "rsOptions", "Options", "rsOptionsHint", "Options"},
+        {"dbbURLCapture", "rsURLCapture", "URL Capture", "rsURLCaptureHint", "URL capture"},
+    };
+    for (const Caption &caption : Captions) {
+        QAction *action = Command(QString::fromLatin1(caption.Command));
+        action->setText(PackText(caption.Key, caption.Text));
+        action->setToolTip(PackText(caption.HintKey, caption.Hint));
+        action->setStatusTip(action->toolTip());
+    }
+    if (QAction *capture = Command(QStringLiteral("dbbURLCapture")); !capture->isEnabled()) {
+        capture->setToolTip(CaptureUnavailableText(QGuiApplication::platformName(), AccessibleAtPoint::Available()));
+        capture->setStatusTip(capture->toolTip());
+    }
+    FUrlLabel->setText(PackText("rsSourceWebsite", "Website"));
+    FSavePathLabel->setText(PackText("rsSavePath", "Save path"));
+    FToolBar->setWindowTitle(PackText("rsTabFile", "File"));
+    FGeneralBox->setTitle(PackText("rsGeneral", "General"));
+    FListBox->setTitle(PackText("rsDownloadList", "Download List"));
+    FFileMenu->setTitle(PackText("rsTabFile", "File"));
+    FHelpMenu->setTitle(PackText("rsHelp", "Help"));
+    FSidePanel->setAccessibleName(PackText("rsQuickLaunch", "Quick Launch"));
+    for (int i = 0; i < FSidePanel->count(); ++i) {
+        QListWidgetItem *entry = FSidePanel->item(i);
+        const QAction *action = Command(entry->data(Qt::UserRole).toString());
+        entry->setText(action->text());
+        entry->setIcon(action->icon());
+        entry->setToolTip(action->toolTip());
+    }
+    FUrlBox->setAccessibleName(FUrlLabel->text());
+    FSavePathBox->setAccessibleName(FSavePathLabel->text());
+    // An empty box saves into the default folder: show which one.
+    FSavePathBox->setPlaceholderText(FSettings->SavePath());
+    FSavePathButton->setToolTip(PackText("rsSaveFolderTitle", "Choose the save folder"));
+    FSavePathButton->setAccessibleName(FSavePathButton->toolTip());
+    FBrowseUrlButton->setToolTip(EditAUrl());
+    FBrowseUrlButton->setAccessibleName(PackText("rsSourceWebsite", "Website"));
+    FProgressBar->setAccessibleName(PackText("rsDownloading", "Downloading..."));
+    FTray->SetRestoreText(PackText("rsShowWindow", "Show Trovex"));
+    DownloadListClient()->ApplyCaptions();
+}
+
+void TfrmMain::ApplyFonts()
+{
+    TyaCommonMaster *common = GetCommonMaster();
+    common->SetFontName(FSettings->FontName());
+    common->SetFontSize(FSettings->FontSize());
+    QFont font = this->font();
+    font.setFamily(common->FontName());
+    font.setPointSize(common->FontSize());
+    setFont(font);
+    DownloadListClient()->ApplyCommonFont();
+}
+
+void TfrmMain::ApplyShortCuts()
+{
+    const QList<std::pair<const char *, QString>> keys = {
+        {"dbbURLCapture", FSettings->URLCaptureShortCut()},
+        {"dbbDownload", FSettings->DownloadShortCut()},
+        {"dbbStop", FSettings->StopShortCut()},
+        {"dbbOpenFolder", FSettings->OpenFolderShortCut()},
+        {"dbbOptions", FSettings->OptionsShortCut()},
+    };
+    for (const auto &[name, text] : keys) {
+        if (QAction *command = Command(QString::fromLatin1(name)))
+            command->setShortcut(QKeySequence::fromString(text));
+    }
+}
