@@ -6,7 +6,7 @@ packages=(
     cmake ninja-build g++ pkg-config
     qt6-base-dev libqt6svg6 libxcb1-dev libcurl4-openssl-dev libicu-dev
     libgtest-dev libgmock-dev libbenchmark-dev libgumbo-dev libcpp-httplib-dev
-    python3-pyftpdlib nginx-light
+    python3-pyftpdlib nginx-light gdb
     xvfb xauth trayer dbus-daemon dbus-bin
     at-spi2-core libatspi2.0-0 chromium xdotool
     dpkg-dev file desktop-file-utils

@@ -2,6 +2,8 @@
 
 #include <QApplication>
 
+#include "support/HangWatchdog.h"
+
 // The window tests need a widget application; they run on the offscreen platform unless told otherwise.
 int main(int argc, char **argv)
 {
@@ -11,5 +13,6 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     QApplication::setApplicationDisplayName(QStringLiteral("Trovex"));
     ::testing::InitGoogleTest(&argc, argv);
+    InstallHangWatchdog();
     return RUN_ALL_TESTS();
 }
