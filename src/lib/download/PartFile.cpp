@@ -1,6 +1,7 @@
 #include "download/PartFile.h"
 
 #include <QDir>
+#include <QHash>
 #include <QFile>
 #include <QRandomGenerator>
 
@@ -22,6 +23,25 @@ constexpr int kNameTries = 100;
 QString SystemError()
 {
     return QString::fromLocal8Bit(std::strerror(errno));
+}
+
+// Segment workers writing one file at once only queue on the kernel's lock of that file, and
+// spin there; taking turns is cheaper. Writers of different files do not wait for each other.
+std::shared_ptr<std::mutex> WriteLockOf(const QString &AFileName)
+{
+    static std::mutex registryLock;
+    static QHash<QString, std::weak_ptr<std::mutex>> registry;
+    const std::lock_guard lock(registryLock);
+    // Locks of finished files are dropped now and then, so a long run keeps few.
+    if (registry.size() > 256)
+        registry.removeIf([](const auto &AEntry) { return AEntry.value().expired(); });
+    std::weak_ptr<std::mutex> &slot = registry[AFileName];
+    std::shared_ptr<std::mutex> shared = slot.lock();
+    if (!shared) {
+        shared = std::make_shared<std::mutex>();
+        slot = shared;
+    }
+    return shared;
 }
 
 QString RandomPartName()
@@ -112,6 +132,7 @@ void MovePartFile(const QString &APartFile, const QString &AFileName)
 PartFileWriter::PartFileWriter(const QString &AFileName)
     : FFileName(AFileName)
     , FHandle(::open(QFile::encodeName(AFileName).constData(), O_WRONLY | O_CLOEXEC))
+    , FWriteLock(WriteLockOf(AFileName))
 {
     if (FHandle < 0)
         throw FileError(QStringLiteral("Cannot open %1: %2").arg(AFileName, SystemError()));
@@ -136,10 +157,7 @@ void PartFileWriter::WriteAt(qint64 AOffset, const char *AData, qsizetype ASize)
 
 void PartFileWriter::Flush()
 {
-    // Segment workers writing one file at once only queue on the kernel's lock of that file,
-    // and spin there; taking turns here is cheaper.
-    static std::mutex writeLock;
-    const std::lock_guard lock(writeLock);
+    const std::lock_guard lock(*FWriteLock);
     const char *data = FBuffer.constData();
     qsizetype size = FBuffer.size();
     qint64 offset = FBufferOffset;

@@ -3,6 +3,9 @@
 #include <QByteArray>
 #include <QString>
 
+#include <memory>
+#include <mutex>
+
 // The temporary file a download is assembled in, in its save folder: hidden, with a name no
 // other download can take, written at offsets by several workers at once. Every operation
 // throws FileError.
@@ -59,6 +62,8 @@ private:
 
     QString FFileName;
     int FHandle;
+    // Shared by the writers of one file's segments.
+    std::shared_ptr<std::mutex> FWriteLock;
     QByteArray FBuffer;
     qint64 FBufferOffset = 0;
 };
