@@ -117,8 +117,6 @@ void TyaDownloadThread::Execute()
     const bool failed = !RunCatching([this] { DoExecute(); });
     FFile.reset();
     FreeTCPClient();
-    if (Terminated())
-        FState = ycsTerminated;
     if (failed)
         FOutcome = OutcomeFailed;
 }
@@ -138,10 +136,8 @@ void TyaDownloadThread::DeliverResult()
     case OutcomeNone:
         break;
     case OutcomeData:
-        FState = ycsWork;
-        DoStateChange();
-        FState = ycsWorkEnd;
-        DoStateChange();
+        DoStateChange(ycsWork, FWorkCount);
+        DoStateChange(ycsWorkEnd, FWorkCount);
         FClient->GetResponseHeaderInfo()->Assign(*FResponseHeaderInfo);
         DoReceiveData();
         break;
@@ -181,11 +177,11 @@ void TyaDownloadThread::DoExecute()
     FOutcome = OutcomeData;
 }
 
-void TyaDownloadThread::DoStateChange()
+void TyaDownloadThread::DoStateChange(TyaClientState AState, qint64 AWorkCount)
 {
-    if (FState == ycsWork)
-        FClient->DoWork(FThreadItem.ItemIndex(), FWorkCount);
-    FClient->SetClientState(FState);
+    if (AState == ycsWork)
+        FClient->DoWork(FThreadItem.ItemIndex(), AWorkCount);
+    FClient->SetClientState(AState);
 }
 
 void TyaDownloadThread::DoReceiveData()
@@ -239,8 +235,15 @@ void TyaDownloadThread::RangeRefused()
 
 void TyaDownloadThread::ReportState(TyaClientState AState)
 {
-    FState = AState;
-    SynchronizeWith(FClient, [this](TyaDownloadClient *) { DoStateChange(); });
+    // Posted, not waited for: the transfer goes on meanwhile. Reports reach the main thread in
+    // the order sent and before the end notification, which is posted to the same object later.
+    QMetaObject::invokeMethod(
+        this,
+        [this, AState, workCount = FWorkCount] {
+            if (!Terminated() && FClient)
+                DoStateChange(AState, workCount);
+        },
+        Qt::QueuedConnection);
 }
 
 void TyaDownloadThread::ReportWork()

@@ -65,8 +65,8 @@ protected:
     virtual void DoExecute();
     // A failure of the local file, not of the server, is final (GetErrorType).
     void CatchFailure(const std::exception &AError) override;
-    // Main thread: reports FState (and the progress) to the client.
-    virtual void DoStateChange();
+    // Main thread: reports a state (and, for ycsWork, the bytes so far) to the client.
+    void DoStateChange(TyaClientState AState, qint64 AWorkCount);
     // Main thread: tells the client the segment is complete.
     virtual void DoReceiveData();
     virtual TyaObjectErrorType GetErrorType() const;
@@ -83,7 +83,6 @@ protected:
 
     qint64 FWorkCount = 0;
     qint64 FWorkCountMax = 0;
-    TyaClientState FState = ycsCreate;
     TyaThreadItem FThreadItem;
     TyaDownloadClient *FClient;
     std::unique_ptr<TyaResponseHeaderInfo> FResponseHeaderInfo;
