@@ -193,7 +193,10 @@ void TUrlResultSet::Clear()
 
 QStringList TUrlResultSet::SortedTexts() const
 {
-    const auto keyOf = [this](qsizetype AIndex) { return FAdds[size_t(AIndex)].Key.first(FAdds[size_t(AIndex)].KeyLength); };
+    const auto keyOf = [this](qsizetype AIndex) {
+        const TAdd &add = FAdds[size_t(AIndex)];
+        return add.Key.first(add.KeyLength);
+    };
     const auto entryKeyOf = [this](qsizetype AIndex) { return FAdds[size_t(AIndex)].Key; };
     // Sorted by the folded key, then by the key itself, each run of adds with equal keys lies
     // together, in the order they came, and decides one entry.
