@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "download/yFileDownload.h"
+#include "html/LinkExtractor.h"
 #include "platform/WorkerThread.h"
 #include "support/PlainListener.h"
 #include "support/TempHome.h"
@@ -39,6 +40,7 @@ public:
     struct Reply {
         std::string Body;
         std::string ContentType = "application/octet-stream";
+        std::string Disposition;            // a Content-Disposition header, on HEAD and GET
         std::string AcceptRanges = "bytes"; // the HEAD's Accept-Ranges value
         int HeadStatus = 0;                 // a HEAD answer other than the GET's
         int HeadDelayMs = 0;                // HEAD answered only after this
@@ -103,6 +105,8 @@ private:
             AResponse.set_redirect(reply.Location);
             return;
         }
+        if (!reply.Disposition.empty())
+            AResponse.set_header("Content-Disposition", reply.Disposition);
         if (ARequest.method == "HEAD")
             Head(reply, AResponse);
         else if (reply.GetStatus)
@@ -443,15 +447,83 @@ TEST_F(DownloadClientTest, RedirectsAreReportedAndSegmentsAskTheTarget)
     EXPECT_EQ(Saved(QStringLiteral("final.bin")), Bytes(reply.Body));
 }
 
-TEST_F(DownloadClientTest, ContentTypeGivesTheMissingExtension)
+// Every link of a page, as the link extractor finds it, downloaded in its order into one
+// folder: the name each file is saved under.
+TEST_F(DownloadClientTest, SavedNamesWorkAsFiles)
 {
-    FileServer::Reply reply;
-    reply.Body = "GIF89a";
-    reply.ContentType = "image/gif; name=x";
-    Server.Add("/download", reply);
-    DownloadRun run(Server.Url("/download"), Dir.path());
-    ASSERT_TRUE(run.Run());
-    EXPECT_EQ(Entries(), QStringList{QStringLiteral("download.gif")});
+    struct NameCase {
+        const char *Link;       // below the server
+        const char *Path;       // as the server sees it
+        const char *ContentType;
+        const char *Disposition;
+        const char16_t *Saved;  // below the save folder
+    };
+    const std::string longName(400, 'n');
+    const NameCase cases[] = {
+        // The query names no file; equal names left over are numbered, in the extractor's order.
+        {"/b.jpg?w=800", "/b.jpg", "image/jpeg", "", u"b(1).jpg"},
+        {"/b.jpg?w=400", "/b.jpg", "image/jpeg", "", u"b.jpg"},
+        // Two files on the server, two files here.
+        {"/A.jpg", "/A.jpg", "image/jpeg", "", u"A.jpg"},
+        {"/a.jpg", "/a.jpg", "image/jpeg", "", u"a.jpg"},
+        {"/a%20b.png", "/a b.png", "image/png", "", u"a b.png"},
+        {"/caf%C3%A9.png", "/caf\xC3\xA9.png", "image/png", "", u"caf\u00e9.png"},
+        // The content type gives an extension the name lacks, or one the table does not know.
+        {"/img.php?id=3", "/img.php", "image/png", "", u"img.png"},
+        {"/download", "/download", "image/gif; name=x", "", u"download.gif"},
+        {"/photo", "/photo", "image/webp", "", u"photo.webp"},
+        {"/blob", "/blob", "application/octet-stream", "", u"blob"},
+        {"/unknown.v2", "/unknown.v2", "application/x-nothing-known", "", u"unknown.v2"},
+        // The server's name wins, made safe.
+        {"/get?id=1", "/get", "application/pdf", "attachment; filename=\"report.pdf\"", u"report.pdf"},
+        {"/dl?id=2", "/dl", "application/pdf",
+         "attachment; filename=\"resume.pdf\"; filename*=UTF-8''r%C3%A9sum%C3%A9.pdf", u"r\u00e9sum\u00e9.pdf"},
+        {"/up", "/up", "text/plain", "attachment; filename=\"../../x\"", u"x"},
+        {"/root", "/root", "text/plain", "attachment; filename=\"/etc/passwd\"", u"passwd"},
+        {"/dots", "/dots", "text/plain", "attachment; filename=\"..\"", u"##"},
+    };
+    std::map<QString, const NameCase *> byUrl;
+    QString page;
+    for (const NameCase &c : cases) {
+        FileServer::Reply reply;
+        reply.Body = c.Path;
+        reply.ContentType = c.ContentType;
+        reply.Disposition = c.Disposition;
+        Server.Add(c.Path, reply);
+        byUrl[Server.Url(c.Link)] = &c;
+        page += QStringLiteral("<img src='%1'>").arg(Server.Url(c.Link));
+    }
+    FileServer::Reply longReply;
+    longReply.Body = "long";
+    longReply.Disposition = "attachment; filename=\"" + longName + ".txt\"";
+    Server.Add("/long", longReply);
+    page += QStringLiteral("<a href='%1'>").arg(Server.Url("/long"));
+
+    TyaUrlParser parser;
+    parser.SetPageUrl(Server.Url("/"));
+    parser.ParseString(page);
+    ASSERT_EQ(parser.ResultList().size(), qsizetype(std::size(cases)) + 1);
+    QStringList expected;
+    for (const QString &entry : parser.ResultList()) {
+        const QString url = TyaUrlParser::EntryUrl(entry);
+        DownloadRun run(url, Dir.path());
+        ASSERT_TRUE(run.Run()) << url.toStdString();
+        ASSERT_EQ(run.Info()->State(), ypsFinished) << url.toStdString() << run.Info()->ErrorMsg().toStdString();
+        const QString saved = QDir(Dir.path()).relativeFilePath(run.Info()->LocalFileName());
+        if (url.endsWith(u"/long")) {
+            // Cut to fit a file system's 255 bytes, room left for a number, the extension kept.
+            EXPECT_EQ(saved, QString::fromStdString(std::string(242, 'n') + ".txt"));
+            expected.append(saved);
+            continue;
+        }
+        ASSERT_TRUE(byUrl.count(url)) << url.toStdString();
+        const NameCase &c = *byUrl[url];
+        EXPECT_EQ(saved, QString::fromUtf16(c.Saved)) << c.Link;
+        EXPECT_EQ(Saved(saved), QByteArray(c.Path)) << c.Link;
+        expected.append(saved);
+    }
+    expected.sort();
+    EXPECT_EQ(Entries(), expected);
 }
 
 TEST_F(DownloadClientTest, SaveHandlerThatStoresTheDataSuppressesTheFile)

@@ -1,7 +1,5 @@
 #include "analysis/CrawlTree.h"
 
-#include <algorithm>
-
 #include "data/yUrlPlugIns.h"
 #include "download/yHTTP.h"
 #include "foundation/yUrlInfo.h"
@@ -602,15 +600,14 @@ void TyaParseThread::DoParse()
         FResult = FParser->ResultList();
         return;
     }
-    // A plug-in's lines, sorted and without repeats, as the link extractor gives its own.
-    QStringList lines = PlugInTextLines(FParseItem->Parse(FUrl, FDocText));
-    lines.removeAll(QString());
-    std::sort(lines.begin(), lines.end(),
-              [](const QString &A, const QString &B) { return A.compare(B, Qt::CaseInsensitive) < 0; });
-    for (const QString &line : std::as_const(lines)) {
-        if (FResult.isEmpty() || FResult.last().compare(line, Qt::CaseInsensitive) != 0)
-            FResult.append(line);
+    // A plug-in's lines, sorted and without repeats by the link extractor's own rules.
+    TUrlResultSet lines;
+    for (const QString &line : PlugInTextLines(FParseItem->Parse(FUrl, FDocText))) {
+        if (!line.isEmpty())
+            lines.Add(TyaUrlParser::EntryUrl(line), TyaUrlParser::EntryTitle(line), TyaUrlParser::EntryReason(line),
+                      false, !line.contains(TyaUrlParser::NameValueSeparator));
     }
+    FResult = lines.SortedTexts();
 }
 
 void TyaParseThread::DoError()

@@ -42,7 +42,7 @@ protected:
     QStringList FList;
 };
 
-// The full built-in table: 337 rows, 14 extensions with two rows each.
+// The full built-in table: 349 rows, 17 extensions with two rows each.
 class TyaHttpFileInfo : public TyaCustomHttpFileInfo
 {
 public:

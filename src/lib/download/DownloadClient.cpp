@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-#include "download/ContentTypes.h"
+#include "download/ContentDisposition.h"
 #include "download/PartFile.h"
 #include "download/SaveNames.h"
 #include "download/TransferThreads.h"
@@ -490,7 +490,8 @@ void TyaDownloadClient::DoSave()
             DoFinished();
         } else {
             name = GetLocalFileName();
-            if (!name.isEmpty() && !GetUrlInfo()->CheckForceFileDir(name)) {
+            // No free name is left when a million numbered ones exist.
+            if (name.isEmpty() || !GetUrlInfo()->CheckForceFileDir(name)) {
                 SaveError(name, QStringLiteral("Error on create dir"));
             } else {
                 SaveToFile(name);
@@ -517,17 +518,17 @@ void TyaDownloadClient::SaveError(const QString &AFileName, const QString &AText
 QString TyaDownloadClient::GetLocalFileName() const
 {
     const TyaDownloadInfo *info = DownloadInfo();
-    QString name =
+    const QString name =
         GetUrlHelper()->GetUniqueSaveFileName(info->Url(), info->TagText(), info->OutputPath(), info->SaveType());
-    if (name.mid(name.lastIndexOf(PathDelim) + 1).contains(u'.'))
+    if (name.isEmpty())
         return name;
-    const QString contentType = FResponseHeaderInfo ? FResponseHeaderInfo->ContentType().section(u';', 0, 0).trimmed()
-                                                    : QString();
-    QString ext = contentType.isEmpty() ? QString() : GetHttpInfoController()->GetFileExtByContentType(contentType);
-    if (ext.isEmpty())
-        ext = QStringLiteral(".tmp");
-    // The name was unique without the extension; with it, it may name an existing file.
-    return name.isEmpty() ? ext : GetUniqueFileName(name + ext, QStringLiteral("(%d)"));
+    // The answer that brought the file may name it better than its URL does.
+    const TyaResponseHeaderInfo *header = FResponseHeaderInfo.get();
+    const QString served = header ? ContentDispositionFileName(header->RawHeaders()) : QString();
+    const QString mediaType = header ? header->ContentType().section(u';', 0, 0).trimmed() : QString();
+    const QString answered = served.isEmpty() ? WithContentTypeExt(name, mediaType) : WithServedFileName(name, served);
+    // The name was unique before the answer changed it; the changed one may name an existing file.
+    return answered == name ? name : GetUniqueFileName(answered, QStringLiteral("(%d)"));
 }
 
 void TyaDownloadClient::SaveToFile(const QString &AFileName)

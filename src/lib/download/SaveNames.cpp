@@ -2,8 +2,12 @@
 
 #include <QStringList>
 
+#include <algorithm>
+
 #include "platform/PathDelim.h"
+#include "download/ContentTypes.h"
 #include "download/yTag.h"
+#include "foundation/PercentDecoding.h"
 #include "foundation/yUrlInfo.h"
 #include "foundation/yUrlUtils.h"
 
@@ -43,6 +47,30 @@ QString CutSegment(const QString &ASegment, qsizetype AMaxBytes)
     return CutToUtf8Bytes(ASegment.left(dot), AMaxBytes - extBytes) + ext;
 }
 
+// The query and the fragment name no file: "b.jpg?w=800" and "b.jpg#top" are saved as "b.jpg".
+QString UrlWithoutQuery(const QString &AUrl)
+{
+    const auto end = std::find_if(AUrl.begin(), AUrl.end(), [](QChar AChar) { return AChar == u'?' || AChar == u'#'; });
+    return AUrl.left(end - AUrl.begin());
+}
+
+// One URL segment as a file name: decoded, with what a file name cannot hold replaced.
+QString SegmentFileName(QStringView ASegment)
+{
+    return ReplaceInvalidFileNameChars(DecodeFileNamePercents(ASegment), kReplacement);
+}
+
+QString UrlFileName(const QString &AUrl)
+{
+    return SegmentFileName(GetUrlFileName(UrlWithoutQuery(AUrl)));
+}
+
+// AFileName placed after the folder part of ASaveName, cut to fit as every save name is.
+QString ReplaceFileName(const QString &ASaveName, const QString &AFileName)
+{
+    return ASaveName.left(ASaveName.lastIndexOf(PathDelim) + 1) + SafeRelativePath(AFileName);
+}
+
 }
 
 QString SafeRelativePath(const QString &APath)
@@ -68,22 +96,23 @@ TyaUrlHelper::~TyaUrlHelper() = default;
 
 QString TyaUrlHelper::GetFlatSaveFileName(const QString &AUrl, const QString &AOutputPath)
 {
-    return CombineFilePath(AOutputPath,
-                           SafeRelativePath(ReplaceInvalidFileNameChars(GetUrlFileName(AUrl), kReplacement)));
+    return CombineFilePath(AOutputPath, SafeRelativePath(UrlFileName(AUrl)));
 }
 
 QString TyaUrlHelper::GetPathSaveFileName(const QString &AUrl, const QString &AOutputPath)
 {
-    QString path = GetUrlPath(AUrl);
-    UrlToFilePath(path);
-    return CombineFilePath(AOutputPath, SafeRelativePath(ReplaceInvalidPathChars(path, kReplacement)));
+    // Segment by segment, so that a decoded delimiter can never make a folder.
+    QStringList segments;
+    const QString path = GetUrlPath(UrlWithoutQuery(AUrl));
+    for (QStringView segment : QStringView(path).split(u'/'))
+        segments.append(SegmentFileName(segment));
+    return CombineFilePath(AOutputPath, SafeRelativePath(segments.join(PathDelim)));
 }
 
 QString TyaUrlHelper::GetTagSaveFileName(const QString &AUrl, const QString &ATagText, const QString &AOutputPath)
 {
     const QString folder = CombineFilePath(AOutputPath, SafeRelativePath(ATagText + PathDelim));
-    return CombineFilePath(folder,
-                           SafeRelativePath(ReplaceInvalidFileNameChars(GetUrlFileName(AUrl), kReplacement)));
+    return CombineFilePath(folder, SafeRelativePath(UrlFileName(AUrl)));
 }
 
 QString TyaUrlHelper::GetSaveFileName(const QString &AUrl, const QString &ATagText, const QString &AOutputPath,
@@ -129,6 +158,39 @@ QString TyaUrlHelper::GetUrlTagText(const QString &AUrl, const QString &ATagText
     if (!ATagText.isEmpty())
         return ATagText;
     return ReplaceInvalidFileNameChars(GetUrlFileName(ExcludeTrailingUrlDelimiter(AUrl)), kReplacement);
+}
+
+QString WithServedFileName(const QString &ASaveName, const QString &AServedName)
+{
+    // Only the last part: a server names a file, never a folder to put it in.
+    QString name = AServedName.mid(qMax(AServedName.lastIndexOf(u'/'), AServedName.lastIndexOf(u'\\')) + 1);
+    for (QChar &c : name) {
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+            c = kReplacement;
+    }
+    name = ReplaceInvalidFileNameChars(TrimBlanks(name), kReplacement);
+    return name.isEmpty() ? ASaveName : ReplaceFileName(ASaveName, name);
+}
+
+QString WithContentTypeExt(const QString &ASaveName, const QString &AMediaType)
+{
+    TyaHttpInfoController *types = GetHttpInfoController();
+    const qsizetype nameStart = ASaveName.lastIndexOf(PathDelim) + 1;
+    const qsizetype dot = ASaveName.lastIndexOf(u'.');
+    // A leading dot starts a hidden name, not an extension.
+    const qsizetype extStart = dot > nameStart ? dot : ASaveName.size();
+    const QString fileExt = ASaveName.mid(extStart);
+    if (fileExt.size() > 1 && !types->GetContentTypeByFileExt(fileExt).isEmpty())
+        return ASaveName;
+    QString ext = AMediaType.isEmpty() ? QString() : types->GetFileExtByContentType(AMediaType);
+    // ".*" stands for any file, which is no extension to give one.
+    if (ext.contains(u'*'))
+        ext.clear();
+    if (nameStart == ASaveName.size())
+        return ASaveName + (ext.isEmpty() ? QStringLiteral(".tmp") : ext);
+    if (ext.isEmpty())
+        return ASaveName;
+    return ReplaceFileName(ASaveName, ASaveName.mid(nameStart, extStart - nameStart) + ext);
 }
 
 TyaUrlHelper *GetUrlHelper()

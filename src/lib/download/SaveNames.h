@@ -2,7 +2,8 @@
 
 #include <QString>
 
-// Save schemes of a download.
+// Save schemes of a download. Every scheme names a file by the URL's path alone, without
+// query and fragment, its percent escapes decoded (DecodeFileNamePercents).
 enum : int {
     SaveSchemeFlat = 0,     // the URL's file name in the output folder
     SaveSchemeSitePath = 1, // the URL's path below the host, as folders
@@ -41,3 +42,14 @@ TyaUrlHelper *GetUrlHelper();
 // segments collapsed (a trailing delimiter stays), each segment cut to 255 bytes of UTF-8
 // keeping its extension, the last one leaving room for a "(n)" uniqueness number.
 QString SafeRelativePath(const QString &APath);
+
+// ASaveName with its file name replaced by the one a server gave (Content-Disposition): only
+// its part after the last '/' or '\\', control and forbidden characters replaced, cut as by
+// SafeRelativePath. ASaveName unchanged when nothing of the served name is left.
+QString WithServedFileName(const QString &ASaveName, const QString &AServedName);
+// ASaveName with the extension of the media type AMediaType ("image/png", no parameters) when
+// its file name has no extension the content-type table knows: an unknown one is replaced
+// ("img.php" as image/png gives "img.png"). A type the table does not know, or one it maps to
+// ".*", leaves the name as it is. An empty file name gets the extension, or ".tmp" without
+// one, so that a file can be written.
+QString WithContentTypeExt(const QString &ASaveName, const QString &AMediaType);

@@ -10,12 +10,12 @@ bool IsSchemeChar(QChar AChar)
 }
 
 // The length of the scheme before "://", or -1 when the URL has none.
-qsizetype SchemeLength(const QString &AUrl)
+qsizetype SchemeLength(QStringView AUrl)
 {
     qsizetype i = 0;
     while (i < AUrl.size() && IsSchemeChar(AUrl[i]))
         ++i;
-    return i > 0 && QStringView(AUrl).mid(i).startsWith(u"://") ? i : -1;
+    return i > 0 && AUrl.mid(i).startsWith(u"://") ? i : -1;
 }
 
 // Writes only characters that change, so a key already in lower case shares the URL's text.
@@ -28,24 +28,43 @@ void LowerRange(QString &AText, qsizetype AFrom, qsizetype ATo)
     }
 }
 
+// The host that starts at AHostBegin: up to the path, query or fragment.
+UrlCaseBlindParts HostParts(QStringView AUrl, qsizetype ASchemeEnd, qsizetype AHostBegin)
+{
+    UrlCaseBlindParts parts;
+    parts.SchemeEnd = ASchemeEnd;
+    parts.HostBegin = AHostBegin;
+    qsizetype end = AHostBegin;
+    while (end < AUrl.size() && AUrl[end] != u'/' && AUrl[end] != u'?' && AUrl[end] != u'#') {
+        // User name and password keep their case; the host follows the last '@'.
+        if (AUrl[end] == u'@')
+            parts.HostBegin = end + 1;
+        ++end;
+    }
+    parts.HostEnd = end;
+    return parts;
+}
+
+}
+
+UrlCaseBlindParts GetUrlCaseBlindParts(QStringView AUrl)
+{
+    const qsizetype scheme = SchemeLength(AUrl);
+    return scheme > 0 ? HostParts(AUrl, scheme, scheme + 3) : HostParts(AUrl, 0, 0);
+}
+
+UrlCaseBlindParts GetLinkCaseBlindParts(QStringView ALink)
+{
+    if (SchemeLength(ALink) > 0)
+        return GetUrlCaseBlindParts(ALink);
+    return ALink.startsWith(u"//") ? HostParts(ALink, 0, 2) : UrlCaseBlindParts();
 }
 
 QString UrlIdentityKey(const QString &AUrl)
 {
     QString key = AUrl;
-    const qsizetype scheme = SchemeLength(AUrl);
-    qsizetype host = 0;
-    if (scheme > 0) {
-        LowerRange(key, 0, scheme);
-        host = scheme + 3;
-    }
-    qsizetype end = host;
-    while (end < AUrl.size() && AUrl[end] != u'/' && AUrl[end] != u'?' && AUrl[end] != u'#') {
-        // User name and password keep their case; the host follows the last '@'.
-        if (AUrl[end] == u'@')
-            host = end + 1;
-        ++end;
-    }
-    LowerRange(key, host, end);
+    const UrlCaseBlindParts parts = GetUrlCaseBlindParts(AUrl);
+    LowerRange(key, 0, parts.SchemeEnd);
+    LowerRange(key, parts.HostBegin, parts.HostEnd);
     return key;
 }

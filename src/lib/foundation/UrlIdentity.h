@@ -1,9 +1,22 @@
 #pragma once
 
 #include <QString>
+#include <QStringView>
 
 // The key under which two URLs name the same file: the scheme and the host compared without
 // regard to case, everything else exactly, since paths, queries and user names are case
 // sensitive on most servers ("A.jpg" and "a.jpg" are two files). Equal keys, same URL. The
 // text is not trimmed or decoded. A URL without "://" is read as starting with its host.
 QString UrlIdentityKey(const QString &AUrl);
+
+// The parts of AUrl whose case UrlIdentityKey ignores: the scheme is [0, SchemeEnd), the host
+// [HostBegin, HostEnd); for a key written elsewhere than in a QString.
+struct UrlCaseBlindParts {
+    qsizetype SchemeEnd = 0;
+    qsizetype HostBegin = 0;
+    qsizetype HostEnd = 0;
+};
+UrlCaseBlindParts GetUrlCaseBlindParts(QStringView AUrl);
+// The same for a link as a page writes it: a relative link ("a.jpg", "img/A.jpg") has neither
+// scheme nor host, so all of it keeps its case; a network-path one ("//Host/a") has a host.
+UrlCaseBlindParts GetLinkCaseBlindParts(QStringView ALink);

@@ -40,7 +40,8 @@ public:
     // Entries hold the URL alone. Default false.
     bool UrlOnly() const;
     void SetUrlOnly(bool AValue);
-    // One entry per URL, compared without regard to case. Default true.
+    // One entry per URL; URLs differing only in the case of scheme or host are one (as in
+    // TUrlResultSet). Default true.
     bool Uniqued() const;
     void SetUniqued(bool AValue);
     // The wider discovery described above. Default true.
@@ -52,8 +53,8 @@ public:
     void SetPageUrl(const QString &AValue);
     // URL, NameValueSeparator, title (possibly empty), and with WideLinkSearch
     // NameValueSeparator and the reason ("img srcset 1600w"); the URL alone with UrlOnly. Sorted
-    // ascending by a case-insensitive, locale-aware comparison, one entry per string equal
-    // without regard to case.
+    // ascending by a case-insensitive, locale-aware comparison, one entry per key of
+    // TUrlResultSet.
     const QStringList &ResultList() const;
 
     // The parts of a result entry, split at its NameValueSeparators (an entry without one is

@@ -7,6 +7,7 @@
 #include <numeric>
 
 #include "foundation/AsciiText.h"
+#include "foundation/UrlIdentity.h"
 
 namespace {
 
@@ -109,6 +110,38 @@ void SortItems(std::vector<TSortItem> &AItems)
     SortFrom(AItems.data(), AItems.data() + AItems.size(), 0, 64);
 }
 
+// Items of equal text, sorted by Index, ordered instead by the text AKeyOf gives for their
+// index, then by Index: "A.jpg" before "a.jpg", whatever came first.
+template <typename KeyOf>
+void OrderTies(std::vector<TSortItem> &AItems, KeyOf AKeyOf)
+{
+    for (size_t i = 0; i < AItems.size();) {
+        size_t end = i + 1;
+        while (end < AItems.size() && AItems[end].Text == AItems[i].Text)
+            ++end;
+        if (end - i > 1) {
+            std::sort(AItems.begin() + qsizetype(i), AItems.begin() + qsizetype(end),
+                      [&](const TSortItem &ALeft, const TSortItem &ARight) {
+                          const int compared = AKeyOf(ALeft.Index).compare(AKeyOf(ARight.Index));
+                          return compared != 0 ? compared < 0 : ALeft.Index < ARight.Index;
+                      });
+        }
+        i = end;
+    }
+}
+
+// AUrl with scheme and host in lower case, written to AOut; returns the units written.
+qsizetype IdentityInto(char16_t *AOut, QStringView AUrl)
+{
+    std::copy(AUrl.utf16(), AUrl.utf16() + AUrl.size(), AOut);
+    const UrlCaseBlindParts parts = GetLinkCaseBlindParts(AUrl);
+    for (qsizetype i = 0; i < AUrl.size(); ++i) {
+        if (i < parts.SchemeEnd || (i >= parts.HostBegin && i < parts.HostEnd))
+            AOut[i] = QChar(AOut[i]).toLower().unicode();
+    }
+    return AUrl.size();
+}
+
 }
 
 TUrlResultSet::TUrlResultSet() = default;
@@ -121,7 +154,9 @@ void TUrlResultSet::Add(QStringView AUrl, QStringView ATitle, QStringView AReaso
     add.Url = Keep(AUrl);
     add.Title = Keep(ATitle);
     add.Reason = Keep(AReason);
-    char16_t *folded = Room(2 * (AUrl.size() + 2 + ATitle.size() + AReason.size()));
+    // The folded entry, then the key form: the URL's identity and the same folded rest.
+    const qsizetype restLength = 2 * (2 + ATitle.size() + AReason.size());
+    char16_t *folded = Room(2 * AUrl.size() + AUrl.size() + 2 * restLength);
     const qsizetype urlLength = FoldInto(folded, AUrl);
     qsizetype length = urlLength;
     qsizetype keyLength = urlLength;
@@ -135,9 +170,14 @@ void TUrlResultSet::Add(QStringView AUrl, QStringView ATitle, QStringView AReaso
         }
     }
     add.Folded = QStringView(folded, length);
-    FRoom += length;
-    FRoomLength -= length;
-    add.KeyLength = keyLength;
+    add.FoldedKeyLength = keyLength;
+    char16_t *key = folded + length;
+    const qsizetype identityLength = IdentityInto(key, AUrl);
+    std::copy(folded + urlLength, folded + length, key + identityLength);
+    add.Key = QStringView(key, identityLength + length - urlLength);
+    add.KeyLength = identityLength + keyLength - urlLength;
+    FRoom += length + add.Key.size();
+    FRoomLength -= length + add.Key.size();
     add.Uniqued = AUniqued;
     add.UrlOnly = AUrlOnly;
     FAdds.push_back(add);
@@ -153,25 +193,32 @@ void TUrlResultSet::Clear()
 
 QStringList TUrlResultSet::SortedTexts() const
 {
-    // The adds with equal keys, each run in the order they came, decide one entry.
+    const auto keyOf = [this](qsizetype AIndex) {
+        const TAdd &add = FAdds[size_t(AIndex)];
+        return add.Key.first(add.KeyLength);
+    };
+    const auto entryKeyOf = [this](qsizetype AIndex) { return FAdds[size_t(AIndex)].Key; };
+    // Sorted by the folded key, then by the key itself, each run of adds with equal keys lies
+    // together, in the order they came, and decides one entry.
     std::vector<TSortItem> items;
     items.reserve(FAdds.size());
     for (const TAdd &add : FAdds)
-        items.push_back({add.Folded.first(add.KeyLength), qsizetype(&add - FAdds.data())});
+        items.push_back({add.Folded.first(add.FoldedKeyLength), qsizetype(&add - FAdds.data())});
     SortItems(items);
+    OrderTies(items, keyOf);
     std::vector<TSortItem> entries;
     bool keysAreEntries = true;
     for (size_t i = 0; i < items.size();) {
         const TAdd *entry = &FAdds[size_t(items[i].Index)];
         size_t next = i + 1;
-        for (; next < items.size() && items[next].Text == items[i].Text; ++next) {
+        for (; next < items.size() && keyOf(items[next].Index) == keyOf(items[i].Index); ++next) {
             // With Uniqued a link found later with a title replaces the one found without.
             const TAdd &add = FAdds[size_t(items[next].Index)];
             const bool hasTitle = !entry->UrlOnly && !entry->Title.isEmpty();
             if (add.Uniqued && !hasTitle && !add.Title.isEmpty())
                 entry = &add;
         }
-        keysAreEntries = keysAreEntries && entry->KeyLength == entry->Folded.size();
+        keysAreEntries = keysAreEntries && entry->KeyLength == entry->Key.size();
         entries.push_back({entry->Folded, qsizetype(entry - FAdds.data())});
         i = next;
     }
@@ -183,12 +230,12 @@ QStringList TUrlResultSet::SortedTexts() const
     // Qt compares without regard to case in the C locale but makes case-sensitive sort keys
     // there, so that locale sorts by the case-folded texts, which gives the same order.
     if (collator.locale().language() == QLocale::C) {
-        if (!keysAreEntries)
+        if (!keysAreEntries) {
             SortItems(entries);
-        for (size_t i = 0; i < entries.size(); ++i) {
-            if (i == 0 || entries[i].Text != entries[i - 1].Text)
-                texts.append(EntryText(FAdds[size_t(entries[i].Index)]));
+            OrderTies(entries, entryKeyOf);
         }
+        for (const TSortItem &entry : entries)
+            texts.append(EntryText(FAdds[size_t(entry.Index)]));
         return texts;
     }
     // Entries that only the locale's collation finds equal (it ignores some characters, the
@@ -203,12 +250,12 @@ QStringList TUrlResultSet::SortedTexts() const
         int compared = keys[ALeft].compare(keys[ARight]);
         if (compared == 0)
             compared = entries[ALeft].Text.compare(entries[ARight].Text);
+        if (compared == 0)
+            compared = entryKeyOf(entries[ALeft].Index).compare(entryKeyOf(entries[ARight].Index));
         return compared != 0 ? compared < 0 : entries[ALeft].Index < entries[ARight].Index;
     });
-    for (size_t i = 0; i < order.size(); ++i) {
-        if (i == 0 || entries[order[i]].Text != entries[order[i - 1]].Text)
-            texts.append(EntryText(FAdds[size_t(entries[order[i]].Index)]));
-    }
+    for (size_t i : order)
+        texts.append(EntryText(FAdds[size_t(entries[i].Index)]));
     return texts;
 }
 

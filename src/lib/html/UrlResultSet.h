@@ -10,11 +10,12 @@
 
 // The result list of the link extractor while a page is read. An entry is the URL, the
 // separator and the title, followed by the separator and the reason when there is one; or the
-// URL alone with UrlOnly. Entries are kept one per key: the URL compared without regard to
-// case with Uniqued, else the URL and title compared so; with
-// Uniqued a link found later with a title replaces one found without. The list comes sorted
-// by a case-insensitive, locale-aware comparison, ties broken by the case-folded text, with
-// one entry of those equal without regard to case: the one stored first.
+// URL alone with UrlOnly. Entries are kept one per key: the URL with Uniqued, else the URL and
+// title; URLs compare as UrlIdentityKey does (scheme and host without regard to case, the rest
+// exactly: "A.jpg" and "a.jpg" are two files), titles without regard to case. With Uniqued a
+// link found later with a title replaces one found without. The list comes sorted by a
+// case-insensitive, locale-aware comparison, ties broken by the case-folded text, then by the
+// key form, so that entries equal without regard to case come in a fixed order.
 class TUrlResultSet
 {
 public:
@@ -39,7 +40,10 @@ private:
         QStringView Reason;
         // The entry case-folded: URL, or URL, separator, title and any separator and reason.
         QStringView Folded;
-        // How much of Folded identifies the entry: the URL with Uniqued, else URL and title.
+        // How much of Folded the key covers: the URL with Uniqued, else URL and title.
+        qsizetype FoldedKeyLength = 0;
+        // Folded with the URL in its identity form; its first KeyLength units identify the entry.
+        QStringView Key;
         qsizetype KeyLength = 0;
         bool Uniqued = false;
         bool UrlOnly = false;

@@ -29,13 +29,14 @@ QStringList Texts(std::initializer_list<const char16_t *> ATexts)
 TEST(HttpFileInfo, FullTableHoldsEveryRowOnce)
 {
     const TyaHttpFileInfo table;
-    ASSERT_EQ(table.Count(), 337);
+    ASSERT_EQ(table.Count(), 349);
     QSet<QString> fileExts;
     for (const QString &row : table.Items())
         fileExts.insert(row.section(u'=', 0, 0).toLower());
-    EXPECT_EQ(fileExts.size(), 323);
+    EXPECT_EQ(fileExts.size(), 332);
     EXPECT_EQ(table.Items().first(), QStringLiteral(".*=application/octet-stream"));
-    EXPECT_EQ(table.Items().last(), QStringLiteral(".xwd=application/x-xwd")); // ".x_b" sorts before ".xdp"
+    EXPECT_EQ(table.Items().last(), QStringLiteral(".zip=application/zip"));
+    EXPECT_EQ(table.Items()[table.Count() - 2], QStringLiteral(".xwd=application/x-xwd")); // ".x_b" sorts before ".xdp"
     EXPECT_EQ(TyaCommonHttpFileInfo().Count(), 25);
 }
 
@@ -66,6 +67,9 @@ TEST(HttpFileInfo, DuplicateExtensionsGiveTheirFirstSortedRow)
         {u".xls", u"application/vnd.ms-excel"},
         {u".JPG", u"application/x-jpg"},
         {u".ivf", u"video/x-ivf"},
+        {u".mp3", u"audio/mp3"},
+        {u".mp4", u"video/mp4"},
+        {u".svg", u"image/svg+xml"},
         {u".xyz", u""},
         {u"", u""},
         {u".ws=application/x-ws", u""},
@@ -154,6 +158,19 @@ TEST(HttpInfoController, ContentTypeAsksShortThenCustomThenFullTable)
         {u"IMAGE/GIF", u".gif"},
         {u"text/plain", u".sol"},
         {u"text/html; charset=utf-8", u""},
+        {u"image/webp", u".webp"},
+        {u"image/avif", u".avif"},
+        {u"image/svg+xml", u".svg"},
+        {u"video/mp4", u".mp4"},
+        {u"video/webm", u".webm"},
+        {u"audio/mpeg", u".mp3"},
+        {u"audio/ogg", u".ogg"},
+        {u"application/zip", u".zip"},
+        {u"application/pdf", u".pdf"},
+        {u"font/woff", u".woff"},
+        {u"font/woff2", u".woff2"},
+        {u"font/ttf", u".ttf"},
+        {u"font/otf", u".otf"},
     };
     for (const LookupCase &c : cases)
         EXPECT_EQ(controller.GetFileExtByContentType(Text(c.Key)), Text(c.Expected)) << Text(c.Key).toStdString();

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QCollator>
+#include <QRegularExpression>
 #include <QStringList>
 
 #include <random>
@@ -71,23 +72,28 @@ TEST(UrlParser, DropsNonLinks)
 TEST(UrlParser, KeepsOneEntryPerUrlPreferringTitles)
 {
     ExpectLinks({
-        {u"<a href='x.htm'><a href='X.HTM' title='T'>", u"X.HTM|T"},
-        {u"<a href='X.HTM' title='T'><a href='x.htm'>", u"X.HTM|T"},
+        {u"<a href='http://h/x'><a href='HTTP://H/x' title='T'>", u"HTTP://H/x|T"},
+        {u"<a href='HTTP://H/x' title='T'><a href='http://h/x'>", u"HTTP://H/x|T"},
         {u"<a href='x.htm' title='A'><a href='x.htm' title='B'>", u"x.htm|A"},
-        {u"<a href='x.htm'><a href='X.htm'>", u"x.htm|"},
+        {u"<a href='//h/x'><a href='//H/x'>", u"//h/x|"},
+        // Beyond scheme and host the case counts: two files on most servers.
+        {u"<a href='a.jpg'><a href='A.jpg'><a href='http://h/a.jpg'><a href='HTTP://h/A.jpg'>",
+         u"A.jpg| a.jpg| HTTP://h/A.jpg| http://h/a.jpg|"},
     });
     ExpectLinks(
         {
-            {u"<a href=x.htm title=A><a href=x.htm title=B><a href=X.HTM title=a><a href=x.htm>",
-             u"x.htm| x.htm|A x.htm|B"},
+            {u"<a href='http://h/x' title=A><a href='http://h/x' title=B><a href='HTTP://H/x' title=a>"
+             u"<a href='http://h/x'>",
+             u"http://h/x| http://h/x|A http://h/x|B"},
+            {u"<a href=x title=A><a href=X title=a>", u"X|a x|A"},
         },
         false);
     ExpectLinks(
         {
-            {u"<a href=x.htm><a href=X.HTM title=T><a href=x.htm title=U>", u"x.htm"},
-            {u"<a href=x.htm title=T><a href=X.HTM>", u"x.htm"},
-            {u"<a href=x.htm><a href=X.HTM title=T>", u"X.HTM"},
-            {u"<a href=b><a href=a>", u"a b"},
+            {u"<a href='http://h/x'><a href='HTTP://H/x' title=T><a href='http://h/x' title=U>", u"http://h/x"},
+            {u"<a href='http://h/x' title=T><a href='HTTP://H/x'>", u"http://h/x"},
+            {u"<a href='http://h/x'><a href='HTTP://H/x' title=T>", u"HTTP://H/x"},
+            {u"<a href=b><a href=a><a href=B>", u"a B b"},
         },
         true, true);
 }
@@ -148,13 +154,29 @@ QStringList PlainResult(const QList<std::pair<QString, QString>> &ALinks, bool A
 {
     QCollator collator;
     collator.setCaseSensitivity(Qt::CaseInsensitive);
+    // A link's scheme and host ignore case (a relative link has neither), the rest does not;
+    // titles ignore case.
+    const auto linkKey = [](const QString &ALink) {
+        static const QRegularExpression host(QStringLiteral("^([A-Za-z0-9+.-]+://|//)([^/?#]*@)?([^/?#]*)"));
+        const QRegularExpressionMatch match = host.match(ALink);
+        if (!match.hasMatch())
+            return ALink;
+        QString key = ALink;
+        key.replace(0, match.capturedLength(1), match.captured(1).toLower());
+        key.replace(match.capturedStart(3), match.capturedLength(3), match.captured(3).toLower());
+        return key;
+    };
+    const auto entryKey = [&](const QString &AEntry) {
+        const QString url = TyaUrlParser::EntryUrl(AEntry);
+        return linkKey(url) + AEntry.mid(url.size()).toCaseFolded();
+    };
     const auto less = [&](const QString &ALeft, const QString &ARight) {
-        const int compared = collator.compare(ALeft, ARight);
-        return compared != 0 ? compared < 0 : ALeft.toCaseFolded() < ARight.toCaseFolded();
+        int compared = collator.compare(ALeft, ARight);
+        if (compared == 0)
+            compared = ALeft.toCaseFolded().compare(ARight.toCaseFolded());
+        return compared != 0 ? compared < 0 : entryKey(ALeft) < entryKey(ARight);
     };
-    const auto same = [](const QString &ALeft, const QString &ARight) {
-        return ALeft.compare(ARight, Qt::CaseInsensitive) == 0;
-    };
+    const auto same = [&](const QString &ALeft, const QString &ARight) { return entryKey(ALeft) == entryKey(ARight); };
     QStringList list;
     for (const auto &link : ALinks) {
         // Named copies: a lambda below reads the URL, and structured bindings cannot be captured.
@@ -162,7 +184,7 @@ QStringList PlainResult(const QList<std::pair<QString, QString>> &ALinks, bool A
         const QString title = link.second;
         if (AUniqued) {
             const auto old = std::find_if(list.begin(), list.end(), [&](const QString &AEntry) {
-                return same(TyaUrlParser::EntryUrl(AEntry), url);
+                return linkKey(TyaUrlParser::EntryUrl(AEntry)) == linkKey(url);
             });
             if (old != list.end()) {
                 if ((!AUrlOnly && !TyaUrlParser::EntryTitle(*old).isEmpty()) || title.isEmpty())
@@ -190,6 +212,7 @@ void ExpectPlainResultsOnSoup(unsigned ASeed)
         u"&#65;",               u"<!--",                   u"-->",                      u"/",
         u"=",                   u"<",                      u"x",                        u"Y",
         u"<![CDATA[",           u"]]>",                    u"<!DOCTYPE html>",          u"</",
+        u"<a href='http://H/x.htm'>", u"<a href=HTTP://h/X.htm title=T>",
     };
     std::mt19937 random(ASeed);
     std::uniform_int_distribution<std::size_t> pick(0, std::size(Pieces) - 1);
