@@ -1,6 +1,7 @@
 #include "platform/WorkerThread.h"
 
 #include <QCoreApplication>
+#include <QPointer>
 #include <QThread>
 #include <QThreadPool>
 
@@ -121,6 +122,11 @@ void WorkerThread::DoTerminate()
 {
     if (OnTerminate)
         OnTerminate(this);
+    // Not deleteLater: a deferred delete posted here waits for the event loop level it was
+    // posted from, so a WaitForAll called deeper (from a close handler) would never see it run.
+    // A queued call runs at any level; the guard covers an owner that deletes the worker first.
     if (FFreeOnTerminate)
-        deleteLater();
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [self = QPointer<WorkerThread>(this)] { delete self.data(); },
+            Qt::QueuedConnection);
 }

@@ -31,7 +31,7 @@ public:
     // worker may be waiting in Synchronize.
     void WaitFor();
 
-    // When set, the worker deletes itself (deleteLater) after its end notification.
+    // When set, the worker deletes itself (by a queued call) after its end notification.
     bool FreeOnTerminate() const;
     void SetFreeOnTerminate(bool AValue);
 

@@ -169,3 +169,43 @@ TEST(WorkerThread, AnErrorEndsTheRunQuietlyWithoutLeakingTheClient)
     thread.Terminate();
     EXPECT_TRUE(thread.Terminated());
 }
+
+// Runs its handler when an event is sent to it, as a window runs its close handler.
+class EventHandler : public QObject
+{
+public:
+    std::function<void()> OnEvent;
+
+protected:
+    bool event(QEvent *) override
+    {
+        OnEvent();
+        return true;
+    }
+};
+
+// A window's close handler waits for the workers two event deliveries deep, right after the
+// loop that saw the last worker end; the wait must still see that worker freed.
+TEST(WorkerThread, WaitForAllInACloseHandlerSeesAWorkerThatEndedJustBefore)
+{
+    auto *thread = new TestThread;
+    thread->SetFreeOnTerminate(true);
+    bool ended = false;
+    thread->OnTerminate = [&](WorkerThread *) { ended = true; };
+    thread->Start();
+    // One pass at a time: the loop stops right after the pass that delivered the end.
+    QDeadlineTimer deadline(10000);
+    while (!ended && !deadline.hasExpired())
+        QCoreApplication::processEvents();
+    ASSERT_TRUE(ended);
+    EventHandler window;
+    EventHandler closeHandler;
+    window.OnEvent = [&] {
+        QEvent close(QEvent::Close);
+        QCoreApplication::sendEvent(&closeHandler, &close);
+    };
+    closeHandler.OnEvent = [] { WorkerThread::WaitForAll(); };
+    QEvent close(QEvent::Close);
+    QCoreApplication::sendEvent(&window, &close);
+    EXPECT_EQ(WorkerThread::LiveCount(), 0);
+}
