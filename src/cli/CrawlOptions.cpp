@@ -4,6 +4,7 @@
 
 #include "Console.h"
 #include "data/Settings.h"
+#include "platform/CookieStore.h"
 #include "platform/RequestOptions.h"
 
 bool CheckCrawlOptions(const CrawlOptions &AOptions, QString &AError)
@@ -29,4 +30,15 @@ void ApplyRequestOptions(const CrawlOptions &AOptions)
     SetRequestOptions(request);
     if (AOptions.NoCheckCertificate)
         Console::WriteError(QStringLiteral("warning: certificates are not checked (--no-check-certificate)"));
+}
+
+std::shared_ptr<CookieStore> MakeRunCookies(const CrawlOptions &AOptions, QString &AError)
+{
+    auto cookies = std::make_shared<CookieStore>();
+    QString reason;
+    if (AOptions.CookieFile && !cookies->LoadFile(*AOptions.CookieFile, reason)) {
+        AError = QStringLiteral("cannot read the cookie file %1: %2").arg(*AOptions.CookieFile, reason);
+        return nullptr;
+    }
+    return cookies;
 }

@@ -52,7 +52,8 @@ void WriteFileLine(const char *AWhat, const QString &AUrl)
 
 }
 
-DownloadRun::DownloadRun(const DownloadOptions &AOptions, TyaDownloadSettings &ASettings, const QString &ASaveFolder)
+DownloadRun::DownloadRun(const DownloadOptions &AOptions, TyaDownloadSettings &ASettings, const QString &ASaveFolder,
+                         std::shared_ptr<CookieStore> ACookies)
     : FOptions(AOptions)
     , FSaveFolder(ASaveFolder)
     , FSaveScheme(AOptions.SaveScheme.value_or(0))
@@ -61,6 +62,7 @@ DownloadRun::DownloadRun(const DownloadOptions &AOptions, TyaDownloadSettings &A
     , FFlow(ASettings, FDownload)
 {
     FDownload.DownloadInfo().SaveType = FSaveScheme;
+    FFlow.SetCookies(std::move(ACookies));
     FFlow.OnPrepareAnalysis = [this](TyaAnalysisInfo *AInfo) {
         const CrawlOptions &crawl = FOptions.Crawl;
         if (crawl.Depth)

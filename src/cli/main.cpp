@@ -86,6 +86,10 @@ struct TCliOptions {
                                      QStringLiteral("FILE")};
     QCommandLineOption NoCheckCertificate{QStringLiteral("no-check-certificate"),
                                           QStringLiteral("Do not check certificates at all (warned on every run).")};
+    QCommandLineOption Cookies{QStringLiteral("cookies"),
+                               QStringLiteral("Start with the cookies of this Netscape cookie file, as curl and "
+                                              "wget write it (for a site behind a log-in)."),
+                               QStringLiteral("FILE")};
     QCommandLineOption UserAgent{{QStringLiteral("U"), QStringLiteral("user-agent")},
                                  QStringLiteral("The User-Agent sent (default: Trovex/VERSION)."),
                                  QStringLiteral("TEXT")};
@@ -123,6 +127,8 @@ bool ReadCrawlOptions(const QCommandLineParser &AParser, const TCliOptions &AOpt
     ACrawl.CaCertificate = AParser.value(AOptions.CaCertificate);
     ACrawl.NoCheckCertificate = AParser.isSet(AOptions.NoCheckCertificate);
     ACrawl.PlainLinks = AParser.isSet(AOptions.PlainLinks);
+    if (AParser.isSet(AOptions.Cookies))
+        ACrawl.CookieFile = AParser.value(AOptions.Cookies);
     if (AParser.isSet(AOptions.UserAgent))
         ACrawl.UserAgent = AParser.value(AOptions.UserAgent);
     if (AParser.isSet(AOptions.Types)) {
@@ -165,7 +171,8 @@ int main(int argc, char **argv)
     parser.addOptions({options.Help, options.Version, options.Links, options.List, options.Depth, options.Types,
                        options.Threads, options.TimeOut, options.SiteRule, options.Output, options.NoClobber,
                        options.Overwrite, options.Jobs, options.Split, options.Retries, options.SaveScheme,
-                       options.CaCertificate, options.NoCheckCertificate, options.UserAgent, options.Quiet,
+                       options.CaCertificate, options.NoCheckCertificate, options.Cookies, options.UserAgent,
+                       options.Quiet,
                        options.Input, options.PlainLinks});
     parser.addPositionalArgument(QStringLiteral("URL"),
                                  QStringLiteral("The page whose files are downloaded (or analysed, with --list)."));

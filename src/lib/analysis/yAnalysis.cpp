@@ -145,6 +145,16 @@ void TyaAnalysisInfo::SetWideLinkSearch(bool AValue)
     FWideLinkSearch = AValue;
 }
 
+const std::shared_ptr<CookieStore> &TyaAnalysisInfo::Cookies() const
+{
+    return FCookies;
+}
+
+void TyaAnalysisInfo::SetCookies(std::shared_ptr<CookieStore> AStore)
+{
+    FCookies = std::move(AStore);
+}
+
 bool TyaAnalysisInfo::GetIgnoreExistedUrl() const
 {
     return FIgnoreExistedUrl;
@@ -246,6 +256,7 @@ void TyaAnalysisHelper::Read(const QString &AUrl, bool AAutoMode)
     FTerminated = false;
     FRunning = true;
     FThreadManager->SetReadTimeOut(FController->AnalysisInfo()->ReadTimeOut());
+    FThreadManager->SetCookies(FController->AnalysisInfo()->Cookies());
     FRootNode->SetUrl(AUrl);
     FRootNode->SetNodeState(unsStart);
     FRootNode->SetLevel(0);

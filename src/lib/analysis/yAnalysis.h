@@ -47,6 +47,9 @@ public:
     // Pages are searched for links the wider way (TyaUrlParser::WideLinkSearch). Default true.
     bool WideLinkSearch() const;
     void SetWideLinkSearch(bool AValue);
+    // The run's cookie store, which every page request of the crawl shares; none when null.
+    const std::shared_ptr<CookieStore> &Cookies() const;
+    void SetCookies(std::shared_ptr<CookieStore> AStore);
 
     // Whether a URL with this content type (empty when unknown) is a wanted file.
     bool CheckGetUrl(const QString &AUrl, const QString &AContentType) const;
@@ -67,6 +70,7 @@ private:
     int FTagMode = 2;
     bool FIgnoreExistedUrl = true;
     bool FWideLinkSearch = true;
+    std::shared_ptr<CookieStore> FCookies;
 };
 
 // The crawl engine: keeps the tree, decides what to report, fetch and parse, queues what
