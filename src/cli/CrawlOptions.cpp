@@ -29,7 +29,7 @@ void ApplyRequestOptions(const CrawlOptions &AOptions)
     request.VerifyPeer = !AOptions.NoCheckCertificate;
     SetRequestOptions(request);
     if (AOptions.NoCheckCertificate)
-        Console::WriteError(QStringLiteral("warning: certificates are not checked (--no-check-certificate)"));
+        Console::WriteWarning(QStringLiteral("certificates are not checked (--no-check-certificate)"));
 }
 
 std::shared_ptr<CookieStore> MakeRunCookies(const CrawlOptions &AOptions, QString &AError)

@@ -80,6 +80,7 @@ DownloadRun::DownloadRun(const DownloadOptions &AOptions, TyaDownloadSettings &A
     };
     FFlow.OnFileFound = [this](TyaDownloadItem *AItem) { FileFound(AItem); };
     FFlow.OnFailure = [this](const QString &AUrl, const QString &AMessage) { Failure(AUrl, AMessage); };
+    FFlow.OnWarning = [this](const QString &AUrl, const QString &AMessage) { Warning(AUrl, AMessage); };
     FFlow.OnAllFinished = [this](TyaTaskStatus) {
         FEnded = true;
         FFinishedByItself = !FFolderFailed;
@@ -148,6 +149,12 @@ void DownloadRun::Failure(const QString &AUrl, const QString &AMessage)
     }
     // Another page that cannot be read costs only the files it would have named.
     Console::WriteErrorLine(AUrl + QStringLiteral(": ") + Reason(AMessage));
+}
+
+void DownloadRun::Warning(const QString &AUrl, const QString &AMessage)
+{
+    ClearLine();
+    Console::WriteWarning(AUrl + QStringLiteral(": ") + Reason(AMessage));
 }
 
 void DownloadRun::TaskStateChanged(TyaDownloadItem *AItem)

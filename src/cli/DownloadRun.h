@@ -34,6 +34,7 @@ public:
 private:
     void FileFound(TyaDownloadItem *AItem);
     void Failure(const QString &AUrl, const QString &AMessage);
+    void Warning(const QString &AUrl, const QString &AMessage);
     void TaskStateChanged(TyaDownloadItem *AItem);
     // One line for an entry that has failed for good, once.
     void TellIfFailed(TyaDownloadItem *AItem);

@@ -59,6 +59,9 @@ int RunListCommand(const ListOptions &AOptions)
         const TyaUrlError &error = ASender->LastUrlError();
         Console::WriteErrorLine(error.Url + QStringLiteral(": ") + error.Message);
     };
+    controller.OnWarning = [](const TyaUrlError &AWarning) {
+        Console::WriteWarning(AWarning.Url + QStringLiteral(": ") + AWarning.Message);
+    };
     controller.OnAllFinished = [&loop](TyaAnalysisController *) { loop.quit(); };
     controller.Prepare();
     controller.Start(url, true);

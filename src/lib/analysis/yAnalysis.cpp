@@ -351,7 +351,8 @@ bool TyaAnalysisHelper::CanRead(TyaUrlNode *ANode)
     }
     if (!TyaUrlInfo::IsHttpUrl(url) || GetUrlInfo()->IsFinalPage(url))
         return false;
-    if (level > 0 && level < maxDepth) {
+    // The site rule holds for the last level's probes too: a link elsewhere is not asked.
+    if (level > 0) {
         const int limits = info->Limits();
         if ((limits == 1 || limits == 2) && TyaUrlInfo::IsFirstPage(url))
             return false;
@@ -480,7 +481,12 @@ void TyaAnalysisHelper::DoNodeError(TyaUrlNode *ANode)
 {
     if (FTerminated)
         return;
-    FController->DoError(ANode->LastError());
+    // A dead link (a log-out page, a profile elsewhere) that was only probed for its type
+    // costs no wanted file.
+    if (ANode->IsLast() && !FController->AnalysisInfo()->CheckGetUrl(ANode->Url(), QString()))
+        FController->DoWarning(ANode->LastError());
+    else
+        FController->DoError(ANode->LastError());
     if (!FTerminated)
         FinishNode(ANode);
 }
@@ -634,6 +640,12 @@ void TyaAnalysisController::DoError(const TyaUrlError &AError)
     FLastError = AError;
     if (OnError)
         OnError(this);
+}
+
+void TyaAnalysisController::DoWarning(const TyaUrlError &AWarning)
+{
+    if (OnWarning)
+        OnWarning(AWarning);
 }
 
 void TyaAnalysisController::DoAllFinished()

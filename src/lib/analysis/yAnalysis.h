@@ -159,8 +159,12 @@ public:
     TyaOnUrlNotifyEvent OnBeforeAnalysis;
     TyaOnGetUrlNotifyEvent OnGetUrlNotify;
     std::function<void(TyaAnalysisController *)> OnError;
+    // A last-level link checked only for its type failed. It was never a wanted file, so it
+    // is not an error of the crawl (OnError).
+    std::function<void(const TyaUrlError &AWarning)> OnWarning;
 
     virtual void DoError(const TyaUrlError &AError);
+    virtual void DoWarning(const TyaUrlError &AWarning);
     virtual void DoAllFinished();
     virtual void DoGetUrl(const QString &AUrl, const QString &AContentType, const QString &AReferer,
                           const QString &ATitle, const QString &AReason);

@@ -29,6 +29,12 @@ TyaRunFlow::TyaRunFlow(TyaDownloadSettings &ASettings, TyaDownloadController &AD
     };
     FAnalysis.OnAllFinished = [this](TyaAnalysisController *) { AllFinished(); };
     FAnalysis.OnError = [this](TyaAnalysisController *ASender) { ReportError(ASender->LastUrlError()); };
+    FAnalysis.OnWarning = [this](const TyaUrlError &AWarning) {
+        if (OnWarning)
+            OnWarning(AWarning.Url, AWarning.Message);
+        if (FSettings.OutputLog())
+            AppendToLog(AWarning.Message);
+    };
     FDownload.OnAllFinished = [this](TyaDownloadController *) { AllFinished(); };
     FDownload.OnError = [this](TyaDownloadController *ASender) { ReportError(ASender->LastUrlError()); };
     // The engine's own state decides whether a download runs, so a start that finds nothing

@@ -66,6 +66,9 @@ public:
     std::function<void(TyaDownloadItem *AItem)> OnFileFound;
     // A failure of either engine: the URL and the message.
     std::function<void(const QString &AUrl, const QString &AMessage)> OnFailure;
+    // A link checked only for its type could not be checked: the URL and the message. It was
+    // never a wanted file, so this is no failure of the run.
+    std::function<void(const QString &AUrl, const QString &AMessage)> OnWarning;
     // A run ended by itself (not by Stop): the phase that ended.
     std::function<void(TyaTaskStatus AFinished)> OnAllFinished;
     std::function<void(const QString &AFolder)> OnOpenFolder;
