@@ -18,6 +18,11 @@ void WriteError(const QString &AMessage)
     WriteErrorLine(ProgramName + QStringLiteral(": ") + AMessage);
 }
 
+void WriteWarning(const QString &AMessage)
+{
+    WriteError(QStringLiteral("warning: ") + AMessage);
+}
+
 void WriteErrorLine(const QString &ALine)
 {
     const QByteArray bytes = (ALine + u'\n').toUtf8();

@@ -27,6 +27,8 @@ inline const QString ProgramName = QStringLiteral("trovex-cli");
 void WriteOut(const QString &AText);
 // One line on standard error, headed by the program's name.
 void WriteError(const QString &AMessage);
+// A warning on standard error: "trovex-cli: warning: " and the message.
+void WriteWarning(const QString &AMessage);
 // One line on standard error as it is.
 void WriteErrorLine(const QString &ALine);
 // The text with tabs and line breaks made blanks, so that it stays one field of one line.

@@ -4,6 +4,7 @@
 
 #include "Console.h"
 #include "data/Settings.h"
+#include "platform/CookieStore.h"
 #include "platform/RequestOptions.h"
 
 bool CheckCrawlOptions(const CrawlOptions &AOptions, QString &AError)
@@ -28,5 +29,16 @@ void ApplyRequestOptions(const CrawlOptions &AOptions)
     request.VerifyPeer = !AOptions.NoCheckCertificate;
     SetRequestOptions(request);
     if (AOptions.NoCheckCertificate)
-        Console::WriteError(QStringLiteral("warning: certificates are not checked (--no-check-certificate)"));
+        Console::WriteWarning(QStringLiteral("certificates are not checked (--no-check-certificate)"));
+}
+
+std::shared_ptr<CookieStore> MakeRunCookies(const CrawlOptions &AOptions, QString &AError)
+{
+    auto cookies = std::make_shared<CookieStore>();
+    QString reason;
+    if (AOptions.CookieFile && !cookies->LoadFile(*AOptions.CookieFile, reason)) {
+        AError = QStringLiteral("cannot read the cookie file %1: %2").arg(*AOptions.CookieFile, reason);
+        return nullptr;
+    }
+    return cookies;
 }

@@ -2,7 +2,10 @@
 
 #include <QString>
 
+#include <memory>
 #include <optional>
+
+class CookieStore;
 
 // The options of the crawl and its requests, the same for `trovex-cli URL` and `--list`; unset
 // values come from Settings.ini and the defaults of the main window.
@@ -17,6 +20,7 @@ struct CrawlOptions
     bool NoCheckCertificate = false;
     std::optional<QString> UserAgent;
     bool PlainLinks = false; // only plain href/src links, as with WideLinkSearch=0
+    std::optional<QString> CookieFile; // a Netscape cookie file the run starts with
 };
 
 // Every set value within its range and the certificate file readable; otherwise false, with
@@ -25,3 +29,6 @@ bool CheckCrawlOptions(const CrawlOptions &AOptions, QString &AError);
 // Hands the user agent and the certificate options to every request of the process; warns
 // on standard error when certificates go unchecked.
 void ApplyRequestOptions(const CrawlOptions &AOptions);
+// The cookie store of the run, holding the cookies of the cookie file when one was given; null,
+// with the message in AError, when that file cannot be read.
+std::shared_ptr<CookieStore> MakeRunCookies(const CrawlOptions &AOptions, QString &AError);

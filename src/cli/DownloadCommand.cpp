@@ -32,6 +32,11 @@ int RunDownloadCommand(const DownloadOptions &AOptions)
         Console::WriteError(error);
         return Console::ExitUsage;
     }
+    const std::shared_ptr<CookieStore> cookies = MakeRunCookies(AOptions.Crawl, error);
+    if (!cookies) {
+        Console::WriteError(error);
+        return Console::ExitUsage;
+    }
     QStringList inputUrls;
     QString url;
     if (!AOptions.InputFile.isEmpty()) {
@@ -72,7 +77,7 @@ int RunDownloadCommand(const DownloadOptions &AOptions)
         settings.SetAnalyzeReadTimeOut(*crawl.TimeOut);
     settings.SetOpenFolderAfterDownload(false);
 
-    const int code = DownloadRun(AOptions, settings, folder.Path()).Exec(url, inputUrls);
+    const int code = DownloadRun(AOptions, settings, folder.Path(), cookies).Exec(url, inputUrls);
     folder.RemoveIfEmpty();
     return code;
 }

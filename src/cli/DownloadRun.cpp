@@ -52,7 +52,8 @@ void WriteFileLine(const char *AWhat, const QString &AUrl)
 
 }
 
-DownloadRun::DownloadRun(const DownloadOptions &AOptions, TyaDownloadSettings &ASettings, const QString &ASaveFolder)
+DownloadRun::DownloadRun(const DownloadOptions &AOptions, TyaDownloadSettings &ASettings, const QString &ASaveFolder,
+                         std::shared_ptr<CookieStore> ACookies)
     : FOptions(AOptions)
     , FSaveFolder(ASaveFolder)
     , FSaveScheme(AOptions.SaveScheme.value_or(0))
@@ -61,6 +62,7 @@ DownloadRun::DownloadRun(const DownloadOptions &AOptions, TyaDownloadSettings &A
     , FFlow(ASettings, FDownload)
 {
     FDownload.DownloadInfo().SaveType = FSaveScheme;
+    FFlow.SetCookies(std::move(ACookies));
     FFlow.OnPrepareAnalysis = [this](TyaAnalysisInfo *AInfo) {
         const CrawlOptions &crawl = FOptions.Crawl;
         if (crawl.Depth)
@@ -78,6 +80,7 @@ DownloadRun::DownloadRun(const DownloadOptions &AOptions, TyaDownloadSettings &A
     };
     FFlow.OnFileFound = [this](TyaDownloadItem *AItem) { FileFound(AItem); };
     FFlow.OnFailure = [this](const QString &AUrl, const QString &AMessage) { Failure(AUrl, AMessage); };
+    FFlow.OnWarning = [this](const QString &AUrl, const QString &AMessage) { Warning(AUrl, AMessage); };
     FFlow.OnAllFinished = [this](TyaTaskStatus) {
         FEnded = true;
         FFinishedByItself = !FFolderFailed;
@@ -146,6 +149,12 @@ void DownloadRun::Failure(const QString &AUrl, const QString &AMessage)
     }
     // Another page that cannot be read costs only the files it would have named.
     Console::WriteErrorLine(AUrl + QStringLiteral(": ") + Reason(AMessage));
+}
+
+void DownloadRun::Warning(const QString &AUrl, const QString &AMessage)
+{
+    ClearLine();
+    Console::WriteWarning(AUrl + QStringLiteral(": ") + Reason(AMessage));
 }
 
 void DownloadRun::TaskStateChanged(TyaDownloadItem *AItem)

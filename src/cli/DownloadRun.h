@@ -20,8 +20,10 @@ class TyaDownloadSettings;
 class DownloadRun
 {
 public:
-    // ASaveFolder exists; the options and the settings must outlive the run.
-    DownloadRun(const DownloadOptions &AOptions, TyaDownloadSettings &ASettings, const QString &ASaveFolder);
+    // ASaveFolder exists; the options and the settings must outlive the run. ACookies is the
+    // run's cookie store.
+    DownloadRun(const DownloadOptions &AOptions, TyaDownloadSettings &ASettings, const QString &ASaveFolder,
+                std::shared_ptr<CookieStore> ACookies);
     DownloadRun(const DownloadRun &) = delete;
     DownloadRun &operator=(const DownloadRun &) = delete;
 
@@ -32,6 +34,7 @@ public:
 private:
     void FileFound(TyaDownloadItem *AItem);
     void Failure(const QString &AUrl, const QString &AMessage);
+    void Warning(const QString &AUrl, const QString &AMessage);
     void TaskStateChanged(TyaDownloadItem *AItem);
     // One line for an entry that has failed for good, once.
     void TellIfFailed(TyaDownloadItem *AItem);

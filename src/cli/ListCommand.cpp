@@ -24,6 +24,12 @@ int RunListCommand(const ListOptions &AOptions)
         return Console::ExitUsage;
     }
 
+    const std::shared_ptr<CookieStore> cookies = MakeRunCookies(crawl, error);
+    if (!cookies) {
+        Console::WriteError(error);
+        return Console::ExitUsage;
+    }
+
     ApplyRequestOptions(crawl);
 
     // The settings are read as the window reads them, and never written from here.
@@ -38,6 +44,7 @@ int RunListCommand(const ListOptions &AOptions)
     info->SetReadTimeOut(crawl.TimeOut.value_or(settings.AnalyzeReadTimeOut()));
     info->SetLimits(crawl.SiteRule.value_or(1));
     info->SetWideLinkSearch(settings.WideLinkSearch() && !crawl.PlainLinks);
+    info->SetCookies(cookies);
 
     int pageErrors = 0;
     QEventLoop loop;
@@ -51,6 +58,9 @@ int RunListCommand(const ListOptions &AOptions)
         ++pageErrors;
         const TyaUrlError &error = ASender->LastUrlError();
         Console::WriteErrorLine(error.Url + QStringLiteral(": ") + error.Message);
+    };
+    controller.OnWarning = [](const TyaUrlError &AWarning) {
+        Console::WriteWarning(AWarning.Url + QStringLiteral(": ") + AWarning.Message);
     };
     controller.OnAllFinished = [&loop](TyaAnalysisController *) { loop.quit(); };
     controller.Prepare();

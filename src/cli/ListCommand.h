@@ -14,7 +14,8 @@ struct ListOptions
 
 // trovex-cli --list: analyses the site and prints every wanted file as it is found: URL, TAB,
 // referer, TAB, tag text, TAB, why the link was taken from its page ("img srcset 1600w";
-// empty for the start page and with plain links). Page errors go to standard error as "URL: message".
-// Returns 0 when no page failed, 1 when some did, 2 for bad options or a URL that cannot be
-// analysed.
+// empty for the start page and with plain links). Page errors go to standard error as "URL: message";
+// a last-level link that could not be checked for its type only as a warning.
+// Returns 0 when no page failed, 1 when some did, 2 for bad options, a cookie file that cannot
+// be read or a URL that cannot be analysed.
 int RunListCommand(const ListOptions &AOptions);

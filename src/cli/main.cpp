@@ -49,8 +49,9 @@ struct TCliOptions {
                                    .arg(TyaDownloadSettings::AnalyzeReadTimeOutRange.Max),
                                QStringLiteral("MS")};
     QCommandLineOption SiteRule{QStringLiteral("site-rule"),
-                                QStringLiteral("Pages between the start page and the last level: 0 any site, "
-                                               "1 the start URL's host (default), 2 below the start URL."),
+                                QStringLiteral("Pages between the start page and the last level, and links "
+                                               "checked for their type: 0 any site, 1 the start URL's host "
+                                               "(default), 2 below the start URL."),
                                 QStringLiteral("0|1|2")};
     QCommandLineOption Output{{QStringLiteral("o"), QStringLiteral("output")},
                               QStringLiteral("Save folder, relative to the current folder, ~ being the home "
@@ -86,6 +87,10 @@ struct TCliOptions {
                                      QStringLiteral("FILE")};
     QCommandLineOption NoCheckCertificate{QStringLiteral("no-check-certificate"),
                                           QStringLiteral("Do not check certificates at all (warned on every run).")};
+    QCommandLineOption Cookies{QStringLiteral("cookies"),
+                               QStringLiteral("Start with the cookies of this Netscape cookie file, as curl and "
+                                              "wget write it (for a site behind a log-in)."),
+                               QStringLiteral("FILE")};
     QCommandLineOption UserAgent{{QStringLiteral("U"), QStringLiteral("user-agent")},
                                  QStringLiteral("The User-Agent sent (default: Trovex/VERSION)."),
                                  QStringLiteral("TEXT")};
@@ -123,6 +128,8 @@ bool ReadCrawlOptions(const QCommandLineParser &AParser, const TCliOptions &AOpt
     ACrawl.CaCertificate = AParser.value(AOptions.CaCertificate);
     ACrawl.NoCheckCertificate = AParser.isSet(AOptions.NoCheckCertificate);
     ACrawl.PlainLinks = AParser.isSet(AOptions.PlainLinks);
+    if (AParser.isSet(AOptions.Cookies))
+        ACrawl.CookieFile = AParser.value(AOptions.Cookies);
     if (AParser.isSet(AOptions.UserAgent))
         ACrawl.UserAgent = AParser.value(AOptions.UserAgent);
     if (AParser.isSet(AOptions.Types)) {
@@ -165,7 +172,8 @@ int main(int argc, char **argv)
     parser.addOptions({options.Help, options.Version, options.Links, options.List, options.Depth, options.Types,
                        options.Threads, options.TimeOut, options.SiteRule, options.Output, options.NoClobber,
                        options.Overwrite, options.Jobs, options.Split, options.Retries, options.SaveScheme,
-                       options.CaCertificate, options.NoCheckCertificate, options.UserAgent, options.Quiet,
+                       options.CaCertificate, options.NoCheckCertificate, options.Cookies, options.UserAgent,
+                       options.Quiet,
                        options.Input, options.PlainLinks});
     parser.addPositionalArgument(QStringLiteral("URL"),
                                  QStringLiteral("The page whose files are downloaded (or analysed, with --list)."));

@@ -53,7 +53,9 @@ void GiveBackCurlHandle(std::unique_ptr<CurlHandle> AHandle)
 {
     if (!AHandle)
         return;
-    // Options go, connections and the DNS cache stay.
+    // Options go, connections and the DNS cache stay. A reset keeps the cookie store the
+    // handle shared, which may end with its run: the handle lets it go first.
+    curl_easy_setopt(AHandle->Easy(), CURLOPT_SHARE, nullptr);
     curl_easy_reset(AHandle->Easy());
     std::lock_guard lock(gIdleLock);
     if (gIdleHandles.size() < kMaxIdleHandles)

@@ -6,6 +6,7 @@
 
 #include <climits>
 
+#include "platform/CookieStore.h"
 #include "platform/CurlTransfer.h"
 #include "platform/NetError.h"
 #include "platform/RequestOptions.h"
@@ -282,6 +283,12 @@ void HttpClient::ApplyOptions(Transfer &ATransfer, const QString &AUrl, bool AHe
                                             : QByteArray::number(FRangeFrom) + '-'
                                                   + (FRangeTo < 0 ? QByteArray() : QByteArray::number(FRangeTo));
     curl_easy_setopt(curl, CURLOPT_RANGE, range.isEmpty() ? nullptr : range.constData());
+    // The run's cookies, on every hop of a redirect too. Sharing them does not switch libcurl's
+    // cookie engine on; an empty cookie file name does, without reading a file.
+    const CookieStore *cookies = Cookies().get();
+    if (cookies)
+        curl_easy_setopt(curl, CURLOPT_COOKIEFILE, "");
+    curl_easy_setopt(curl, CURLOPT_SHARE, cookies ? cookies->Share() : nullptr);
     curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, &HeaderCallback);
     curl_easy_setopt(curl, CURLOPT_HEADERDATA, &ATransfer);
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &WriteCallback);

@@ -35,7 +35,8 @@ struct HttpResponse
 // A blocking HTTP(S) client over one libcurl handle, for one worker thread at a time.
 // Only http, https and ftp URLs are accepted, on redirects too; at most 20 redirects are
 // followed, each announced to OnRedirect first; TLS peers are verified unless the process's
-// RequestOptions say otherwise, which also may replace the user agent. Every failure throws
+// RequestOptions say otherwise, which also may replace the user agent. Cookies are kept only in
+// the run's store the client is given (NetClient::SetCookies). Every failure throws
 // NetError; a response with status 400 or above is a failure that keeps its code, and a 429 or
 // 503 also the server's Retry-After.
 class HttpClient : public NetClient

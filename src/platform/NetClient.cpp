@@ -1,5 +1,7 @@
 #include "platform/NetClient.h"
 
+#include "platform/CookieStore.h"
+
 NetClient::~NetClient() = default;
 
 void NetClient::Disconnect()
@@ -14,4 +16,14 @@ int NetClient::ReadTimeOut() const
 void NetClient::SetReadTimeOut(int AMilliseconds)
 {
     FReadTimeOut = AMilliseconds;
+}
+
+const std::shared_ptr<CookieStore> &NetClient::Cookies() const
+{
+    return FCookies;
+}
+
+void NetClient::SetCookies(std::shared_ptr<CookieStore> AStore)
+{
+    FCookies = std::move(AStore);
 }

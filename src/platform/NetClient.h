@@ -1,5 +1,9 @@
 #pragma once
 
+#include <memory>
+
+class CookieStore;
+
 // Base of the network clients a worker thread owns for one run (HTTP, FTP).
 class NetClient
 {
@@ -16,6 +20,11 @@ public:
     int ReadTimeOut() const;
     void SetReadTimeOut(int AMilliseconds);
 
+    // The run's cookies, which the client's HTTP requests send and add to; none when null.
+    const std::shared_ptr<CookieStore> &Cookies() const;
+    void SetCookies(std::shared_ptr<CookieStore> AStore);
+
 private:
     int FReadTimeOut = 6000;
+    std::shared_ptr<CookieStore> FCookies;
 };

@@ -103,3 +103,30 @@ TEST(DownloadCommand, AFileFailingEveryTryIsToldOnceAfterItsRetries)
     EXPECT_EQ(run.Out.count("failed\t"), 1) << run.Out.toStdString();
     EXPECT_FALSE(QFileInfo::exists(home.Path() + QStringLiteral("out")));
 }
+
+TEST(DownloadCommand, ADeadLinkCheckedOnlyForItsTypeIsAWarningAndOtherSitesAreNotAsked)
+{
+    TempHome home;
+    TestSite site;
+    TestSite::Reply photo;
+    photo.ContentType = "image/png";
+    photo.Body = "png";
+    site.Add("/photo", photo);
+    site.Add("/a.png", photo);
+    const std::string elsewhere = QStringLiteral("http://localhost:%1/profile").arg(site.Server().Port()).toStdString();
+    site.AddPage("/", "<img src='a.png'><a href='photo'>p</a><a href='logout'>out</a><a href='" + elsewhere + "'>me</a>");
+    const QByteArray warning = "trovex-cli: warning: " + site.Url("/logout").toUtf8() + ": HTTP/1.1 404 Not Found\n";
+
+    const QString out = home.Path() + QStringLiteral("out");
+    TCliRun run = RunCli({site.Url("/"), QStringLiteral("-q"), QStringLiteral("-o"), out});
+    EXPECT_EQ(run.ExitCode, 0);
+    EXPECT_EQ(run.Err, warning);
+    EXPECT_EQ(QDir(out).entryList(QDir::Files).size(), 2); // the image without extension was still found
+
+    run = RunCli({QStringLiteral("--list"), site.Url("/")});
+    EXPECT_EQ(run.ExitCode, 0);
+    EXPECT_EQ(run.Err, warning);
+    EXPECT_EQ(run.Out.count('\n'), 2) << run.Out.toStdString();
+
+    EXPECT_EQ(site.Count("HEAD", "/profile") + site.Count("GET", "/profile"), 0);
+}

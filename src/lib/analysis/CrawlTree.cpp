@@ -508,6 +508,11 @@ void TyaUrlThreadManager::SetReadTimeOut(int AValue)
     FReadTimeOut = AValue;
 }
 
+void TyaUrlThreadManager::SetCookies(std::shared_ptr<CookieStore> AStore)
+{
+    FCookies = std::move(AStore);
+}
+
 TyaUrlThread *TyaUrlThreadManager::GetAvailableThread(int AMaxCount, TyaUrlNode *ANode)
 {
     return static_cast<TyaUrlThread *>(GetAvailable(AMaxCount, ANode));
@@ -521,6 +526,7 @@ QObject *TyaUrlThreadManager::CreateObject(void *AOwner)
     auto *thread = new TyaUrlThread(node);
     thread->SetFreeOnTerminate(true);
     thread->SetReadTimeOut(FReadTimeOut);
+    thread->SetCookies(FCookies);
     std::weak_ptr<TyaUrlThreadManager *> pool = FSelf;
     thread->OnTerminate = [pool](WorkerThread *AThread) {
         if (auto self = pool.lock())

@@ -211,6 +211,8 @@ public:
 
     int ReadTimeOut() const;
     void SetReadTimeOut(int AValue);
+    // The cookie store the fetch threads made from now on share.
+    void SetCookies(std::shared_ptr<CookieStore> AStore);
     TyaUrlThread *GetAvailableThread(int AMaxCount, TyaUrlNode *ANode);
 
     // Runs on the main thread after a fetch thread ended and its node was looked after.
@@ -224,6 +226,7 @@ private:
     void ThreadEnded(TyaUrlThread *AThread);
 
     int FReadTimeOut = 60000;
+    std::shared_ptr<CookieStore> FCookies;
     // Expires with the pool, so end notifications of threads that outlive it go nowhere.
     std::shared_ptr<TyaUrlThreadManager *> FSelf;
 };

@@ -145,6 +145,16 @@ void TyaAnalysisInfo::SetWideLinkSearch(bool AValue)
     FWideLinkSearch = AValue;
 }
 
+const std::shared_ptr<CookieStore> &TyaAnalysisInfo::Cookies() const
+{
+    return FCookies;
+}
+
+void TyaAnalysisInfo::SetCookies(std::shared_ptr<CookieStore> AStore)
+{
+    FCookies = std::move(AStore);
+}
+
 bool TyaAnalysisInfo::GetIgnoreExistedUrl() const
 {
     return FIgnoreExistedUrl;
@@ -246,6 +256,7 @@ void TyaAnalysisHelper::Read(const QString &AUrl, bool AAutoMode)
     FTerminated = false;
     FRunning = true;
     FThreadManager->SetReadTimeOut(FController->AnalysisInfo()->ReadTimeOut());
+    FThreadManager->SetCookies(FController->AnalysisInfo()->Cookies());
     FRootNode->SetUrl(AUrl);
     FRootNode->SetNodeState(unsStart);
     FRootNode->SetLevel(0);
@@ -340,7 +351,8 @@ bool TyaAnalysisHelper::CanRead(TyaUrlNode *ANode)
     }
     if (!TyaUrlInfo::IsHttpUrl(url) || GetUrlInfo()->IsFinalPage(url))
         return false;
-    if (level > 0 && level < maxDepth) {
+    // The site rule holds for the last level's probes too: a link elsewhere is not asked.
+    if (level > 0) {
         const int limits = info->Limits();
         if ((limits == 1 || limits == 2) && TyaUrlInfo::IsFirstPage(url))
             return false;
@@ -469,7 +481,12 @@ void TyaAnalysisHelper::DoNodeError(TyaUrlNode *ANode)
 {
     if (FTerminated)
         return;
-    FController->DoError(ANode->LastError());
+    // A dead link (a log-out page, a profile elsewhere) that was only probed for its type
+    // costs no wanted file.
+    if (ANode->IsLast() && !FController->AnalysisInfo()->CheckGetUrl(ANode->Url(), QString()))
+        FController->DoWarning(ANode->LastError());
+    else
+        FController->DoError(ANode->LastError());
     if (!FTerminated)
         FinishNode(ANode);
 }
@@ -623,6 +640,12 @@ void TyaAnalysisController::DoError(const TyaUrlError &AError)
     FLastError = AError;
     if (OnError)
         OnError(this);
+}
+
+void TyaAnalysisController::DoWarning(const TyaUrlError &AWarning)
+{
+    if (OnWarning)
+        OnWarning(AWarning);
 }
 
 void TyaAnalysisController::DoAllFinished()

@@ -47,6 +47,9 @@ public:
     // Pages are searched for links the wider way (TyaUrlParser::WideLinkSearch). Default true.
     bool WideLinkSearch() const;
     void SetWideLinkSearch(bool AValue);
+    // The run's cookie store, which every page request of the crawl shares; none when null.
+    const std::shared_ptr<CookieStore> &Cookies() const;
+    void SetCookies(std::shared_ptr<CookieStore> AStore);
 
     // Whether a URL with this content type (empty when unknown) is a wanted file.
     bool CheckGetUrl(const QString &AUrl, const QString &AContentType) const;
@@ -67,6 +70,7 @@ private:
     int FTagMode = 2;
     bool FIgnoreExistedUrl = true;
     bool FWideLinkSearch = true;
+    std::shared_ptr<CookieStore> FCookies;
 };
 
 // The crawl engine: keeps the tree, decides what to report, fetch and parse, queues what
@@ -155,8 +159,12 @@ public:
     TyaOnUrlNotifyEvent OnBeforeAnalysis;
     TyaOnGetUrlNotifyEvent OnGetUrlNotify;
     std::function<void(TyaAnalysisController *)> OnError;
+    // A last-level link checked only for its type failed. It was never a wanted file, so it
+    // is not an error of the crawl (OnError).
+    std::function<void(const TyaUrlError &AWarning)> OnWarning;
 
     virtual void DoError(const TyaUrlError &AError);
+    virtual void DoWarning(const TyaUrlError &AWarning);
     virtual void DoAllFinished();
     virtual void DoGetUrl(const QString &AUrl, const QString &AContentType, const QString &AReferer,
                           const QString &ATitle, const QString &AReason);

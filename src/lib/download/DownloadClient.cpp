@@ -199,6 +199,11 @@ void TyaDownloadClient::SetThreadCount(int AValue)
     FThreadCount = qBound(1, AValue, GetMaxThreadCount());
 }
 
+void TyaDownloadClient::SetCookies(std::shared_ptr<CookieStore> AStore)
+{
+    FCookies = std::move(AStore);
+}
+
 int TyaDownloadClient::ThreadItemCount() const
 {
     return FThreadList->Count();
@@ -415,6 +420,7 @@ void TyaDownloadClient::DoGetHead()
             client->HeadThreadEnded();
     };
     thread->SetReadTimeOut(DownloadInfo()->ReadTimeOut());
+    thread->SetCookies(FCookies);
     FHeadThread = thread;
     thread->Start();
 }
@@ -474,6 +480,7 @@ void TyaDownloadClient::StartThreads()
                 client->DownloadThreadEnded(ended);
         };
         thread->SetReadTimeOut(DownloadInfo()->ReadTimeOut());
+        thread->SetCookies(FCookies);
         FThreadList->Items(i)->Thread = thread;
         FThreads.append(thread);
         thread->Start();

@@ -17,6 +17,7 @@ class TyaDownloadThread;
 class TyaGetHeadThread;
 class TyaClientHelper;
 class PartFileLock;
+class CookieStore;
 
 // The classes a download client chooses by URL. A null value means "none".
 using TyaResponseHeaderInfoClass = std::unique_ptr<TyaResponseHeaderInfo> (*)();
@@ -113,6 +114,8 @@ public:
     // Segments wanted for a large file, 1..GetMaxThreadCount; 5 on creation.
     int ThreadCount() const;
     void SetThreadCount(int AValue);
+    // The cookie store of the run, handed to every worker started from now on.
+    void SetCookies(std::shared_ptr<CookieStore> AStore);
     // Number of segment records.
     int ThreadItemCount() const;
     TyaThreadItem *ThreadItems(int AIndex) const;
@@ -188,6 +191,7 @@ private:
     void DoFree();
 
     int FThreadCount = 5;
+    std::shared_ptr<CookieStore> FCookies;
     std::unique_ptr<TyaThreadList> FThreadList;
     QDateTime FStartTime;
     float FDownloadTime = 0;

@@ -604,6 +604,7 @@ void TyaDownloadHelper::InitClient(TyaDownloadClient *AClient, TyaDownloadItem *
 {
     const TyaDownloadControllerInfo &settings = FController->DownloadInfo();
     AClient->SetThreadCount(int(qMax(1u, settings.PerThreadCount)));
+    AClient->SetCookies(settings.Cookies);
     TyaDownloadInfo *info = AClient->DownloadInfo();
     info->OnStateChanged = [this, AClient](TyaDownloadInfo *) { DoClientStateChanged(AClient); };
     info->OnFileSizeChanged = [this, AClient](TyaDownloadInfo *) { DoClientFileSizeChanged(AClient); };

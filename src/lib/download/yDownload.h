@@ -14,6 +14,7 @@
 #include "foundation/StatesAndPools.h"
 
 class QTimer;
+class CookieStore;
 class TyaDownloadClient;
 class TyaDownloadInfo;
 class TyaDownloadItems;
@@ -168,6 +169,8 @@ struct TyaDownloadControllerInfo
     bool IgnoreFailed = false;
     int SaveType = 0;
     int RetryCount = 3;
+    // The run's cookie store, which every request of the downloads shares; none when null.
+    std::shared_ptr<CookieStore> Cookies;
 };
 
 // The download engine: hands pending entries to clients as far as the limit allows, applies

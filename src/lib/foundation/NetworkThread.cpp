@@ -40,6 +40,11 @@ void TyaThread::SetReadTimeOut(int AMilliseconds)
     FReadTimeOut = AMilliseconds;
 }
 
+void TyaThread::SetCookies(std::shared_ptr<CookieStore> AStore)
+{
+    FCookies = std::move(AStore);
+}
+
 TyaTCPClientClass TyaThread::GetTCPClientClass() const
 {
     return &NewNetClient;
@@ -50,6 +55,7 @@ void TyaThread::CreateTCPClient()
     if (!FTCPClient)
         FTCPClient = GetTCPClientClass()();
     FTCPClient->SetReadTimeOut(FReadTimeOut);
+    FTCPClient->SetCookies(FCookies);
 }
 
 void TyaThread::FreeTCPClient()

@@ -30,11 +30,13 @@ public:
 
     int ReadTimeOut() const;
     void SetReadTimeOut(int AMilliseconds);
+    // The cookie store of the run the thread works for; set before the start.
+    void SetCookies(std::shared_ptr<CookieStore> AStore);
 
 protected:
     virtual TyaTCPClientClass GetTCPClientClass() const;
-    // Creates the client with the read time-out when there is none; subclasses then
-    // configure it further.
+    // Creates the client with the read time-out and the run's cookies when there is none;
+    // subclasses then configure it further.
     virtual void CreateTCPClient();
     virtual void FreeTCPClient();
 
@@ -45,6 +47,7 @@ protected:
     virtual void CatchFailure(const std::exception &AError);
 
     int FReadTimeOut = 6000;
+    std::shared_ptr<CookieStore> FCookies;
     std::unique_ptr<NetClient> FTCPClient;
     QString FErrMsg;
     // The HTTP status of a failed request, 0 for other failures.

@@ -2,15 +2,19 @@
 
 #include <QDir>
 
+#include <utility>
+
 #include "data/Settings.h"
 #include "foundation/yLanguage.h"
 #include "foundation/yUrlInfo.h"
 #include "foundation/yUrlUtils.h"
+#include "platform/CookieStore.h"
 #include "run/ErrorLog.h"
 
 TyaRunFlow::TyaRunFlow(TyaDownloadSettings &ASettings, TyaDownloadController &ADownload)
     : FSettings(ASettings)
     , FDownload(ADownload)
+    , FCookies(std::make_shared<CookieStore>())
 {
     FAnalysis.OnGetUrlNotify = [this](const QString &AUrl, const QString &AReferer, const QString &ATitle, bool &) {
         TyaDownloadItem *item = FDownload.AddTask(AUrl, QString(), ypsNone, AReferer, ATitle, false);
@@ -25,6 +29,12 @@ TyaRunFlow::TyaRunFlow(TyaDownloadSettings &ASettings, TyaDownloadController &AD
     };
     FAnalysis.OnAllFinished = [this](TyaAnalysisController *) { AllFinished(); };
     FAnalysis.OnError = [this](TyaAnalysisController *ASender) { ReportError(ASender->LastUrlError()); };
+    FAnalysis.OnWarning = [this](const TyaUrlError &AWarning) {
+        if (OnWarning)
+            OnWarning(AWarning.Url, AWarning.Message);
+        if (FSettings.OutputLog())
+            AppendToLog(AWarning.Message);
+    };
     FDownload.OnAllFinished = [this](TyaDownloadController *) { AllFinished(); };
     FDownload.OnError = [this](TyaDownloadController *ASender) { ReportError(ASender->LastUrlError()); };
     // The engine's own state decides whether a download runs, so a start that finds nothing
@@ -64,11 +74,22 @@ void TyaRunFlow::SetSavePathText(const QString &AText)
     FSavePathText = AText;
 }
 
+void TyaRunFlow::SetCookies(std::shared_ptr<CookieStore> AStore)
+{
+    FNextCookies = std::move(AStore);
+}
+
+void TyaRunFlow::NewCookies()
+{
+    FCookies = FNextCookies ? std::exchange(FNextCookies, nullptr) : std::make_shared<CookieStore>();
+}
+
 void TyaRunFlow::DownloadCommand(const QString &AUrlText, const QString &ASavePathText)
 {
     SetStatus(ytsAnalysising);
     FTerminated = false;
     FSavePathText = ASavePathText;
+    NewCookies();
     QString url = AUrlText;
     if (url.startsWith(QStringLiteral("www"), Qt::CaseInsensitive))
         url.prepend(QStringLiteral("http://"));
@@ -84,6 +105,7 @@ void TyaRunFlow::DownloadCommand(const QString &AUrlText, const QString &ASavePa
     info->SetFileTypes(GetUrlInfo()->GetDefaultFileTypes());
     info->SetReadTimeOut(FSettings.AnalyzeReadTimeOut());
     info->SetWideLinkSearch(FSettings.WideLinkSearch());
+    info->SetCookies(FCookies);
     if (OnPrepareAnalysis)
         OnPrepareAnalysis(info);
     FAnalysis.Prepare();
@@ -93,6 +115,7 @@ void TyaRunFlow::DownloadCommand(const QString &AUrlText, const QString &ASavePa
 void TyaRunFlow::DownloadUrls(const QStringList &AUrls, const QString &ASavePathText)
 {
     FSavePathText = ASavePathText;
+    NewCookies();
     FDownload.Reset();
     for (const QString &line : AUrls) {
         QString url = TrimBlanks(line);
@@ -137,6 +160,7 @@ void TyaRunFlow::PrepareDownload()
     info.OutputPath = TrimBlanks(ResolveSaveFolder());
     info.RetryCount = FSettings.RetryCount();
     info.ReadTimeOut = FSettings.ReadTimeOut();
+    info.Cookies = FCookies;
 }
 
 void TyaRunFlow::StartDownload(TyaDownloadMode AMode)

@@ -4,6 +4,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 
 #include "analysis/yAnalysis.h"
 #include "download/yDownload.h"
@@ -49,6 +50,10 @@ public:
     void OpenFolder();
     // The save-path text of the next run (the window's box), without starting anything.
     void SetSavePathText(const QString &AText);
+    // The cookie store the next run starts with, holding cookies the user gave (a cookie
+    // file); without one, every run starts with an empty store. Analysis and downloads of a
+    // run share its store, so a cookie a page sets also goes with the page's files.
+    void SetCookies(std::shared_ptr<CookieStore> AStore);
 
     // The save folder: the text resolved against the setting SavePath.
     QString ResolveSaveFolder() const;
@@ -61,6 +66,9 @@ public:
     std::function<void(TyaDownloadItem *AItem)> OnFileFound;
     // A failure of either engine: the URL and the message.
     std::function<void(const QString &AUrl, const QString &AMessage)> OnFailure;
+    // A link checked only for its type could not be checked: the URL and the message. It was
+    // never a wanted file, so this is no failure of the run.
+    std::function<void(const QString &AUrl, const QString &AMessage)> OnWarning;
     // A run ended by itself (not by Stop): the phase that ended.
     std::function<void(TyaTaskStatus AFinished)> OnAllFinished;
     std::function<void(const QString &AFolder)> OnOpenFolder;
@@ -76,6 +84,8 @@ private:
     void SetStatus(TyaTaskStatus AStatus);
     // The save folder, made when missing; empty, after telling OnShowInfo, when it cannot be.
     QString MakeSaveFolder();
+    // A new run gets its own cookie store, or the one it was given.
+    void NewCookies();
     void PrepareDownload();
     void AllFinished();
     void ReportError(const TyaUrlError &AError);
@@ -87,4 +97,6 @@ private:
     TyaTaskStatus FStatus = ytsNone;
     bool FTerminated = false;
     QString FSavePathText;
+    std::shared_ptr<CookieStore> FCookies;
+    std::shared_ptr<CookieStore> FNextCookies;
 };

@@ -1,0 +1,56 @@
+#include "platform/CookieStore.h"
+
+#include <QFile>
+
+#include "platform/CurlTransfer.h"
+
+CookieStore::CookieStore()
+    : FShare(curl_share_init())
+{
+    curl_share_setopt(FShare, CURLSHOPT_LOCKFUNC, &CookieStore::Lock);
+    curl_share_setopt(FShare, CURLSHOPT_UNLOCKFUNC, &CookieStore::Unlock);
+    curl_share_setopt(FShare, CURLSHOPT_USERDATA, this);
+    curl_share_setopt(FShare, CURLSHOPT_SHARE, CURL_LOCK_DATA_COOKIE);
+}
+
+CookieStore::~CookieStore()
+{
+    curl_share_cleanup(FShare);
+}
+
+bool CookieStore::LoadFile(const QString &AFileName, QString &AError)
+{
+    QFile file(AFileName);
+    if (!file.open(QIODevice::ReadOnly)) {
+        AError = file.errorString();
+        return false;
+    }
+    const QList<QByteArray> lines = file.readAll().split('\n');
+    CurlHandle handle;
+    CURL *easy = handle.Easy();
+    curl_easy_setopt(easy, CURLOPT_SHARE, FShare);
+    for (const QByteArray &line : lines) {
+        // Only lines of fields: a bare word would be one of libcurl's commands ("ALL" clears
+        // every cookie); comments are left out by libcurl itself.
+        const QByteArray cookie = line.endsWith('\r') ? line.chopped(1) : line;
+        if (cookie.contains('\t'))
+            curl_easy_setopt(easy, CURLOPT_COOKIELIST, cookie.constData());
+    }
+    curl_easy_setopt(easy, CURLOPT_SHARE, nullptr);
+    return true;
+}
+
+CURLSH *CookieStore::Share() const
+{
+    return FShare;
+}
+
+void CookieStore::Lock(CURL *, curl_lock_data AData, curl_lock_access, void *AUser)
+{
+    static_cast<CookieStore *>(AUser)->FLocks[AData].lock();
+}
+
+void CookieStore::Unlock(CURL *, curl_lock_data AData, void *AUser)
+{
+    static_cast<CookieStore *>(AUser)->FLocks[AData].unlock();
+}

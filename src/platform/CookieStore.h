@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QString>
+
+#include <array>
+#include <mutex>
+
+#include <curl/curl.h>
+
+// The cookies of one run, in memory, shared by every HTTP transfer of the run on any thread:
+// what a server sets, on a redirect too, goes with the following requests to it. Nothing is
+// written to disk. Clients hold the store by shared pointer, so it outlives their transfers.
+class CookieStore
+{
+public:
+    CookieStore();
+    ~CookieStore();
+    CookieStore(const CookieStore &) = delete;
+    CookieStore &operator=(const CookieStore &) = delete;
+
+    // Adds the cookies of a Netscape cookie file, as curl, wget and browser add-ons write it
+    // ("#HttpOnly_" lines included). False, with the reason in AError, when it cannot be read.
+    bool LoadFile(const QString &AFileName, QString &AError);
+
+    // The libcurl share a transfer attaches to; the store's locks guard it.
+    CURLSH *Share() const;
+
+private:
+    static void Lock(CURL *AHandle, curl_lock_data AData, curl_lock_access AAccess, void *AUser);
+    static void Unlock(CURL *AHandle, curl_lock_data AData, void *AUser);
+
+    CURLSH *FShare;
+    // One lock per kind of shared data: libcurl holds the share's own lock and the cookies'
+    // lock at once.
+    std::array<std::mutex, CURL_LOCK_DATA_LAST> FLocks;
+};
