@@ -157,6 +157,10 @@ QVariant TyaDownloadListModel::data(const QModelIndex &AIndex, int ARole) const
         if (ARole == Qt::DisplayRole || ARole == Qt::ToolTipRole || ARole == SortRole)
             return item->Referer();
         break;
+    case ColFoundBy:
+        if (ARole == Qt::DisplayRole || ARole == Qt::ToolTipRole || ARole == SortRole)
+            return item->FoundReason();
+        break;
     case ColProgress:
         if (ARole == Qt::DisplayRole)
             return ProgressText(item);
@@ -188,6 +192,8 @@ QVariant TyaDownloadListModel::headerData(int ASection, Qt::Orientation AOrienta
         return GetLanguageString(QStringLiteral("rsItemDisplayReferer"), QStringLiteral("Referer"));
     case ColProgress:
         return GetLanguageString(QStringLiteral("rsItemDisplayProgress"), QStringLiteral("Progress"));
+    case ColFoundBy:
+        return GetLanguageString(QStringLiteral("rsItemDisplayFoundBy"), QStringLiteral("Found by"));
     default:
         return {};
     }

@@ -74,6 +74,7 @@ TfrmDownloadList::TfrmDownloadList(QWidget *AParent)
     header->setSectionResizeMode(TyaDownloadListModel::ColUrl, QHeaderView::Stretch);
     header->resizeSection(TyaDownloadListModel::ColFileSize, 90);
     header->resizeSection(TyaDownloadListModel::ColProgress, 220);
+    header->resizeSection(TyaDownloadListModel::ColFoundBy, 140);
     FTableView->setColumnHidden(TyaDownloadListModel::ColReferer, true);
     FTableView->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(FTableView, &QWidget::customContextMenuRequested, this,

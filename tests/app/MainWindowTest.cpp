@@ -9,6 +9,7 @@
 #include <QTableView>
 
 #include "WindowFixture.h"
+#include "app/DownloadListModel.h"
 #include "app/SingleInstance.h"
 #include "app/uClientMaster.h"
 #include "app/uDownloadList.h"
@@ -88,8 +89,11 @@ TEST_F(WindowTest, DownloadCommandFillsTheListAndSavesEveryFile)
     EXPECT_FALSE(FWindow->ProgressBar()->isVisible());
     EXPECT_EQ(FWindow->StateText(), u"Finished.");
     ASSERT_EQ(RowCount(), 10);
-    for (int row = 0; row < RowCount(); ++row)
+    const QAbstractItemModel *list = FWindow->DownloadListClient()->TableView()->model();
+    for (int row = 0; row < RowCount(); ++row) {
         EXPECT_EQ(StateOfRow(row), ypsFinished) << row;
+        EXPECT_EQ(list->index(row, TyaDownloadListModel::ColFoundBy).data().toString(), u"a href") << row;
+    }
     for (int i = 0; i < 10; ++i)
         EXPECT_EQ(ReadFileBytes(folder + QStringLiteral("/p%1.jpg").arg(i)), site.Images[i]) << i;
     // A double-click opens the file under the name it was saved as.

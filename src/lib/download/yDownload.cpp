@@ -172,6 +172,16 @@ void TyaDownloadItem::SetTagText(const QString &AValue)
     FTagText = AValue;
 }
 
+QString TyaDownloadItem::FoundReason() const
+{
+    return FFoundReason;
+}
+
+void TyaDownloadItem::SetFoundReason(const QString &AValue)
+{
+    FFoundReason = AValue;
+}
+
 void TyaDownloadItem::AssignTo(TyaDownloadItem *ATarget) const
 {
     ATarget->SetUrl(FUrl);
@@ -182,6 +192,7 @@ void TyaDownloadItem::AssignTo(TyaDownloadItem *ATarget) const
     ATarget->FResume = FResume;
     ATarget->FReferer = FReferer;
     ATarget->FTagText = FTagText;
+    ATarget->FFoundReason = FFoundReason;
     ATarget->FErrorMsg = FErrorMsg;
     ATarget->FRetryCount = FRetryCount;
     ATarget->FErrorType = FErrorType;

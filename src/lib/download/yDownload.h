@@ -63,6 +63,10 @@ public:
     void SetErrorType(TyaObjectErrorType AValue);
     QString TagText() const;
     void SetTagText(const QString &AValue);
+    // Why the analysis took the link ("img srcset 1600w", "a href"); empty for entries added by
+    // hand or read from a list file, which does not keep it.
+    QString FoundReason() const;
+    void SetFoundReason(const QString &AValue);
 
     std::function<void(TyaDownloadItem *)> OnStateChanged;
 
@@ -85,6 +89,7 @@ private:
     int FRetryCount = 0;
     TyaObjectErrorType FErrorType = yetNone;
     QString FTagText;
+    QString FFoundReason;
 };
 
 // The download queue; owns its entries.

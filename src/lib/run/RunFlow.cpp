@@ -18,7 +18,10 @@ TyaRunFlow::TyaRunFlow(TyaDownloadSettings &ASettings, TyaDownloadController &AD
 {
     FAnalysis.OnGetUrlNotify = [this](const QString &AUrl, const QString &AReferer, const QString &ATitle, bool &) {
         TyaDownloadItem *item = FDownload.AddTask(AUrl, QString(), ypsNone, AReferer, ATitle, false);
-        if (item && OnFileFound)
+        if (!item)
+            return;
+        item->SetFoundReason(FAnalysis.FoundReason());
+        if (OnFileFound)
             OnFileFound(item);
     };
     // Pages whose address ends in a quote or "#" are leftovers of broken markup.
