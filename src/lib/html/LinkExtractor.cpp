@@ -10,6 +10,13 @@
 
 namespace {
 
+// A URL read from a decoded value, written back as the page would write it: the URL check
+// decodes every extracted value once, and must not decode this one a second time.
+QString AsWritten(QString AUrl)
+{
+    return AUrl.replace(u'&', QStringLiteral("&amp;"));
+}
+
 // Copies into the string's own buffer, so names read tag after tag reuse one allocation.
 void AssignText(QString &ATarget, QStringView AText)
 {
@@ -338,19 +345,19 @@ void TyaUrlParser::AddTagLinks()
         } else if ((name == u"srcset" && isImage) || name == u"data-srcset") {
             const TSrcsetCandidate largest = LargestSrcsetCandidate(DecodeCharacterReferences(attribute.Value));
             if (!largest.Url.isEmpty())
-                AddResultUrl(largest.Url, FTitle, QString(reason + u' ' + largest.Descriptor));
+                AddResultUrl(AsWritten(largest.Url), FTitle, QString(reason + u' ' + largest.Descriptor));
         } else if (name == u"data-src" || name == u"data-original" || name == u"data-lazy-src"
                    || (name == u"poster" && FElementName == u"video")) {
-            AddResultUrl(DecodeCharacterReferences(attribute.Value), FTitle, reason);
+            AddResultUrl(attribute.Value, FTitle, reason);
         } else if (name == u"style") {
             for (const QString &url : CssUrls(DecodeCharacterReferences(attribute.Value)))
-                AddResultUrl(url, FTitle, u"style url");
+                AddResultUrl(AsWritten(url), FTitle, u"style url");
         } else if (name == u"content" && FElementName == u"meta") {
             QString property = TagAttribute(QLatin1StringView("property"));
             if (property.isEmpty())
                 property = TagAttribute(QLatin1StringView("name"));
             if (SameText(TrimBlanks(QStringView(property)), QLatin1StringView("og:image")))
-                AddResultUrl(DecodeCharacterReferences(attribute.Value), FTitle, u"meta og:image");
+                AddResultUrl(attribute.Value, FTitle, u"meta og:image");
         }
     }
 }

@@ -286,6 +286,11 @@ TEST(UrlParser, FindsTheImagesOfTodaysPagesWithTheReason)
          u"v.mp4|"},
         {u"<a href='photo.jpg#top'><a href='#top'>", u"photo.jpg||a href", u"#top| photo.jpg#top|"},
         {u"<script>u = 'http://h/s.jpg'</script>", u"http://h/s.jpg||script text", u"http://h/s.jpg|"},
+        // Values are handed on as written, whatever kind of attribute holds them: the URL check
+        // decodes them once.
+        {u"<a href='a.php?x=1&amp;amp;y'><img data-src='d.php?x=1&amp;amp;y' srcset='s.php?x=1&amp;amp;y 2x'>",
+         u"a.php?x=1&amp;amp;y||a href d.php?x=1&amp;amp;y||img data-src s.php?x=1&amp;amp;y||img srcset 2x",
+         u"a.php?x=1&amp;amp;y|"},
     };
     for (const WideCase &c : cases) {
         const QString html = QString::fromUtf16(c.Html);
