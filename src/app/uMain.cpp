@@ -101,6 +101,10 @@ void TfrmMain::InstallEngineHandlers()
         if (!FClosing)
             ShowInfo(AText);
     };
+    // A link checked only for its type that failed costs nothing: said, not asked about.
+    flow.OnWarning = [this](const QString &AUrl, const QString &AMessage) {
+        ShowMessageText(AUrl + QStringLiteral(": ") + AMessage);
+    };
     flow.OnStatusChanged = [this](TyaTaskStatus AStatus) { SetStatus(AStatus); };
     flow.OnAllFinished = [this](TyaTaskStatus) {
         ShowProgress(false);
