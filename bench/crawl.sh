@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Crawls a generated local site of about 2,000 pages at depth 3 with trovex-cli --list and,
-# in the same run, with wget2 --spider; prints wall time and peak memory of each and the ratio.
+# Crawls generated local sites of about 2,000 and about 20,000 pages at depth 3 with
+# trovex-cli --list and, in the same run, with wget2 --spider; prints wall time, CPU time and
+# peak memory of each and the ratios. BENCH_CRAWL_SIZES picks the sites ("2k 20k" by default).
+# BEFORE=PATH adds a second trovex-cli (an older build, say) to every row.
 # Usage: bench/crawl.sh [BUILD_DIR]   (default build/release; builds it when missing)
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -9,41 +11,51 @@ build=$(realpath -m "${1:-$here/../build/release}")
 
 bench_install nginx-light wget2 time bc python3
 [ -x "$build/src/cli/trovex-cli" ] || "$here/../scripts/build.sh" "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+before=${BEFORE:-}
 
-BENCH_WORK=$(mktemp -d)
-export TROVEX_HOME=$BENCH_WORK/home
-mkdir -p "$TROVEX_HOME"
+bench_workdir
 
-# Level 0 links 12 pages, each of those 13, each of those 12: 2,041 pages. Every page also
-# links a few images and its siblings; the last level has no extension, so both tools fetch it.
-python3 - "$BENCH_WORK/site" <<'PY'
+# Level 0 links A pages, each of those B, each of those C: 12, 13, 12 give 2,041 pages, 27, 27,
+# 27 give 20,440. Every page also links a few images and its parent; the last level has no
+# extension, so both tools fetch it.
+for size in ${BENCH_CRAWL_SIZES:-2k 20k}; do
+    case $size in
+        2k) fan="12 13 12" ;;
+        20k) fan="27 27 27" ;;
+        *) echo "unknown size $size (2k or 20k)" >&2; exit 2 ;;
+    esac
+    python3 - "$site" "$size" $fan <<'PY'
 import os, sys
-root = sys.argv[1]
+root, size, a, b, c = sys.argv[1], sys.argv[2], *map(int, sys.argv[3:])
 def write(path, links):
-    full = os.path.join(root, path.lstrip('/'))
+    links = [f'/{size}{l}' for l in links]
+    full = os.path.join(root, size, path.lstrip('/'))
     os.makedirs(os.path.dirname(full), exist_ok=True)
-    body = ''.join(f'<p><a href="{l}" title="link {i}">{l}</a> <img src="/img/{i % 50}.jpg" alt="x"></p>\n'
+    body = ''.join(f'<p><a href="{l}" title="link {i}">{l}</a> <img src="/{size}/img/{i % 50}.jpg" alt="x"></p>\n'
                    for i, l in enumerate(links))
     with open(full, 'w') as f:
         f.write(f'<!DOCTYPE html><html><head><title>{path}</title></head><body>\n{body}</body></html>\n')
-l1 = [f'/a/{i}.html' for i in range(12)]
+l1 = [f'/a/{i}.html' for i in range(a)]
 write('/index.html', l1)
-n2 = 0
 for i, p1 in enumerate(l1):
-    l2 = [f'/b/{i}-{j}.html' for j in range(13)]
+    l2 = [f'/b/{i}-{j}.html' for j in range(b)]
     write(p1, l2 + ['/index.html'])
     for j, p2 in enumerate(l2):
-        write(p2, [f'/c/{i}-{j}-{k}' for k in range(12)] + [p1])
-        for k in range(12):
+        write(p2, [f'/c/{i}-{j}-{k}' for k in range(c)] + [p1])
+        for k in range(c):
             write(f'/c/{i}-{j}-{k}', [p2, '/index.html'])
 PY
-nginx_start "$BENCH_WORK/site" "$BENCH_WORK"
-url="http://127.0.0.1:$NGINX_PORT/index.html"
-echo "site: $(find "$BENCH_WORK/site" -type f | wc -l) files at $url"
+done
+nginx_start "$site" "$BENCH_WORK"
+trap 'nginx_stop "$BENCH_WORK"; rm -rf "$BENCH_WORK"' EXIT
 
 cd "$BENCH_WORK"
-measure trovex "$build/src/cli/trovex-cli" --list -d 3 -t all --threads 10 "$url"
-measure wget2 wget2 --spider -r -l3 --max-threads=10 --no-robots -q "$url"
-echo "trovex / wget2 wall time: $(ratio trovex wget2)"
-[ -n "${BENCH_KEEP:-}" ] && { echo "kept $BENCH_WORK"; trap - EXIT; exit 0; }
-rm -rf "$BENCH_WORK/site"
+for size in ${BENCH_CRAWL_SIZES:-2k 20k}; do
+    url="http://127.0.0.1:$NGINX_PORT/$size/index.html"
+    echo "== $size: $(find "$site/$size" -type f | wc -l) pages at $url"
+    measure trovex "$build/src/cli/trovex-cli" --list -d 3 -t all --threads 10 "$url"
+    if [ -n "$before" ]; then measure before "$before" --list -d 3 -t all --threads 10 "$url"; fi
+    measure wget2 wget2 --spider -r -l3 --max-threads=10 --no-robots -q "$url"
+    echo "trovex / wget2 wall time: $(ratio trovex wget2)"
+    if [ -n "$before" ]; then echo "before / wget2 wall time: $(ratio before wget2)"; fi
+done
