@@ -54,7 +54,9 @@ void GiveBackCurlHandle(std::unique_ptr<CurlHandle> AHandle)
     if (!AHandle)
         return;
     // Options go, connections and the DNS cache stay. A reset keeps the cookie store the
-    // handle shared, which may end with its run: the handle lets it go first.
+    // handle shared, which may end with its run: the handle lets it go first. libcurl 7.88
+    // also loses its list of cookie file names in a reset without freeing it: emptied here.
+    curl_easy_setopt(AHandle->Easy(), CURLOPT_COOKIEFILE, nullptr);
     curl_easy_setopt(AHandle->Easy(), CURLOPT_SHARE, nullptr);
     curl_easy_reset(AHandle->Easy());
     std::lock_guard lock(gIdleLock);

@@ -284,8 +284,10 @@ void HttpClient::ApplyOptions(Transfer &ATransfer, const QString &AUrl, bool AHe
                                                   + (FRangeTo < 0 ? QByteArray() : QByteArray::number(FRangeTo));
     curl_easy_setopt(curl, CURLOPT_RANGE, range.isEmpty() ? nullptr : range.constData());
     // The run's cookies, on every hop of a redirect too. Sharing them does not switch libcurl's
-    // cookie engine on; an empty cookie file name does, without reading a file.
+    // cookie engine on; an empty cookie file name does, without reading a file. libcurl keeps
+    // the names given before: the list is emptied first, so it does not grow hop after hop.
     const CookieStore *cookies = Cookies().get();
+    curl_easy_setopt(curl, CURLOPT_COOKIEFILE, nullptr);
     if (cookies)
         curl_easy_setopt(curl, CURLOPT_COOKIEFILE, "");
     curl_easy_setopt(curl, CURLOPT_SHARE, cookies ? cookies->Share() : nullptr);
