@@ -41,11 +41,10 @@ public:
         std::string Body;
         std::string ContentType = "application/octet-stream";
         std::string Disposition;            // a Content-Disposition header, on HEAD and GET
-        std::string AcceptRanges = "bytes"; // the HEAD's Accept-Ranges value
+        std::string AcceptRanges = "bytes"; // the Accept-Ranges value, on HEAD and GET
         int HeadStatus = 0;                 // a HEAD answer other than the GET's
         int HeadDelayMs = 0;                // HEAD answered only after this
-        long long HeadLength = -1;          // HEAD announces this size instead of the body's
-        bool IgnoreRanges = false;          // a whole 200 body, also to range requests
+        bool IgnoreRanges = false;          // a 200 of the whole length, also to range requests
         size_t DropAfter = 0;               // the connection closes after this many body bytes
         int StallMs = 0;                    // pause after half of the body
         std::string Location;               // a redirect
@@ -107,6 +106,8 @@ private:
         }
         if (!reply.Disposition.empty())
             AResponse.set_header("Content-Disposition", reply.Disposition);
+        if (!reply.AcceptRanges.empty())
+            AResponse.set_header("Accept-Ranges", reply.AcceptRanges);
         if (ARequest.method == "HEAD")
             Head(reply, AResponse);
         else if (reply.GetStatus)
@@ -122,9 +123,7 @@ private:
             AResponse.status = AReply.HeadStatus;
             return;
         }
-        AResponse.set_header("Accept-Ranges", AReply.AcceptRanges);
-        AResponse.set_content(AReply.HeadLength < 0 ? AReply.Body : std::string(size_t(AReply.HeadLength), 'h'),
-                              AReply.ContentType.c_str());
+        AResponse.set_content(AReply.Body, AReply.ContentType.c_str());
     }
 
     // The server library answers a plain body's range requests by itself (206); the other
@@ -143,7 +142,17 @@ private:
                                            });
             return;
         }
-        if (AReply.StallMs || AReply.IgnoreRanges) {
+        if (AReply.IgnoreRanges) {
+            // A status set beforehand stays 200, whatever the range.
+            AResponse.status = 200;
+            AResponse.set_content_provider(body->size(), AReply.ContentType,
+                                           [body](size_t AOffset, size_t ALength, httplib::DataSink &ASink) {
+                                               ASink.write(body->data() + AOffset, ALength);
+                                               return true;
+                                           });
+            return;
+        }
+        if (AReply.StallMs) {
             AResponse.status = 200;
             const int stall = AReply.StallMs;
             AResponse.set_chunked_content_provider(
@@ -260,9 +269,10 @@ struct SegmentCase {
     std::vector<std::string> Ranges;
 };
 
+// The first GET asks for no range: it stops after the first segment's bytes.
 const SegmentCase kSegmentCases[] = {
-    {1000001, "bytes", 3, {"bytes=0-333332", "bytes=333333-666665", "bytes=666666-1000000"}},
-    {200000, "bytes", 2, {"bytes=0-99999", "bytes=100000-199999"}},
+    {1000001, "bytes", 3, {"", "bytes=333333-666665", "bytes=666666-1000000"}},
+    {200000, "bytes", 2, {"", "bytes=100000-199999"}},
     {102401, "bytes", 1, {""}},
     {102400, "bytes", 5, {""}},   // not worth splitting
     {200000, "none", 5, {""}},    // ranges not served
@@ -310,9 +320,9 @@ TEST_F(DownloadClientTest, WholeBodyForARangeRequestFallsBackToOneSegment)
     EXPECT_EQ(Saved(QStringLiteral("whole.bin")), Bytes(reply.Body));
     EXPECT_EQ(Entries(), QStringList{QStringLiteral("whole.bin")});
     const std::vector<std::string> ranges = Server.GetRanges("/whole.bin");
-    ASSERT_GE(ranges.size(), 2u);
-    EXPECT_EQ(ranges.front(), ""); // the last try asked for the whole file
-    EXPECT_NE(ranges[1], "");
+    ASSERT_GE(ranges.size(), 3u);
+    EXPECT_NE(ranges.back(), ""); // ranges were asked for
+    EXPECT_EQ(Server.Requests("/whole.bin").back().Range, ""); // the last try asked for the whole file
     EXPECT_EQ(run.Ends, 1);
 }
 
@@ -335,21 +345,18 @@ FileServer::Reply FailingReply(size_t ASize)
 std::vector<FailureCase> FailureCases()
 {
     std::vector<FailureCase> cases;
-    FileServer::Reply shortBody = FailingReply(200000);
-    shortBody.HeadLength = 300000;
+    FileServer::Reply shortBody = FailingReply(300000);
+    shortBody.DropAfter = 200000;
     cases.push_back({"short", shortBody, 3000, yetNormal, "bytes"});
-    FileServer::Reply longBody = FailingReply(150000);
-    longBody.HeadLength = 100000;
-    cases.push_back({"long", longBody, 3000, yetNormal, "bytes"});
     FileServer::Reply dropped = FailingReply(200000);
     dropped.DropAfter = 50000;
     cases.push_back({"dropped", dropped, 3000, yetNormal, ""});
     FileServer::Reply stalled = FailingReply(200000);
     stalled.StallMs = 1500;
     cases.push_back({"stalled", stalled, 500, yetNormal, "timed out"});
-    FileServer::Reply headError = FailingReply(1000);
-    headError.HeadStatus = 500;
-    cases.push_back({"head500", headError, 3000, yetNormal, "500"});
+    FileServer::Reply serverError = FailingReply(1000);
+    serverError.GetStatus = 500;
+    cases.push_back({"get500", serverError, 3000, yetNormal, "500"});
     FileServer::Reply redirectToNothing;
     redirectToNothing.Location = "/nothing";
     cases.push_back({"missing", redirectToNothing, 3000, yetFinal, "404"});
@@ -385,8 +392,7 @@ TEST_F(DownloadClientTest, FailuresLeaveNothingBehind)
     }
 }
 
-// Whether a connection can be made at all is known from the probe: its failure ends the attempt
-// without a second try for the GET.
+// A connection that cannot be made ends the attempt after one try.
 TEST_F(DownloadClientTest, AConnectionThatCannotBeMadeFailsTheAttemptAtOnce)
 {
     // Speaks no TLS: every handshake fails.
@@ -399,9 +405,9 @@ TEST_F(DownloadClientTest, AConnectionThatCannotBeMadeFailsTheAttemptAtOnce)
     EXPECT_EQ(Entries(), QStringList());
 }
 
-// A server that refuses HEAD or leaves it unanswered still serves the file: one segment of
-// unknown size, without a range.
-TEST_F(DownloadClientTest, HeadWithoutAnswerFetchesInOnePiece)
+// A server that refuses HEAD or leaves it unanswered serves the file like any other: no HEAD is
+// asked, and the first GET's answer splits the file.
+TEST_F(DownloadClientTest, ServersThatRefuseHeadServeTheFile)
 {
     // Signed and CDN URLs may refuse a HEAD they were not signed for, yet serve the GET.
     const std::pair<int, int> cases[] = {{405, 0}, {501, 0}, {0, 1500}, {400, 0}, {401, 0}, {403, 0}};
@@ -412,12 +418,12 @@ TEST_F(DownloadClientTest, HeadWithoutAnswerFetchesInOnePiece)
         reply.HeadStatus = status;
         reply.HeadDelayMs = delay;
         Server.Add(path, reply);
-        DownloadRun run(Server.Url(path), Dir.path(), 5, 500);
+        DownloadRun run(Server.Url(path), Dir.path(), 2, 500);
         ASSERT_TRUE(run.Run()) << path;
 
         EXPECT_EQ(run.Info()->State(), ypsFinished) << path << " " << run.Info()->ErrorMsg().toStdString();
-        // One segment of unknown size; once saved, the size is what arrived.
-        EXPECT_EQ(Server.GetRanges(path), std::vector<std::string>{""});
+        EXPECT_EQ(Server.GetRanges(path), (std::vector<std::string>{"", "bytes=100000-199999"}));
+        EXPECT_EQ(Server.Requests(path).size(), 2u);
         EXPECT_EQ(run.Info()->FileSize(), qint64(reply.Body.size()));
         const QString name = QString::fromStdString(path.substr(1));
         EXPECT_EQ(Saved(name), Bytes(reply.Body));
@@ -441,9 +447,10 @@ TEST_F(DownloadClientTest, RedirectsAreReportedAndSegmentsAskTheTarget)
     EXPECT_EQ(run.Info()->State(), ypsFinished) << run.Info()->ErrorMsg().toStdString();
     EXPECT_TRUE(run.Info()->Redirected());
     EXPECT_EQ(run.Info()->Url(), Server.Url("/final.bin"));
-    EXPECT_EQ(Server.GetRanges("/r1").size(), 0u);
-    EXPECT_EQ(Server.GetRanges("/r2").size(), 0u);
-    EXPECT_EQ(Server.GetRanges("/final.bin"), (std::vector<std::string>{"bytes=0-149999", "bytes=150000-299999"}));
+    // Only the first GET goes through the hops.
+    EXPECT_EQ(Server.GetRanges("/r1").size(), 1u);
+    EXPECT_EQ(Server.GetRanges("/r2").size(), 1u);
+    EXPECT_EQ(Server.GetRanges("/final.bin"), (std::vector<std::string>{"", "bytes=150000-299999"}));
     EXPECT_EQ(Saved(QStringLiteral("final.bin")), Bytes(reply.Body));
 }
 
@@ -526,6 +533,40 @@ TEST_F(DownloadClientTest, SavedNamesWorkAsFiles)
     EXPECT_EQ(Entries(), expected);
 }
 
+// The size filter judges the first GET's answer: a file it rejects is given up at once and ends
+// as finished, with nothing saved and no other segment asked for.
+TEST_F(DownloadClientTest, TheSizeFilterJudgesTheFirstAnswer)
+{
+    const struct {
+        size_t Size;
+        const char *Oper;
+        qint64 LimitKiB;
+        bool Kept;
+    } cases[] = {{400000, "<", 100, false}, {400000, ">", 100, true}, {50000, ">", 100, false}, {50000, "<", 100, true}};
+    for (const auto &c : cases) {
+        const std::string path = "/s" + std::to_string(c.Size) + (c.Oper[0] == '<' ? "lt" : "gt") + ".bin";
+        FileServer::Reply reply;
+        reply.Body = Pattern(c.Size);
+        Server.Add(path, reply);
+        DownloadRun run(Server.Url(path), Dir.path(), 4);
+        run.Info()->SetFilterFileSize(c.LimitKiB);
+        run.Info()->SetFileSizeOper(QString::fromLatin1(c.Oper));
+        ASSERT_TRUE(run.Run()) << path;
+
+        EXPECT_EQ(run.Info()->State(), ypsFinished) << path << " " << run.Info()->ErrorMsg().toStdString();
+        EXPECT_EQ(run.Info()->FileSize(), qint64(c.Size)) << path;
+        EXPECT_EQ(run.Ends, 1);
+        EXPECT_EQ(run.Errors, QStringList());
+        const QString name = QString::fromStdString(path.substr(1));
+        EXPECT_EQ(Entries(), c.Kept ? QStringList{name} : QStringList()) << path;
+        if (c.Kept)
+            EXPECT_EQ(Saved(name), Bytes(reply.Body)) << path;
+        else
+            EXPECT_EQ(Server.GetRanges(path), std::vector<std::string>{""}) << path;
+        QFile::remove(Folder() + name);
+    }
+}
+
 TEST_F(DownloadClientTest, SaveHandlerThatStoresTheDataSuppressesTheFile)
 {
     FileServer::Reply reply;
@@ -565,12 +606,11 @@ TEST_F(DownloadClientTest, StopDuringTransferLeavesNothingAndReleasesTheClient)
     EXPECT_EQ(Entries(), QStringList());
 }
 
-// The probe answers after Stop: no segment starts.
-TEST_F(DownloadClientTest, StopBeforeTheProbeAnswersStartsNoSegment)
+// The first GET answers after Stop: no other segment starts.
+TEST_F(DownloadClientTest, StopBeforeTheFirstAnswerStartsNoOtherSegment)
 {
     FileServer::Reply reply;
-    reply.Body = Pattern(1000);
-    reply.HeadDelayMs = 300;
+    reply.Body = Pattern(300000);
     Server.Add("/late.bin", reply);
     DownloadRun run(Server.Url("/late.bin"), Dir.path(), 5, 3000);
     run.Start();
@@ -578,7 +618,10 @@ TEST_F(DownloadClientTest, StopBeforeTheProbeAnswersStartsNoSegment)
     ASSERT_TRUE(run.Wait());
 
     EXPECT_EQ(run.Info()->State(), ypsFailed);
-    EXPECT_EQ(Server.GetRanges("/late.bin").size(), 0u);
+    EXPECT_EQ(run.Info()->ErrorMsg(), QStringLiteral("Aborted"));
+    const std::vector<std::string> ranges = Server.GetRanges("/late.bin");
+    EXPECT_LE(ranges.size(), 1u); // at most the first GET, which asks for no range
+    EXPECT_EQ(ranges, std::vector<std::string>(ranges.size(), ""));
     EXPECT_EQ(Entries(), QStringList());
 }
 

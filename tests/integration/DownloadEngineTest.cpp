@@ -133,9 +133,44 @@ TEST_F(DownloadEngineTest, AQueueIsSavedByteForByteUnderUniqueNames)
     EXPECT_EQ(ReadFileBytes(Out + QStringLiteral("/big.bin")), served[3]);
     for (int i = 0; i < 6; ++i)
         EXPECT_EQ(ReadFileBytes(Out + QStringLiteral("/f%1.png").arg(i)), served[4 + i]) << i;
-    // The large file went over four ranges.
-    EXPECT_EQ(nginx.Requests().filter(QStringLiteral("GET /big.bin \"bytes=")).size(), 4)
+    // The large file went over four segments: the first GET and three ranges.
+    EXPECT_EQ(nginx.Requests().filter(QStringLiteral("GET /big.bin \"bytes=")).size(), 3)
         << nginx.Requests().join(u'\n').toStdString();
+}
+
+// A gallery of small files costs one GET each and no HEAD; a large file whose server serves
+// ranges is still split, its first GET going on as the first segment.
+TEST_F(DownloadEngineTest, AGalleryCostsOneGetPerFileAndALargeFileIsStillSplit)
+{
+    TestNginx nginx;
+    ASSERT_TRUE(nginx.Started());
+    const int count = 20;
+    QList<QByteArray> served;
+    for (int i = 0; i < count; ++i) {
+        const QString path = QStringLiteral("/g/p%1.jpg").arg(i);
+        served.append(nginx.AddFile(path, RandomBytes(2000 + i * 4000, 300 + i)));
+        Controller.AddTask(nginx.Url(path), QString(), ypsNone, QString(), QString(), false);
+    }
+    const QByteArray big = nginx.AddFile(QStringLiteral("/big.bin"), RandomBytes(400000, 9));
+    Controller.AddTask(nginx.Url(QStringLiteral("/big.bin")), QString(), ypsNone, QString(), QString(), false);
+
+    ASSERT_TRUE(Run());
+    EXPECT_EQ(Errors, QStringList());
+    for (int i = 0; i < count; ++i)
+        EXPECT_EQ(ReadFileBytes(Out + QStringLiteral("/p%1.jpg").arg(i)), served[i]) << i;
+    EXPECT_EQ(ReadFileBytes(Out + QStringLiteral("/big.bin")), big);
+    // The first GET of the large file stops after its segment; the server logs it once it notices.
+    ASSERT_TRUE(WaitFor([&] { return nginx.Requests().size() >= count + 4; }));
+    QStringList requests = nginx.Requests();
+    requests.sort();
+    QStringList expected;
+    for (int i = 0; i < count; ++i)
+        expected.append(QStringLiteral("GET /g/p%1.jpg \"-\" 200").arg(i));
+    expected += {QStringLiteral("GET /big.bin \"-\" 200"), QStringLiteral("GET /big.bin \"bytes=100000-199999\" 206"),
+                 QStringLiteral("GET /big.bin \"bytes=200000-299999\" 206"),
+                 QStringLiteral("GET /big.bin \"bytes=300000-399999\" 206")};
+    expected.sort();
+    EXPECT_EQ(requests, expected);
 }
 
 TEST_F(DownloadEngineTest, FailedFilesAreRetriedUnlessTheFailureIsFinal)
@@ -144,7 +179,7 @@ TEST_F(DownloadEngineTest, FailedFilesAreRetriedUnlessTheFailureIsFinal)
     TestSite::Reply flaky;
     flaky.ContentType = "image/png";
     flaky.Body = "png bytes";
-    flaky.FailFirst = 2; // the probe and its first retry see a 500
+    flaky.FailFirst = 2; // the first attempt and its first retry see a 500
     site.Add("/flaky.png", flaky);
     TestSite::Reply broken = flaky;
     broken.FailFirst = 1000;
@@ -158,7 +193,7 @@ TEST_F(DownloadEngineTest, FailedFilesAreRetriedUnlessTheFailureIsFinal)
     EXPECT_EQ(ReadFileBytes(Out + QStringLiteral("/flaky.png")), QByteArray("png bytes"));
     EXPECT_EQ(StateOf(1), ypsFailed);
     EXPECT_EQ(Controller.GetDownloadItem(1)->RetryCount(), 3);
-    EXPECT_EQ(site.Count("HEAD", "/broken.png"), 4); // one attempt and three retries
+    EXPECT_EQ(site.Count("GET", "/broken.png"), 4); // one attempt and three retries
     EXPECT_EQ(StateOf(2), ypsFailed);
     EXPECT_EQ(Controller.GetDownloadItem(2)->ErrorType(), yetFinal);
     EXPECT_EQ(site.Count("HEAD", "/missing.png") + site.Count("GET", "/missing.png"), 1); // 404 is not retried
@@ -289,14 +324,14 @@ TEST_F(DownloadEngineTest, RetriesWaitLongerEachTimeWhileOthersGoOn)
     ASSERT_TRUE(Run());
     EXPECT_EQ(StateOf(0), ypsFinished);
     EXPECT_EQ(StateOf(1), ypsFinished);
-    const std::vector<qint64> heads = site.Times("HEAD", "/flaky.png");
-    ASSERT_EQ(heads.size(), 4u);
+    const std::vector<qint64> attempts = site.Times("GET", "/flaky.png");
+    ASSERT_EQ(attempts.size(), 4u);
     // Timers may fire a little early; the bound is generous the other way only.
-    for (size_t i = 1; i < heads.size(); ++i)
-        EXPECT_GE(heads[i] - heads[i - 1], qint64(950 * i)) << i;
+    for (size_t i = 1; i < attempts.size(); ++i)
+        EXPECT_GE(attempts[i] - attempts[i - 1], qint64(950 * i)) << i;
     const std::vector<qint64> fineGets = site.Times("GET", "/fine.png");
     ASSERT_EQ(fineGets.size(), 1u);
-    EXPECT_LT(fineGets[0], heads[1]);
+    EXPECT_LT(fineGets[0], attempts[1]);
 }
 
 TEST_F(DownloadEngineTest, ABusyServerIsAskedAgainNoSoonerThanItSays)
@@ -324,9 +359,9 @@ TEST_F(DownloadEngineTest, ABusyServerIsAskedAgainNoSoonerThanItSays)
     ASSERT_TRUE(Run());
     for (int i = 0; i < 2; ++i) {
         EXPECT_EQ(StateOf(i), ypsFinished) << i;
-        const std::vector<qint64> heads = site.Times("HEAD", cases[i].Path);
-        ASSERT_EQ(heads.size(), 2u) << i;
-        EXPECT_GE(heads[1] - heads[0], cases[i].MinGap) << i;
+        const std::vector<qint64> attempts = site.Times("GET", cases[i].Path);
+        ASSERT_EQ(attempts.size(), 2u) << i;
+        EXPECT_GE(attempts[1] - attempts[0], cases[i].MinGap) << i;
     }
 }
 
@@ -390,11 +425,11 @@ TEST_F(DownloadEngineTest, AFinishedEntryKnowsTheBytesOfItsSavedFile)
     TestSite::Reply unannounced;
     unannounced.ContentType = "application/octet-stream";
     unannounced.Body = std::string(3000, 'u');
-    unannounced.HeadStatus = 405;
+    unannounced.StallMs = 1; // streamed in chunks, without a length
     site.Add("/unannounced.bin", unannounced);
     TestSite::Reply announced = unannounced;
     announced.Body = std::string(5000, 'a');
-    announced.HeadStatus = 0;
+    announced.StallMs = 0;
     site.Add("/announced.bin", announced);
     for (const char *path : {"/unannounced.bin", "/announced.bin"})
         Controller.AddTask(site.Url(path), QString(), ypsNone, QString(), QString(), false);

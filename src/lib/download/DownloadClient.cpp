@@ -68,6 +68,11 @@ bool TyaClientHelper::CheckGetData(const TyaResponseHeaderInfo *AHeaderInfo) con
     return AHeaderInfo->ContentLength() > 0;
 }
 
+bool TyaClientHelper::NeedsProbe() const
+{
+    return true;
+}
+
 // ---- TyaTCPClient
 
 TyaTCPClient::TyaTCPClient(QObject *AOwner)
@@ -228,7 +233,17 @@ QString TyaDownloadClient::TempFileName() const
 
 int TyaDownloadClient::GetSegmentCount(qint64 AFileSize, bool AAcceptRanges) const
 {
-    return AFileSize > kMinSegmentedSize && AAcceptRanges ? FThreadCount : 1;
+    return SegmentCount(AFileSize, AAcceptRanges, FThreadCount);
+}
+
+int TyaDownloadClient::SegmentCount(qint64 AFileSize, bool AAcceptRanges, int AThreadCount)
+{
+    return AFileSize > kMinSegmentedSize && AAcceptRanges ? AThreadCount : 1;
+}
+
+bool TyaDownloadClient::AwaitsAnswer() const
+{
+    return FAwaitsAnswer;
 }
 
 int TyaDownloadClient::GetMaxThreadCount() const
@@ -243,6 +258,7 @@ void TyaDownloadClient::Start()
     DetachThreads();
     RemoveTempFile();
     FTerminated = false;
+    FAwaitsAnswer = false;
     FTotalBytes = 0;
     FDownloadedBytes = 0;
     DownloadInfo()->SetRetryAfter(-1);
@@ -399,6 +415,31 @@ void TyaDownloadClient::FallBackToOneSegment()
     }
 }
 
+void TyaDownloadClient::ReceiveAnswer(int ASegmentCount)
+{
+    if (FTerminated || FEnded)
+        return;
+    FAwaitsAnswer = false;
+    try {
+        const qint64 size = qMax<qint64>(GetResponseHeaderInfo()->ContentLength(), 0);
+        DownloadInfo()->SetFileSize(size);
+        if (!DownloadInfo()->CheckFilterFileSize()) {
+            // Not wanted: the transfer stops here, and what it wrote goes with the temporary file.
+            TerminateThreads();
+            DoFinished();
+            return;
+        }
+        SetTotalBytes(size);
+        FThreadTotalCount = ASegmentCount;
+        TyaDownloadThread *first = FThreadList->Items(0)->Thread;
+        FThreadList->MakeSegments(size, ASegmentCount, DownloadInfo()->Url());
+        FThreadList->Items(0)->Thread = first;
+        StartSegments(1);
+    } catch (const std::exception &AError) {
+        DoError(ExceptionText(AError), yetFinal);
+    }
+}
+
 void TyaDownloadClient::DoGetHead()
 {
     if (FTerminated) {
@@ -425,15 +466,30 @@ void TyaDownloadClient::DoGetHead()
     thread->Start();
 }
 
+void TyaDownloadClient::DoGetFirst()
+{
+    if (FTerminated) {
+        CheckFree();
+        return;
+    }
+    FAwaitsAnswer = true;
+    FThreadTotalCount = 1;
+    PrepareSegments();
+}
+
 void TyaDownloadClient::DoStart()
 {
     QString url = DownloadInfo()->Url();
     GetUrlInfo()->CheckUrl(url, QString());
     DownloadInfo()->SetUrl(url);
     FResponseHeaderInfo = GetResponseHeaderInfoClass(url)();
-    if (const TyaClientHelperClass helper = GetClientHelperClass(url))
+    const TyaClientHelperClass helper = GetClientHelperClass(url);
+    if (helper)
         helper->PrepareRequest(url, FResponseHeaderInfo.get(), DownloadInfo()->Referer());
-    DoGetHead();
+    if (helper && !helper->NeedsProbe())
+        DoGetFirst();
+    else
+        DoGetHead();
 }
 
 void TyaDownloadClient::CheckHeader()
@@ -444,7 +500,7 @@ void TyaDownloadClient::CheckHeader()
         return;
     }
     TyaResponseHeaderInfo *header = GetResponseHeaderInfo();
-    const qint64 size = header->HeadFailed() ? 0 : header->ContentLength();
+    const qint64 size = header->ContentLength();
     DownloadInfo()->SetFileSize(size);
     if (!DownloadInfo()->CheckFilterFileSize()) {
         DoFinished();
@@ -465,13 +521,21 @@ void TyaDownloadClient::PrepareSegments()
 
 void TyaDownloadClient::StartThreads()
 {
+    // Until the first transfer answers, its size is unknown: the size of an earlier run may
+    // be in the record still.
+    FThreadList->MakeSegments(FAwaitsAnswer ? 0 : DownloadInfo()->FileSize(), FThreadTotalCount,
+                              DownloadInfo()->Url());
+    StartSegments(0);
+}
+
+void TyaDownloadClient::StartSegments(int AFirst)
+{
     const TyaDownloadThreadClass cls = GetDownloadThreadClass(DownloadInfo()->Url());
     if (!cls) {
         DoFailed();
         return;
     }
-    FThreadList->MakeSegments(DownloadInfo()->FileSize(), FThreadTotalCount, DownloadInfo()->Url());
-    for (int i = 0; i < FThreadList->Count(); ++i) {
+    for (int i = AFirst; i < FThreadList->Count(); ++i) {
         TyaDownloadThread *thread = cls(this, i);
         thread->OnTerminate = [](WorkerThread *AThread) {
             auto *ended = static_cast<TyaDownloadThread *>(AThread);
@@ -567,7 +631,7 @@ bool TyaDownloadClient::CreateTempFile()
         return false;
     }
     try {
-        FTempFileName = CreatePartFile(folder, DownloadInfo()->FileSize(), *FPartFileLock);
+        FTempFileName = CreatePartFile(folder, FAwaitsAnswer ? 0 : DownloadInfo()->FileSize(), *FPartFileLock);
     } catch (const FileError &AError) {
         SaveError(folder, AError.Message());
         return false;

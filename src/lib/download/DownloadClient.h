@@ -41,6 +41,9 @@ public:
     // Whether the server serves byte ranges, by the response's raw header lines.
     virtual bool AcceptRanges(const QStringList &ARawHeaders) const;
     virtual bool CheckGetData(const TyaResponseHeaderInfo *AHeaderInfo) const;
+    // Whether the size must be learned by a probe before the transfer; otherwise the first
+    // transfer starts at once and its answer tells the size.
+    virtual bool NeedsProbe() const;
 
 protected:
     TyaClientHelper();
@@ -83,11 +86,12 @@ protected:
     std::unique_ptr<TyaResponseHeaderInfo> FResponseHeaderInfo;
 };
 
-// Fetches one file: a header probe, then up to GetMaxThreadCount segment workers that write
-// their byte ranges straight into one temporary file in the save folder, which is renamed to
-// a unique save name when every segment has arrived. Runs on the main thread; workers reach
-// it only through synchronous hand-overs. The owner frees it in OnFree, which comes exactly
-// once, after the download ended and every worker of it ended.
+// Fetches one file with up to GetMaxThreadCount segment workers that write their byte ranges
+// straight into one temporary file in the save folder, which is renamed to a unique save name
+// when every segment has arrived. The segments are planned from a header probe or, where the
+// helper needs none, from the answer of the first transfer, which goes on as segment 0. Runs
+// on the main thread; workers reach it only through hand-overs. The owner frees it in OnFree,
+// which comes exactly once, after the download ended and every worker of it ended.
 class TyaDownloadClient : public TyaTCPClient
 {
     Q_OBJECT
@@ -125,6 +129,10 @@ public:
     // Segments a file of AFileSize bytes gets: ThreadCount when it is larger than 102400
     // bytes and the server serves ranges, else 1.
     int GetSegmentCount(qint64 AFileSize, bool AAcceptRanges) const;
+    // The same rule for AThreadCount wanted segments, for a worker that decides on its own.
+    static int SegmentCount(qint64 AFileSize, bool AAcceptRanges, int AThreadCount);
+    // No probe was made: the running first transfer has not yet reported its answer.
+    bool AwaitsAnswer() const;
 
     virtual int GetMaxThreadCount() const;
     virtual void Start();
@@ -149,6 +157,9 @@ public:
     // A segment's range request was not answered with the range: fetch the file again as one
     // segment without a range.
     virtual void FallBackToOneSegment();
+    // The first transfer's answer is in the header record; that transfer goes on as segment 0
+    // of ASegmentCount, and the other segments start now, unless the size filter rejects the file.
+    virtual void ReceiveAnswer(int ASegmentCount);
 
     TyaDownloadClientEvent OnStart;
     TyaDownloadClientEvent OnWork;
@@ -163,6 +174,8 @@ public:
 protected:
     // Starts the header probe, or fails when there is no probe class for the URL.
     virtual void DoGetHead();
+    // Starts the first transfer before anything is known of the file.
+    virtual void DoGetFirst();
     virtual void DoStart();
     virtual void PrepareSegments();
     virtual void StartThreads();
@@ -180,6 +193,8 @@ private:
     void SaveError(const QString &AFileName, const QString &AText);
     QString GetLocalFileName() const;
     bool CreateTempFile();
+    // Starts a worker for each segment from AFirst on.
+    void StartSegments(int AFirst);
     void RemoveTempFile();
     void CalcSpeed();
     void DoProgressChange();
@@ -202,6 +217,7 @@ private:
     mutable std::unique_ptr<TyaDownloadInfo> FDownloadInfo;
     qint64 FAverageSpeed = 0;
     int FThreadTotalCount = 0;
+    bool FAwaitsAnswer = false;
     QString FTempFileName;
     // Held while the temporary file exists.
     std::unique_ptr<PartFileLock> FPartFileLock;

@@ -106,16 +106,6 @@ void TyaResponseHeaderInfo::SetReferer(const QString &AValue)
     FReferer = AValue;
 }
 
-bool TyaResponseHeaderInfo::HeadFailed() const
-{
-    return FHeadFailed;
-}
-
-void TyaResponseHeaderInfo::SetHeadFailed(bool AValue)
-{
-    FHeadFailed = AValue;
-}
-
 void TyaResponseHeaderInfo::Assign(const TyaResponseHeaderInfo &ASource)
 {
     FContentLength = ASource.FContentLength;
@@ -127,7 +117,6 @@ void TyaResponseHeaderInfo::Assign(const TyaResponseHeaderInfo &ASource)
     FHost = ASource.FHost;
     FUserName = ASource.FUserName;
     FReferer = ASource.FReferer;
-    FHeadFailed = ASource.FHeadFailed;
 }
 
 void TyaResponseHeaderInfo::Clear()

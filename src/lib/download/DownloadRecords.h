@@ -47,9 +47,6 @@ public:
     void SetUserName(const QString &AValue);
     QString Referer() const;
     void SetReferer(const QString &AValue);
-    // The probe got no usable answer; the size is then unknown.
-    bool HeadFailed() const;
-    void SetHeadFailed(bool AValue);
 
     // Copies the entity headers and the own fields; a derived record also copies its fields
     // when the source is of its class.
@@ -67,7 +64,6 @@ private:
     QString FHost;
     QString FUserName;
     QString FReferer;
-    bool FHeadFailed = false;
 };
 
 // One segment of a download: the bytes StartPos..EndPos (inclusive).

@@ -84,6 +84,7 @@ TyaDownloadThread::TyaDownloadThread(TyaDownloadClient *AClient, int AIndex,
     , FResponseHeaderInfo(std::move(AHeaderInfo))
     , FFileName(AClient->TempFileName())
     , FRanged(AClient->ThreadItemCount() > 1)
+    , FSplitInto(AClient->AwaitsAnswer() ? AClient->ThreadCount() : 0)
 {
     FThreadItem.Assign(*AClient->ThreadItems(AIndex));
     FResponseHeaderInfo->Assign(*AClient->GetResponseHeaderInfo());
@@ -200,8 +201,11 @@ bool TyaDownloadThread::WriteData(const char *AData, qsizetype ASize)
 {
     const qint64 expected = FThreadItem.ByteCount();
     if (expected > 0 && FWorkCount + ASize > expected) {
-        FOverrun = FWorkCount + ASize;
-        return false;
+        if (!FCutAtEnd) {
+            FOverrun = FWorkCount + ASize;
+            return false;
+        }
+        ASize = qsizetype(expected - FWorkCount);
     }
     try {
         FFile->WriteAt(FThreadItem.StartPos() + FWorkCount, AData, ASize);
@@ -220,7 +224,38 @@ bool TyaDownloadThread::WriteData(const char *AData, qsizetype ASize)
     } else {
         ReportWork();
     }
-    return true;
+    return !FCutAtEnd || FWorkCount < expected;
+}
+
+bool TyaDownloadThread::AwaitsAnswer() const
+{
+    return FSplitInto > 0;
+}
+
+void TyaDownloadThread::TakeAnswer(std::shared_ptr<const TyaResponseHeaderInfo> AAnswer, bool AAcceptRanges)
+{
+    const qint64 size = qMax<qint64>(AAnswer->ContentLength(), 0);
+    const int count = TyaDownloadClient::SegmentCount(size, AAcceptRanges, FSplitInto);
+    FSplitInto = 0;
+    TyaThreadList segments;
+    segments.MakeSegments(size, count, FThreadItem.Url());
+    FThreadItem.Assign(*segments.Items(0));
+    FCutAtEnd = count > 1;
+    Post([AAnswer, count](TyaDownloadClient *AClient) {
+        AClient->GetResponseHeaderInfo()->Assign(*AAnswer);
+        AClient->ReceiveAnswer(count);
+    });
+}
+
+void TyaDownloadThread::Post(std::function<void(TyaDownloadClient *)> AReport)
+{
+    QMetaObject::invokeMethod(
+        this,
+        [this, report = std::move(AReport)] {
+            if (!Terminated() && FClient)
+                report(FClient);
+        },
+        Qt::QueuedConnection);
 }
 
 bool TyaDownloadThread::Ranged() const
@@ -235,15 +270,7 @@ void TyaDownloadThread::RangeRefused()
 
 void TyaDownloadThread::ReportState(TyaClientState AState)
 {
-    // Posted, not waited for: the transfer goes on meanwhile. Reports reach the main thread in
-    // the order sent and before the end notification, which is posted to the same object later.
-    QMetaObject::invokeMethod(
-        this,
-        [this, AState, workCount = FWorkCount] {
-            if (!Terminated() && FClient)
-                DoStateChange(AState, workCount);
-        },
-        Qt::QueuedConnection);
+    Post([this, AState, workCount = FWorkCount](TyaDownloadClient *) { DoStateChange(AState, workCount); });
 }
 
 void TyaDownloadThread::ReportWork()

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 #include "download/DownloadRecords.h"
@@ -40,7 +41,8 @@ protected:
 };
 
 // The worker of one segment: fetches its byte range and writes it at its offset into the
-// client's temporary file through its own file handle.
+// client's temporary file through its own file handle. The first transfer of a download
+// without a probe starts knowing nothing of the file; its answer decides the segments.
 class TyaDownloadThread : public TyaThread
 {
     Q_OBJECT
@@ -74,8 +76,18 @@ protected:
     virtual void Download(NetClient *AClient) = 0;
 
     // Writes body bytes at the segment's next offset. False when they reach past the
-    // segment's end; nothing is written then.
+    // segment's end; nothing is written then. The first transfer writes what fits and stops
+    // there instead: the other segments fetch the rest.
     bool WriteData(const char *AData, qsizetype ASize);
+    // This is the first transfer, and its answer has not been taken yet.
+    bool AwaitsAnswer() const;
+    // The first transfer's answer, before any body byte: makes this worker segment 0 of the
+    // segments that answer calls for and reports it to the client.
+    void TakeAnswer(std::shared_ptr<const TyaResponseHeaderInfo> AAnswer, bool AAcceptRanges);
+    // Posted, not waited for: the transfer goes on meanwhile. Reports reach the main thread in
+    // the order sent and before the end notification, which is posted to the same object later;
+    // none reaches a client that stopped this worker or let it go.
+    void Post(std::function<void(TyaDownloadClient *)> AReport);
     // The range text's bounds are only sent when the download has several segments.
     bool Ranged() const;
     // A range request was not answered with exactly that range.
@@ -94,6 +106,10 @@ private:
 
     QString FFileName;
     bool FRanged = false;
+    // Segments the first transfer may split the file into; 0 for every other worker, and once
+    // the answer was taken.
+    int FSplitInto = 0;
+    bool FCutAtEnd = false;
     bool FRangeRefused = false;
     // Body bytes offered when they reached past the segment's end; 0 while they did not.
     qint64 FOverrun = 0;

@@ -18,8 +18,9 @@ struct TSchemeClasses
 // The table of the URL's scheme, or null. A prefix test: "https" URLs count as HTTP.
 const TSchemeClasses *SchemeOf(const QString &AUrl)
 {
-    static const TSchemeClasses http{TyaHTTPClientHelper::GetClass(), &TyaHTTPResponseHeaderInfo::Create,
-                                     &TyaHTTPGetHeadThread::Create, &TyaHTTPDownloadThread::Create};
+    // HTTP needs no probe: its first GET tells the size.
+    static const TSchemeClasses http{TyaHTTPClientHelper::GetClass(), &TyaHTTPResponseHeaderInfo::Create, nullptr,
+                                     &TyaHTTPDownloadThread::Create};
     static const TSchemeClasses ftp{TyaFTPClientHelper::GetClass(), &TyaFTPResponseHeaderInfo::Create,
                                     &TyaFTPGetHeadThread::Create, &TyaFTPDownloadThread::Create};
     const QString url = AUrl.trimmed();

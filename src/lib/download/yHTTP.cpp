@@ -136,62 +136,9 @@ bool TyaHTTPClientHelper::CheckGetData(const TyaResponseHeaderInfo *AHeaderInfo)
     return TyaClientHelper::CheckGetData(AHeaderInfo);
 }
 
-// ---- TyaHTTPGetHeadThread
-
-TyaHTTPGetHeadThread::TyaHTTPGetHeadThread(TyaDownloadClient *AClient)
-    : TyaGetHeadThread(AClient, TyaHTTPResponseHeaderInfo::Create())
+bool TyaHTTPClientHelper::NeedsProbe() const
 {
-}
-
-TyaGetHeadThread *TyaHTTPGetHeadThread::Create(TyaDownloadClient *AClient)
-{
-    return new TyaHTTPGetHeadThread(AClient);
-}
-
-TyaHTTPResponseHeaderInfo *TyaHTTPGetHeadThread::ResponseHeaderInfo() const
-{
-    return static_cast<TyaHTTPResponseHeaderInfo *>(FResponseHeaderInfo.get());
-}
-
-TyaTCPClientClass TyaHTTPGetHeadThread::GetTCPClientClass() const
-{
-    return &NewHttpClient;
-}
-
-void TyaHTTPGetHeadThread::GetHead(NetClient *AClient)
-{
-    auto *http = static_cast<HttpClient *>(AClient);
-    SetUpRequest(http, ResponseHeaderInfo(), TerminatedFlag());
-    http->OnRedirect = [this](const QString &ATarget) { return OnRedirect(ATarget); };
-    try {
-        http->Head(ResponseHeaderInfo()->RemoteFile());
-    } catch (const NetError &AError) {
-        // Servers that refuse HEAD, or do not answer it, may still serve the file: the GET
-        // decides, with the size unknown. Signed and CDN URLs refuse a HEAD they were not
-        // signed for (400, 401, 403) yet serve the GET. A missing file or any other status is
-        // an answer; a connection that cannot be made would fail the GET the same way.
-        const int status = AError.ErrorKind() == NetError::HttpStatus ? AError.StatusCode() : 0;
-        const bool refused = status == 400 || status == 401 || status == 403 || status == 405 || status == 501;
-        if (!refused && AError.ErrorKind() != NetError::TimedOut && AError.ErrorKind() != NetError::Failure)
-            throw;
-        ResponseHeaderInfo()->SetHeadFailed(true);
-        return;
-    }
-    ResponseHeaderInfo()->SetHeadFailed(false);
-    ResponseHeaderInfo()->AssignResponse(http->Response());
-}
-
-TyaObjectErrorType TyaHTTPGetHeadThread::GetErrorType() const
-{
-    return IsFinalStatus(FErrorStatus) ? yetFinal : TyaGetHeadThread::GetErrorType();
-}
-
-bool TyaHTTPGetHeadThread::OnRedirect(const QString &ATarget)
-{
-    FRedirectURL = ATarget;
-    ResponseHeaderInfo()->SetRemoteFile(ATarget);
-    SynchronizeWith(FClient, [this](TyaDownloadClient *AClient) { AClient->Redirect(FRedirectURL); });
-    return true;
+    return false;
 }
 
 // ---- TyaHTTPDownloadThread
@@ -223,7 +170,17 @@ void TyaHTTPDownloadThread::Download(NetClient *AClient)
     // One segment is the whole file: asking for a range would only invite a 200 instead.
     if (Ranged())
         http->SetRange(FThreadItem.StartPos(), FThreadItem.EndPos());
+    if (AwaitsAnswer()) {
+        // Redirects are the client's to know: the other segments ask the target at once.
+        http->OnRedirect = [this](const QString &ATarget) {
+            ResponseHeaderInfo()->SetRemoteFile(ATarget);
+            Post([ATarget](TyaDownloadClient *AClient) { AClient->Redirect(ATarget); });
+            return true;
+        };
+    }
     http->Get(ResponseHeaderInfo()->RemoteFile(), [&](const char *AData, qsizetype ASize) {
+        if (AwaitsAnswer())
+            TakeHttpAnswer(http->CurrentResponse());
         if (Ranged() && FWorkCount == 0 && !IsRangeAnswer(http->CurrentResponse())) {
             // A whole body (or another range) must never land at this segment's offset.
             RangeRefused();
@@ -231,9 +188,20 @@ void TyaHTTPDownloadThread::Download(NetClient *AClient)
         }
         return WriteData(AData, ASize);
     });
+    // An empty body brings no byte to take the answer with.
+    if (AwaitsAnswer())
+        TakeHttpAnswer(http->Response());
     if (Ranged() && FWorkCount == 0 && !IsRangeAnswer(http->Response()))
         RangeRefused();
     ResponseHeaderInfo()->AssignResponse(http->Response());
+}
+
+void TyaHTTPDownloadThread::TakeHttpAnswer(const HttpResponse &AResponse)
+{
+    auto answer = std::make_shared<TyaHTTPResponseHeaderInfo>();
+    answer->Assign(*ResponseHeaderInfo());
+    answer->AssignResponse(AResponse);
+    TakeAnswer(answer, TyaHTTPClientHelper::GetClass()->AcceptRanges(AResponse.RawHeaders));
 }
 
 TyaObjectErrorType TyaHTTPDownloadThread::GetErrorType() const

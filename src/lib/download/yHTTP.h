@@ -56,35 +56,14 @@ public:
     bool AcceptRanges(const QStringList &ARawHeaders) const override;
     // For an HTTP record a successful status; the inherited test otherwise.
     bool CheckGetData(const TyaResponseHeaderInfo *AHeaderInfo) const override;
-};
-
-// HEAD for the header record's RemoteFile. A server that refuses HEAD (400, 401, 403, 405,
-// 501), closes the connection or does not answer in time leaves the size unknown; 404 and 410
-// are final failures, and so is a connection that cannot be made for a reason that lasts.
-class TyaHTTPGetHeadThread : public TyaGetHeadThread
-{
-    Q_OBJECT
-
-public:
-    explicit TyaHTTPGetHeadThread(TyaDownloadClient *AClient);
-
-    static TyaGetHeadThread *Create(TyaDownloadClient *AClient);
-
-    TyaHTTPResponseHeaderInfo *ResponseHeaderInfo() const;
-
-protected:
-    TyaTCPClientClass GetTCPClientClass() const override;
-    void GetHead(NetClient *AClient) override;
-    TyaObjectErrorType GetErrorType() const override;
-
-private:
-    bool OnRedirect(const QString &ATarget);
-
-    QString FRedirectURL;
+    // The GET's own answer tells the size: a HEAD before it would only cost a round trip.
+    bool NeedsProbe() const override;
 };
 
 // GET of one segment: with a byte range when the download has several segments, answered
-// with exactly that range (206 and a matching Content-Range) or not written at all.
+// with exactly that range (206 and a matching Content-Range) or not written at all. The first
+// GET of a download asks for the whole file; its answer's size and Accept-Ranges decide
+// whether it stops after segment 0 while range GETs fetch the rest.
 class TyaHTTPDownloadThread : public TyaDownloadThread
 {
     Q_OBJECT
@@ -104,4 +83,5 @@ protected:
 
 private:
     bool IsRangeAnswer(const HttpResponse &AResponse) const;
+    void TakeHttpAnswer(const HttpResponse &AResponse);
 };

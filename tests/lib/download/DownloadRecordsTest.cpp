@@ -203,7 +203,6 @@ TEST(HeaderInfoTest, AssignAcrossRecordClasses)
     http.SetHost(QStringLiteral("h"));
     http.SetUserName(QStringLiteral("u"));
     http.SetReferer(QStringLiteral("r"));
-    http.SetHeadFailed(true);
     http.SetResponseCode(206);
     http.SetLocation(QStringLiteral("l"));
 
@@ -218,7 +217,6 @@ TEST(HeaderInfoTest, AssignAcrossRecordClasses)
     EXPECT_EQ(plain.Host(), QStringLiteral("h"));
     EXPECT_EQ(plain.UserName(), QStringLiteral("u"));
     EXPECT_EQ(plain.Referer(), QStringLiteral("r"));
-    EXPECT_TRUE(plain.HeadFailed());
 
     TyaHTTPResponseHeaderInfo other;
     other.Assign(plain);
