@@ -75,38 +75,8 @@ size_t HeaderCallback(char *AData, size_t ASize, size_t ACount, void *AUser)
     auto *transfer = static_cast<HttpClient::Transfer *>(AUser);
     const size_t size = ASize * ACount;
     transfer->Watch.Touch();
-    const QString line = QString::fromLatin1(AData, qsizetype(size)).trimmed();
-    HttpResponse &response = transfer->Response;
-    if (line.startsWith(QStringLiteral("HTTP/"), Qt::CaseInsensitive)) {
-        // A new response (after 100 Continue, say): forget the previous one's headers.
-        response = HttpResponse();
-        response.StatusLine = line;
-        response.Version = line.section(u' ', 0, 0);
-        response.Code = line.section(u' ', 1, 1).toInt();
+    if (transfer->Response.ReadHeaderLine(QString::fromLatin1(AData, qsizetype(size))))
         transfer->Watch.SetReporting(transfer->WantsBody());
-        return size;
-    }
-    if (line.isEmpty() || !line.contains(u':'))
-        return size;
-    response.RawHeaders.append(line);
-    const QString name = line.section(u':', 0, 0).trimmed().toLower();
-    if (name == u"content-type")
-        response.ContentType = HeaderValue(line);
-    else if (name == u"location")
-        response.Location = HeaderValue(line);
-    else if (name == u"server")
-        response.Server = HeaderValue(line);
-    else if (name == u"accept-ranges")
-        response.AcceptRanges = HeaderValue(line);
-    else if (name == u"content-range")
-        response.ContentRange = HeaderValue(line);
-    else if (name == u"retry-after")
-        response.RetryAfter = RetryAfterSeconds(HeaderValue(line));
-    else if (name == u"content-length") {
-        bool ok = false;
-        const qint64 length = HeaderValue(line).toLongLong(&ok);
-        response.ContentLength = ok && length >= 0 ? length : -1;
-    }
     return size;
 }
 
@@ -124,6 +94,41 @@ size_t WriteCallback(char *AData, size_t ASize, size_t ACount, void *AUser)
     return size;
 }
 
+}
+
+bool HttpResponse::ReadHeaderLine(const QString &ALine)
+{
+    const QString line = ALine.trimmed();
+    if (line.startsWith(QStringLiteral("HTTP/"), Qt::CaseInsensitive)) {
+        // A new response (after 100 Continue, say): forget the previous one's headers.
+        *this = HttpResponse();
+        StatusLine = line;
+        Version = line.section(u' ', 0, 0);
+        Code = line.section(u' ', 1, 1).toInt();
+        return true;
+    }
+    if (line.isEmpty() || !line.contains(u':'))
+        return false;
+    RawHeaders.append(line);
+    const QString name = line.section(u':', 0, 0).trimmed().toLower();
+    if (name == u"content-type")
+        ContentType = HeaderValue(line);
+    else if (name == u"location")
+        Location = HeaderValue(line);
+    else if (name == u"server")
+        Server = HeaderValue(line);
+    else if (name == u"accept-ranges")
+        AcceptRanges = HeaderValue(line);
+    else if (name == u"content-range")
+        ContentRange = HeaderValue(line);
+    else if (name == u"retry-after")
+        RetryAfter = RetryAfterSeconds(HeaderValue(line));
+    else if (name == u"content-length") {
+        bool ok = false;
+        const qint64 length = HeaderValue(line).toLongLong(&ok);
+        ContentLength = ok && length >= 0 ? length : -1;
+    }
+    return false;
 }
 
 QString HttpResponse::MediaType() const

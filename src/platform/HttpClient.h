@@ -27,6 +27,10 @@ struct HttpResponse
     int RetryAfter = -1;       // seconds from a Retry-After header, -1 without one
     QString Url;               // the URL the response came from
 
+    // Takes one header line as received (line end included or not); true when it was a status
+    // line, which starts a new response and forgets the previous one's headers.
+    bool ReadHeaderLine(const QString &ALine);
+
     // The content type without parameters ("text/html"), and its charset parameter.
     QString MediaType() const;
     QString Charset() const;

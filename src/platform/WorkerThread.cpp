@@ -5,6 +5,8 @@
 #include <QThread>
 #include <QThreadPool>
 
+#include "platform/ThreadHandOver.h"
+
 namespace {
 
 std::atomic<int> gLiveCount{0};
@@ -59,11 +61,13 @@ void WorkerThread::Start()
         FStarted = true;
         FRunning = true;
     }
+    HandOverRelease(this);
     WorkerPool()->start([this] { Run(); });
 }
 
 void WorkerThread::Run()
 {
+    HandOverAcquire(this);
     try {
         Execute();
     } catch (...) {
@@ -71,6 +75,7 @@ void WorkerThread::Run()
     }
     // Posted before the run is marked ended: once it is, the owner may delete the object,
     // which also drops this pending call.
+    HandOverRelease(this);
     QMetaObject::invokeMethod(this, &WorkerThread::DoTerminate, Qt::QueuedConnection);
     std::lock_guard lock(FRunLock);
     FRunning = false;
@@ -115,11 +120,21 @@ void WorkerThread::Synchronize(const std::function<void()> &AMethod)
         AMethod();
         return;
     }
-    QMetaObject::invokeMethod(app, AMethod, Qt::BlockingQueuedConnection);
+    HandOverRelease(&AMethod);
+    QMetaObject::invokeMethod(
+        app,
+        [&AMethod] {
+            HandOverAcquire(&AMethod);
+            AMethod();
+            HandOverRelease(&AMethod);
+        },
+        Qt::BlockingQueuedConnection);
+    HandOverAcquire(&AMethod);
 }
 
 void WorkerThread::DoTerminate()
 {
+    HandOverAcquire(this);
     if (OnTerminate)
         OnTerminate(this);
     // Not deleteLater: a deferred delete posted here waits for the event loop level it was

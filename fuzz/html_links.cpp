@@ -1,0 +1,49 @@
+#include "FuzzInput.h"
+#include "html/HtmlReader.h"
+#include "html/LinkExtractor.h"
+
+namespace {
+
+// Every node the tokenizer reports, with every view it hands out read through, so that a view
+// pointing past its text shows up under AddressSanitizer.
+void ReadAllNodes(const QString &APage)
+{
+    THtmlReader reader;
+    reader.htmlStr(APage);
+    qsizetype characters = 0;
+    while (reader.read()) {
+        characters += reader.nodeName().size() + reader.nodeValue().size() + reader.publicID().size()
+                      + reader.systemID().size() + reader.prefix().size();
+        for (const QChar c : reader.nodeValue())
+            characters += c.unicode() & 1;
+        FuzzCheck(reader.position() >= 1, "the position counts from 1");
+    }
+    FuzzCheck(characters >= 0, "views have sizes");
+}
+
+}
+
+// The tokenizer and the link extractor on any page. The first byte picks the extractor's
+// options, the rest is the page as UTF-8.
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *AData, std::size_t ASize)
+{
+    if (ASize == 0)
+        return 0;
+    const std::uint8_t options = AData[0];
+    const QString page = QString::fromUtf8(FuzzBytes(AData + 1, ASize - 1));
+    ReadAllNodes(page);
+
+    TyaUrlParser parser;
+    parser.SetWideLinkSearch(options & 1);
+    parser.SetUrlOnly(options & 2);
+    parser.SetUniqued(!(options & 4));
+    if (options & 8)
+        parser.SetPageUrl(QStringLiteral("http://127.0.0.1/dir/page.html"));
+    parser.ParseString(page);
+    for (const QString &entry : parser.ResultList()) {
+        FuzzCheck(!TyaUrlParser::EntryUrl(entry).isEmpty(), "every link has a URL");
+        TyaUrlParser::EntryTitle(entry);
+        TyaUrlParser::EntryReason(entry);
+    }
+    return 0;
+}
