@@ -22,9 +22,21 @@ void Load(TyaXMLDocument &ADocument, const QByteArray &ABytes)
     ADocument.LoadFromStream(stream);
 }
 
+// Spaces at the edges of the attribute text separate it from the name and the tag's end; they
+// carry nothing and are not kept.
+QStringView AttributeText(const TyaXMLItem &AItem)
+{
+    QStringView text(AItem.Text());
+    while (text.startsWith(u' '))
+        text = text.sliced(1);
+    while (text.endsWith(u' '))
+        text.chop(1);
+    return text;
+}
+
 bool SameTree(const TyaXMLItem &A, const TyaXMLItem &B)
 {
-    if (A.Name() != B.Name() || A.Text() != B.Text() || A.Value() != B.Value() || A.Count() != B.Count()
+    if (A.Name() != B.Name() || AttributeText(A) != AttributeText(B) || A.Value() != B.Value() || A.Count() != B.Count()
         || A.Unloadable() != B.Unloadable())
         return false;
     for (int i = 0; i < A.Count(); ++i) {

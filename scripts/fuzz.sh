@@ -29,7 +29,7 @@ log=$build/fuzz-$target.log
 status=0
 "$build/fuzz/fuzz_$target" "$scratch" "$root/fuzz/corpus/$target" "$root/fuzz/crashes/$target" \
     -max_total_time=$((minutes * 60)) -timeout=25 -print_final_stats=1 \
-    -artifact_prefix="$crashes/" 2>&1 | tee "$log" | grep -E '^#[0-9]+ +(pulse|DONE)|ERROR|fuzz check|SUMMARY' || true
+    -artifact_prefix="$crashes/" 2>&1 | tee "$log" | grep -E '^#[0-9]+[[:space:]]+(pulse|DONE)|ERROR|fuzz check|SUMMARY' || true
 grep -q 'ERROR\|fuzz check failed' "$log" && status=1
 echo "$target: $(grep -o 'stat::number_of_executed_units: [0-9]*' "$log" | grep -o '[0-9]*$' || echo '?') executions in $minutes min; log $log"
 exit $status

@@ -5,7 +5,9 @@
 // ThreadSanitizer does not see; without these marks it would take every access on either side
 // of a hand-over for a race. They compile to nothing in any other build.
 
-#if defined(__has_feature)
+#if defined(__SANITIZE_THREAD__)
+#define TROVEX_THREAD_SANITIZER 1
+#elif defined(__has_feature)
 #if __has_feature(thread_sanitizer)
 #define TROVEX_THREAD_SANITIZER 1
 #endif

@@ -587,6 +587,9 @@ bool TyaXMLReader::ReadItem(TyaXMLItem &AItem, bool AReadChildren, int ADepth)
             break;
         AItem.AddItem(child.release());
     }
+    // Text beside child elements is no part of the format and would not be written back.
+    if (AItem.Count() > 0)
+        AItem.FValue.clear();
     // An empty last name means the data simply ended: the element keeps what was read.
     if (!FLastName.isEmpty() && FLastName.compare(u'/' + AItem.FName, Qt::CaseInsensitive) != 0)
         throw TyaInvalidXMLException();
