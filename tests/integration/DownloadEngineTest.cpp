@@ -1,47 +1,22 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
-#include <QRandomGenerator>
 
 #include <sys/file.h>
 
 #include "download/yDownload.h"
 #include "download/DownloadClient.h"
 #include "data/Settings.h"
-#include "platform/WorkerThread.h"
 #include "run/RunFlow.h"
+#include "support/EventLoopWait.h"
+#include "support/RandomBytes.h"
 #include "support/TempHome.h"
 #include "support/TestNginx.h"
 #include "support/TestSite.h"
 
 namespace {
-
-QByteArray RandomBytes(qsizetype ASize, quint32 ASeed)
-{
-    QByteArray data(ASize, Qt::Uninitialized);
-    QRandomGenerator random(ASeed);
-    for (char &c : data)
-        c = char(random.generate() & 0xFF);
-    return data;
-}
-
-
-bool WaitFor(const std::function<bool()> &ACondition, int AMs = 20000)
-{
-    QDeadlineTimer deadline(AMs);
-    while (!ACondition() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    return ACondition();
-}
-
-void WaitForWorkers()
-{
-    WaitFor([] { return WorkerThread::LiveCount() == 0; });
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
 
 class DownloadEngineTest : public ::testing::Test
 {
