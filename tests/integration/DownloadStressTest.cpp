@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QHash>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 
@@ -35,6 +36,7 @@ enum Fault : std::uint8_t {
     fWholeForRange,
     fWrongRange,
     fStall,
+    fSlow,
     fServerError,
     fBusy,
     fHeadForbidden,
@@ -77,6 +79,10 @@ TestSite::Reply FaultyReply(Fault AFault, bool AOnce, qsizetype ASize, QRandomGe
     case fStall:
         reply.StallMs = kReadTimeOut + 500;
         break;
+    case fSlow:
+        reply.StallMs = int(ARandom.bounded(200, kReadTimeOut - 200));
+        reply.FaultyGets = -1;
+        break;
     case fServerError:
         reply.FailFirst = AOnce ? 1 : 1000;
         break;
@@ -114,7 +120,24 @@ public:
         FSettings.SetAnalyzeReadTimeOut(kReadTimeOut);
         FSettings.SetOpenFolderAfterDownload(false);
         FFlow.SetSavePathText(FOut);
-        FFlow.OnAllFinished = [this](TyaTaskStatus) { ++FEnded; };
+        // An attempt ends once, as its client reports: an entry reaches an end state from the
+        // engine's hands (or from Stop Selected, whose client still reports), never from another.
+        FController.OnTaskStateChanged = [this](TyaDownloadItem *AItem) {
+            const TyaPersistentState before = FStates.value(AItem->Id(), ypsNone);
+            if (IsPersistentStateEnded(AItem->State())) {
+                EXPECT_TRUE(before == ypsStarting || before == ypsNone)
+                    << "entry " << AItem->Id() << ": " << int(before) << " -> " << int(AItem->State());
+            }
+            FStates.insert(AItem->Id(), AItem->State());
+        };
+        FFlow.OnAllFinished = [this](TyaTaskStatus AFinished) {
+            ++FEnded;
+            // A run that says it ended has no entry left in its hands.
+            if (AFinished == ytsDownloading) {
+                EXPECT_EQ(FController.GetStateCount(ypsStarting), 0);
+                EXPECT_EQ(FController.GetStateCount(ypsPending), 0);
+            }
+        };
         std::string index = "<html><body>";
         for (int i = 0; i < kFiles; ++i) {
             const qsizetype size = FRandom.bounded(3) == 0 ? FRandom.bounded(150000, 400000) : FRandom.bounded(1, 40000);
@@ -123,7 +146,7 @@ public:
             TestSite::Reply reply = FaultyReply(fault, once, size, FRandom);
             ServedFile file{"/f" + std::to_string(i) + ".jpg", RandomBytes(size, ASeed + quint32(i)),
                             fault == fNone || fault == fHeadForbidden || fault == fWholeForRange
-                                || fault == fWrongRange || fault == fBusy || once};
+                                || fault == fWrongRange || fault == fBusy || fault == fSlow || once};
             reply.Body = file.Body.toStdString();
             FSite.Add(file.Path, reply);
             index += "<a href=\"" + file.Path.substr(1) + "\">file</a>";
@@ -146,6 +169,10 @@ public:
             WaitFor([] { return false; }, int(FRandom.bounded(250)));
             Command();
         }
+        // Half the rounds let the last command's run end by itself; a run that never ends hangs.
+        if (FRandom.bounded(2) == 0) {
+            ASSERT_TRUE(WaitFor([&] { return FFlow.Status() == ytsNone; }, 60000)) << "a run did not end";
+        }
         FFlow.Stop();
         ASSERT_TRUE(WaitForWorkers(30000)) << "workers still running after Stop: " << WorkerThread::LiveCount();
         // A last run to its end: every file that can be saved is.
@@ -154,9 +181,12 @@ public:
         const int ended = FEnded;
         const int pending = FController.GetRealDownloadCount(ydmNormal);
         FFlow.StartDownload(ydmNormal);
-        ASSERT_TRUE(WaitFor([&] { return FEnded > ended || pending == 0; }, 60000)) << "the last run did not end";
+        if (pending > 0) {
+            ASSERT_TRUE(WaitFor([&] { return FEnded > ended; }, 60000)) << "the last run did not end";
+            // Each entry of the run ended once.
+            EXPECT_EQ(FController.EndCount(), pending);
+        }
         ASSERT_TRUE(WaitForWorkers(30000)) << "workers still running after the run: " << WorkerThread::LiveCount();
-        EXPECT_EQ(FController.EndCount(), pending);
         Check();
     }
 
@@ -270,6 +300,8 @@ private:
     TyaDownloadController FController;
     TyaRunFlow FFlow;
     int FEnded = 0;
+    // The last state each entry was seen to change to.
+    QHash<quint64, TyaPersistentState> FStates;
 };
 
 quint32 EnvironmentNumber(const char *AName, quint32 ADefault)
