@@ -80,7 +80,8 @@ TestSite::Reply FaultyReply(Fault AFault, bool AOnce, qsizetype ASize, QRandomGe
         reply.StallMs = kReadTimeOut + 500;
         break;
     case fSlow:
-        reply.StallMs = int(ARandom.bounded(200, kReadTimeOut - 200));
+        // Within the read time-out: the download stays running while commands come.
+        reply.StallMs = int(ARandom.bounded(100, kReadTimeOut / 2));
         reply.FaultyGets = -1;
         break;
     case fServerError:
