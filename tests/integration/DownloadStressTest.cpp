@@ -167,7 +167,7 @@ public:
             FFlow.DownloadUrls(urls, FOut);
         }
         for (int i = 0; i < kCommands; ++i) {
-            WaitFor([] { return false; }, int(FRandom.bounded(250)));
+            WaitFor([] { return false; }, int(FRandom.bounded(200)));
             Command();
         }
         // Half the rounds let the last command's run end by itself; a run that never ends hangs.
@@ -203,11 +203,11 @@ private:
         return rows;
     }
 
-    // One command the window would allow now.
+    // One command the window would allow now, or two a user gives in a row.
     void Command()
     {
         const TyaTaskStatus status = FFlow.Status();
-        switch (FRandom.bounded(8)) {
+        switch (FRandom.bounded(10)) {
         case 0:
             FFlow.Stop();
             break;
@@ -228,11 +228,8 @@ private:
                 FFlow.StopSelected(Selection());
             break;
         case 5:
-            if (status != ytsAnalysising) {
-                const QList<int> rows = Selection();
-                for (auto it = rows.crbegin(); it != rows.crend(); ++it)
-                    FController.DeleteTask(*it);
-            }
+            if (status != ytsAnalysising)
+                DeleteRows(Selection());
             break;
         case 6:
             if (status != ytsAnalysising)
@@ -242,7 +239,26 @@ private:
             if (status == ytsNone)
                 FFlow.DownloadCommand(FSite.Url("/index.html"), FOut);
             break;
+        case 8:
+            // Stopped and started again while the stopped downloads still wind down.
+            FFlow.Stop();
+            FFlow.StartDownload(ydmNormal);
+            break;
+        case 9:
+            if (status != ytsAnalysising) {
+                const QList<int> rows = Selection();
+                FFlow.StopSelected(rows);
+                DeleteRows(rows);
+            }
+            break;
         }
+    }
+
+    // From the last to the first, as the list view deletes them; rows being downloaded stay.
+    void DeleteRows(const QList<int> &ARows)
+    {
+        for (auto it = ARows.crbegin(); it != ARows.crend(); ++it)
+            FController.DeleteTask(*it);
     }
 
     const ServedFile *FileOf(const QString &AUrl) const
