@@ -1,47 +1,22 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
-#include <QRandomGenerator>
 
 #include <sys/file.h>
 
 #include "download/yDownload.h"
 #include "download/DownloadClient.h"
 #include "data/Settings.h"
-#include "platform/WorkerThread.h"
 #include "run/RunFlow.h"
+#include "support/EventLoopWait.h"
+#include "support/RandomBytes.h"
 #include "support/TempHome.h"
 #include "support/TestNginx.h"
 #include "support/TestSite.h"
 
 namespace {
-
-QByteArray RandomBytes(qsizetype ASize, quint32 ASeed)
-{
-    QByteArray data(ASize, Qt::Uninitialized);
-    QRandomGenerator random(ASeed);
-    for (char &c : data)
-        c = char(random.generate() & 0xFF);
-    return data;
-}
-
-
-bool WaitFor(const std::function<bool()> &ACondition, int AMs = 20000)
-{
-    QDeadlineTimer deadline(AMs);
-    while (!ACondition() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    return ACondition();
-}
-
-void WaitForWorkers()
-{
-    WaitFor([] { return WorkerThread::LiveCount() == 0; });
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
 
 class DownloadEngineTest : public ::testing::Test
 {
@@ -437,4 +412,36 @@ TEST_F(DownloadEngineTest, AFinishedEntryKnowsTheBytesOfItsSavedFile)
     ASSERT_TRUE(Run());
     EXPECT_EQ(Controller.GetDownloadItem(0)->FileSize(), 3000);
     EXPECT_EQ(Controller.GetDownloadItem(1)->FileSize(), 5000);
+}
+
+// The clients of a stopped run wind down after a new start; what they report reaches nothing of
+// the new run, which downloads each entry once and ends once.
+TEST_F(DownloadEngineTest, AStartRightAfterStopIsNotReachedByTheStoppedClients)
+{
+    TestSite site;
+    StartStalledFiles(site, 3);
+    ASSERT_TRUE(WaitFor([&] { return site.Total("GET") >= 3; }));
+    Controller.Stop();
+    ASSERT_TRUE(Run());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Finished, 1);
+    EXPECT_EQ(Controller.EndCount(), 3);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(StateOf(i), ypsFinished) << i;
+    EXPECT_EQ(SavedFiles().size(), 3) << SavedFiles().join(u' ').toStdString();
+}
+
+// Stop Selected takes an entry out of the run while its file downloads; once deleted, the run
+// still ends.
+TEST_F(DownloadEngineTest, AnEntryStoppedAndDeletedWhileItDownloadsLetsTheRunEnd)
+{
+    TestSite site;
+    StartStalledFiles(site, 2);
+    ASSERT_TRUE(WaitFor([&] { return site.Total("GET") >= 2; }));
+    Controller.GetDownloadItem(0)->SetState(ypsNone);
+    ASSERT_TRUE(Controller.DeleteTask(0));
+    ASSERT_TRUE(WaitFor([&] { return Finished > 0; }));
+    WaitForWorkers();
+    EXPECT_EQ(Controller.DownloadItemCount(), 1);
+    EXPECT_EQ(StateOf(0), ypsFinished);
 }

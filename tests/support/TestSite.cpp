@@ -1,6 +1,8 @@
 #include "support/TestSite.h"
 
+#include <algorithm>
 #include <chrono>
+#include <memory>
 #include <thread>
 
 TestSite::TestSite()
@@ -62,6 +64,7 @@ TestHttpServer &TestSite::Server()
 void TestSite::Handle(const httplib::Request &ARequest, httplib::Response &AResponse)
 {
     Reply reply;
+    bool faulty = false;
     {
         std::lock_guard lock(FLock);
         ++FCounts[ARequest.method + ' ' + ARequest.path];
@@ -81,6 +84,11 @@ void TestSite::Handle(const httplib::Request &ARequest, httplib::Response &AResp
             return;
         }
         reply = it->second;
+        if (ARequest.method == "GET" && reply.FaultyGets != 0) {
+            faulty = true;
+            if (it->second.FaultyGets > 0)
+                --it->second.FaultyGets;
+        }
     }
     if (ARequest.method == "HEAD" && reply.HeadStatus) {
         AResponse.status = reply.HeadStatus;
@@ -94,20 +102,82 @@ void TestSite::Handle(const httplib::Request &ARequest, httplib::Response &AResp
         AResponse.set_redirect(reply.Location);
         return;
     }
-    if (reply.StallMs > 0) {
-        AResponse.set_chunked_content_provider(reply.ContentType, [reply](size_t AOffset, httplib::DataSink &ASink) {
+    if (reply.AcceptRanges)
+        AResponse.set_header("Accept-Ranges", "bytes");
+    if (!reply.ContentEncoding.empty())
+        AResponse.set_header("Content-Encoding", reply.ContentEncoding);
+    if (!faulty || !Misbehave(reply, ARequest, AResponse))
+        AResponse.set_content(reply.Body, reply.ContentType.c_str());
+}
+
+bool TestSite::Misbehave(const Reply &AReply, const httplib::Request &ARequest, httplib::Response &AResponse)
+{
+    const auto body = std::make_shared<std::string>(AReply.Body);
+    const bool ranged = ARequest.ranges.size() == 1 && ARequest.ranges[0].first >= 0;
+    if (AReply.StallMs > 0) {
+        // Streamed, so the library answers no range: a whole body, 200.
+        const int stall = AReply.StallMs;
+        AResponse.set_chunked_content_provider(AReply.ContentType, [body, stall](size_t AOffset, httplib::DataSink &ASink) {
             if (AOffset == 0) {
-                ASink.write(reply.Body.data(), 1);
+                ASink.write(body->data(), 1);
                 return true;
             }
-            std::this_thread::sleep_for(std::chrono::milliseconds(reply.StallMs));
-            ASink.write(reply.Body.data() + 1, reply.Body.size() - 1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(stall));
+            ASink.write(body->data() + 1, body->size() - 1);
             ASink.done();
             return true;
         });
-        return;
+        return true;
     }
-    if (!reply.ContentEncoding.empty())
-        AResponse.set_header("Content-Encoding", reply.ContentEncoding);
-    AResponse.set_content(reply.Body, reply.ContentType.c_str());
+    if (AReply.DropAfter > 0) {
+        const size_t drop = AReply.DropAfter;
+        const auto sent = std::make_shared<size_t>(0);
+        if (AReply.Chunked) {
+            const size_t end = std::min(body->size(), drop);
+            AResponse.set_chunked_content_provider(AReply.ContentType, [body, end](size_t AOffset, httplib::DataSink &ASink) {
+                if (AOffset >= end)
+                    return false;
+                ASink.write(body->data() + AOffset, end - AOffset);
+                return true;
+            });
+            return true;
+        }
+        // A sized body: the library serves ranges of it, and each answer ends early.
+        AResponse.set_content_provider(body->size(), AReply.ContentType,
+                                       [body, drop, sent](size_t AOffset, size_t ALength, httplib::DataSink &ASink) {
+                                           if (*sent >= drop)
+                                               return false;
+                                           const size_t length = std::min(ALength, drop - *sent);
+                                           ASink.write(body->data() + AOffset, length);
+                                           *sent += length;
+                                           return true;
+                                       });
+        return true;
+    }
+    if (ranged && AReply.IgnoreRanges) {
+        AResponse.status = 200;
+        AResponse.set_chunked_content_provider(AReply.ContentType, [body](size_t AOffset, httplib::DataSink &ASink) {
+            ASink.write(body->data() + AOffset, body->size() - AOffset);
+            ASink.done();
+            return true;
+        });
+        return true;
+    }
+    if (ranged && AReply.RangeShift != 0) {
+        const auto size = static_cast<long long>(body->size());
+        const long long first = std::clamp<long long>(ARequest.ranges[0].first + AReply.RangeShift, 0, size);
+        const long long last = std::clamp<long long>(
+            (ARequest.ranges[0].second < 0 ? size - 1 : ARequest.ranges[0].second) + AReply.RangeShift, first - 1, size - 1);
+        AResponse.status = 206;
+        AResponse.set_header("Content-Range", "bytes " + std::to_string(first) + '-' + std::to_string(last) + '/'
+                                                  + std::to_string(size));
+        const auto part = std::make_shared<std::string>(body->substr(size_t(first), size_t(last - first + 1)));
+        AResponse.set_chunked_content_provider(AReply.ContentType, [part](size_t AOffset, httplib::DataSink &ASink) {
+            ASink.write(part->data() + AOffset, part->size() - AOffset);
+            ASink.done();
+            return true;
+        });
+        return true;
+    }
+    return false;
 }

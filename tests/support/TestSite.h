@@ -16,15 +16,22 @@ class TestSite
 public:
     struct Reply {
         std::string ContentType = "text/html";
-        std::string Body;
+        std::string Body{};
         int HeadStatus = 0;       // a HEAD answer other than the GET's (405, 404, ...)
-        std::string Location;     // a redirect
+        std::string Location{};   // a redirect
         int StallMs = 0;          // wait this long after the first bytes of the body
         int FailFirst = 0;        // answer this many requests with FailStatus before the real reply
         int FailStatus = 500;
-        std::string RetryAfter;   // sent with every FailStatus answer when not empty
+        std::string RetryAfter{}; // sent with every FailStatus answer when not empty
         int GetStatus = 0;        // a GET answer other than 200 (401, 403, 410, ...)
-        std::string ContentEncoding; // sent as is: the Body is already encoded so
+        std::string ContentEncoding{}; // sent as is: the Body is already encoded so
+        bool AcceptRanges = false; // announces byte ranges; a range request then gets a 206
+        // How GETs misbehave; only the first FaultyGets of them when that is not below 0.
+        int FaultyGets = -1;
+        size_t DropAfter = 0;      // the connection closes after this many body bytes
+        bool Chunked = false;      // with DropAfter: no Content-Length announced the whole body
+        bool IgnoreRanges = false; // a range request gets the whole body, 200
+        int RangeShift = 0;        // a range request gets a 206 for a range this many bytes later
     };
 
     TestSite();
@@ -40,6 +47,8 @@ public:
 
 private:
     void Handle(const httplib::Request &ARequest, httplib::Response &AResponse);
+    // Answers with AReply's GET fault; false when it has none for this request.
+    static bool Misbehave(const Reply &AReply, const httplib::Request &ARequest, httplib::Response &AResponse);
 
     TestHttpServer FServer;
     mutable std::mutex FLock;

@@ -2,6 +2,8 @@
 
 #include <QTimer>
 
+#include <utility>
+
 #include "platform/CurlTransfer.h"
 #include "foundation/UrlIdentity.h"
 #include "foundation/UrlReference.h"
@@ -440,7 +442,7 @@ int TyaDownloadHelper::PendingCount() const
 
 int TyaDownloadHelper::DownloadingCount() const
 {
-    return FDownloadingCount;
+    return int(FClients.size());
 }
 
 int TyaDownloadHelper::ItemCount() const
@@ -486,6 +488,8 @@ bool TyaDownloadHelper::DeleteTask(int AItemIndex)
         return true;
     if (item->State() == ypsStarting)
         return false;
+    // An entry Stop Selected took out of the run may still have its download running.
+    DropClientsOf(item->Id());
     FPendingList.Remove(item);
     FItems->Delete(AItemIndex);
     return true;
@@ -496,7 +500,6 @@ void TyaDownloadHelper::ClearTasks()
     // Clients still running would report to entries that are gone: stop and forget them.
     FClientManager->Terminate();
     DetachClients();
-    FDownloadingCount = 0;
     FPendingList.Clear();
     FReadedList.clear();
     FItems->Clear();
@@ -508,6 +511,39 @@ void TyaDownloadHelper::DetachClients()
     for (auto it = FClients.cbegin(); it != FClients.cend(); ++it)
         it.key()->OnError = nullptr;
     FClients.clear();
+}
+
+void TyaDownloadHelper::DropClientsOf(quint64 AId)
+{
+    QList<TyaDownloadClient *> dropped;
+    for (auto it = FClients.cbegin(); it != FClients.cend(); ++it) {
+        if (it.value() == AId)
+            dropped.append(it.key());
+    }
+    for (TyaDownloadClient *client : std::as_const(dropped)) {
+        FClients.remove(client);
+        client->OnError = nullptr;
+        client->Stop();
+    }
+    if (!dropped.isEmpty())
+        ScheduleFinishCheck();
+}
+
+void TyaDownloadHelper::DropStoppedClients()
+{
+    const QHash<TyaDownloadClient *, quint64> stopped = std::exchange(FClients, {});
+    for (auto it = stopped.cbegin(); it != stopped.cend(); ++it) {
+        it.key()->OnError = nullptr;
+        it.key()->Stop();
+        // Its report would have failed the entry; a start that does not take the entry up again
+        // finds it so.
+        TyaDownloadItem *item = FItems->FindById(it.value());
+        if (item && item->State() == ypsStarting) {
+            item->SetErrorMsg(QStringLiteral("Aborted"));
+            item->SetErrorType(yetNormal);
+            SetItemState(item, ypsFailed);
+        }
+    }
 }
 
 void TyaDownloadHelper::SetAllPending()
@@ -538,8 +574,10 @@ void TyaDownloadHelper::Start()
 {
     FTerminated = false;
     FRunning = true;
+    // Clients of a stopped run that have not yet reported belong to no run any more: their
+    // reports would reach entries this run downloads anew.
+    DropStoppedClients();
     FEndCount = 0;
-    FDownloadingCount = 0;
     FRetryTimes.clear();
     const QString folder = FController->DownloadInfo().OutputPath;
     if (!TrimBlanks(folder).isEmpty())
@@ -636,8 +674,6 @@ void TyaDownloadHelper::InitClient(TyaDownloadClient *AClient, TyaDownloadItem *
 void TyaDownloadHelper::SetItemState(TyaDownloadItem *AItem, TyaPersistentState AState)
 {
     AItem->SetState(AState);
-    if (AState == ypsStarting)
-        ++FDownloadingCount;
 }
 
 void TyaDownloadHelper::DoItemStateChanged(TyaDownloadItem *AItem)
@@ -645,6 +681,8 @@ void TyaDownloadHelper::DoItemStateChanged(TyaDownloadItem *AItem)
     if (FLockUpdateCount > 0)
         return;
     if (AItem->State() == ypsPending) {
+        // A new attempt replaces one still running (Start Selected after Stop Selected).
+        DropClientsOf(AItem->Id());
         FPendingList.Append(AItem);
     } else {
         FPendingList.Remove(AItem);
@@ -655,14 +693,15 @@ void TyaDownloadHelper::DoItemStateChanged(TyaDownloadItem *AItem)
 
 void TyaDownloadHelper::DoClientStateChanged(TyaDownloadClient *AClient)
 {
-    if (!FClients.contains(AClient))
-        return;
-    TyaDownloadItem *item = FItems->FindById(FClients.value(AClient));
     const TyaDownloadInfo *info = AClient->DownloadInfo();
-    if (!item || !IsPersistentStateEnded(info->State()))
+    if (!FClients.contains(AClient) || !IsPersistentStateEnded(info->State()))
         return;
     // The entry's attempt is over; whatever this client reports later reaches nobody.
-    FClients.remove(AClient);
+    TyaDownloadItem *item = FItems->FindById(FClients.take(AClient));
+    if (!item) {
+        ScheduleFinishCheck();
+        return;
+    }
     item->SetErrorMsg(info->ErrorMsg());
     item->SetErrorType(info->ErrorType());
     if (info->State() == ypsFinished)
@@ -686,7 +725,6 @@ void TyaDownloadHelper::DoItemEnd(TyaDownloadItem *AItem, int ARetryAfter)
     if (AItem->State() == ypsPending || AItem->State() == ypsStarting)
         return;
     const quint64 id = AItem->Id();
-    FDownloadingCount = qMax(0, FDownloadingCount - 1);
     if (AItem->State() == ypsFinished)
         FController->DoAfterDownload(AItem->Url());
     AItem = FItems->FindById(id);
@@ -718,7 +756,7 @@ void TyaDownloadHelper::DoTimer()
 {
     if (FTerminated)
         return;
-    if (FPendingList.IsEmpty() && FDownloadingCount == 0) {
+    if (FPendingList.IsEmpty() && FClients.isEmpty()) {
         FRunning = false;
         FTimer->stop();
         // The run reused its connections; none stays open after it.
@@ -739,7 +777,7 @@ void TyaDownloadHelper::ScheduleFinishCheck()
         FTimer.get(),
         [this] {
             FFinishCheckQueued = false;
-            if (FRunning && !FTerminated && FPendingList.IsEmpty() && FDownloadingCount == 0)
+            if (FRunning && !FTerminated && FPendingList.IsEmpty() && FClients.isEmpty())
                 DoTimer();
         },
         Qt::QueuedConnection);

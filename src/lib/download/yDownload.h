@@ -214,6 +214,11 @@ protected:
 
 private:
     int DownloadThreadCount() const;
+    // Stops and forgets the clients still downloading the entry AId.
+    void DropClientsOf(quint64 AId);
+    // Stops and forgets the clients a stopped run left; entries still waiting for their report
+    // fail as aborted.
+    void DropStoppedClients();
     void StartPending();
     bool StartItem(TyaDownloadItem *AItem);
     void InitClient(TyaDownloadClient *AClient, TyaDownloadItem *AItem);
@@ -239,8 +244,8 @@ private:
     std::unique_ptr<TyaDownloadItems> FItems;
     int FEndCount = 0;
     int FLockUpdateCount = 0;
-    int FDownloadingCount = 0;
-    // The entry each running client downloads; a client not in here reports to nobody.
+    // The entry each running client downloads; a client not in here reports to nobody. Their
+    // number is the number of downloads running.
     QHash<TyaDownloadClient *, quint64> FClients;
     std::unique_ptr<TyaDownloadClientManager> FClientManager;
 };
