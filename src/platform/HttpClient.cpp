@@ -131,9 +131,24 @@ bool HttpResponse::ReadHeaderLine(const QString &ALine)
     return false;
 }
 
+QString HeaderLineValue(const QStringList &AHeaderLines, QStringView AName)
+{
+    for (const QString &line : AHeaderLines) {
+        const qsizetype colon = line.indexOf(u':');
+        if (colon >= 0 && QStringView(line).left(colon).trimmed().compare(AName, Qt::CaseInsensitive) == 0)
+            return HeaderValue(line);
+    }
+    return {};
+}
+
+QString MediaTypeOf(const QString &AContentType)
+{
+    return AContentType.section(u';', 0, 0).trimmed();
+}
+
 QString HttpResponse::MediaType() const
 {
-    return ContentType.section(u';', 0, 0).trimmed();
+    return MediaTypeOf(ContentType);
 }
 
 QString HttpResponse::Charset() const

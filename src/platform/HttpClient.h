@@ -36,6 +36,12 @@ struct HttpResponse
     QString Charset() const;
 };
 
+// The value of the first of AHeaderLines ("Name: value") named AName, without regard to case;
+// null when there is none.
+QString HeaderLineValue(const QStringList &AHeaderLines, QStringView AName);
+// A Content-Type value without its parameters ("text/html").
+QString MediaTypeOf(const QString &AContentType);
+
 // A blocking HTTP(S) client over one libcurl handle, for one worker thread at a time.
 // Only http, https and ftp URLs are accepted, on redirects too; at most 20 redirects are
 // followed, each announced to OnRedirect first; TLS peers are verified unless the process's

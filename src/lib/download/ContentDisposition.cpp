@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QStringDecoder>
 
+#include "platform/HttpClient.h"
+
 namespace {
 
 struct DispositionParam {
@@ -95,21 +97,16 @@ QString PlainValue(const QString &AValue)
 
 QString ContentDispositionFileName(const QStringList &ARawHeaders)
 {
-    for (const QString &line : ARawHeaders) {
-        const qsizetype colon = line.indexOf(u':');
-        if (colon < 0 || line.left(colon).trimmed().compare(u"Content-Disposition", Qt::CaseInsensitive) != 0)
-            continue;
-        QString plain;
-        for (const DispositionParam &param : ReadParams(line.mid(colon + 1))) {
-            if (param.Name == u"filename*") {
-                const QString extended = ExtendedValue(param.Value);
-                if (!extended.isEmpty())
-                    return extended;
-            } else if (param.Name == u"filename" && plain.isEmpty()) {
-                plain = PlainValue(param.Value);
-            }
+    const QString value = HeaderLineValue(ARawHeaders, u"Content-Disposition");
+    QString plain;
+    for (const DispositionParam &param : ReadParams(value)) {
+        if (param.Name == u"filename*") {
+            const QString extended = ExtendedValue(param.Value);
+            if (!extended.isEmpty())
+                return extended;
+        } else if (param.Name == u"filename" && plain.isEmpty()) {
+            plain = PlainValue(param.Value);
         }
-        return plain;
     }
-    return {};
+    return plain;
 }

@@ -14,6 +14,7 @@
 #include "foundation/yUrlInfo.h"
 #include "foundation/yUrlUtils.h"
 #include "platform/FileError.h"
+#include "platform/HttpClient.h"
 #include "platform/PathDelim.h"
 
 namespace {
@@ -596,7 +597,7 @@ QString TyaDownloadClient::GetLocalFileName() const
     // The answer that brought the file may name it better than its URL does.
     const TyaResponseHeaderInfo *header = FResponseHeaderInfo.get();
     const QString served = header ? ContentDispositionFileName(header->RawHeaders()) : QString();
-    const QString mediaType = header ? header->ContentType().section(u';', 0, 0).trimmed() : QString();
+    const QString mediaType = header ? MediaTypeOf(header->ContentType()) : QString();
     const QString answered = served.isEmpty() ? WithContentTypeExt(name, mediaType) : WithServedFileName(name, served);
     // The name was unique before the answer changed it; the changed one may name an existing file.
     return answered == name ? name : GetUniqueFileName(answered, QStringLiteral("(%d)"));

@@ -119,14 +119,8 @@ const TyaHTTPClientHelper *TyaHTTPClientHelper::GetClass()
 
 bool TyaHTTPClientHelper::AcceptRanges(const QStringList &ARawHeaders) const
 {
-    for (const QString &line : ARawHeaders) {
-        const qsizetype colon = line.indexOf(u':');
-        if (colon < 0 || line.left(colon).trimmed().compare(u"Accept-Ranges", Qt::CaseInsensitive) != 0)
-            continue;
-        const QString unit = line.mid(colon + 1).trimmed();
-        return !unit.isEmpty() && unit.compare(u"none", Qt::CaseInsensitive) != 0;
-    }
-    return false;
+    const QString unit = HeaderLineValue(ARawHeaders, u"Accept-Ranges");
+    return !unit.isEmpty() && unit.compare(u"none", Qt::CaseInsensitive) != 0;
 }
 
 bool TyaHTTPClientHelper::CheckGetData(const TyaResponseHeaderInfo *AHeaderInfo) const
