@@ -107,23 +107,26 @@ bool HttpResponse::ReadHeaderLine(const QString &ALine)
         Code = line.section(u' ', 1, 1).toInt();
         return true;
     }
-    if (line.isEmpty() || !line.contains(u':'))
+    const qsizetype colon = line.indexOf(u':');
+    if (colon < 0)
         return false;
     RawHeaders.append(line);
-    const QString name = line.section(u':', 0, 0).trimmed().toLower();
-    if (name == u"content-type")
+    // Every response brings a dozen lines: compared in place, not cut into new strings.
+    const QStringView name = QStringView(line).left(colon).trimmed();
+    const auto is = [name](QLatin1String AName) { return name.compare(AName, Qt::CaseInsensitive) == 0; };
+    if (is(QLatin1String("content-type")))
         ContentType = HeaderValue(line);
-    else if (name == u"location")
+    else if (is(QLatin1String("location")))
         Location = HeaderValue(line);
-    else if (name == u"server")
+    else if (is(QLatin1String("server")))
         Server = HeaderValue(line);
-    else if (name == u"accept-ranges")
+    else if (is(QLatin1String("accept-ranges")))
         AcceptRanges = HeaderValue(line);
-    else if (name == u"content-range")
+    else if (is(QLatin1String("content-range")))
         ContentRange = HeaderValue(line);
-    else if (name == u"retry-after")
+    else if (is(QLatin1String("retry-after")))
         RetryAfter = RetryAfterSeconds(HeaderValue(line));
-    else if (name == u"content-length") {
+    else if (is(QLatin1String("content-length"))) {
         bool ok = false;
         const qint64 length = HeaderValue(line).toLongLong(&ok);
         ContentLength = ok && length >= 0 ? length : -1;

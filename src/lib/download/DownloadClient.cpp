@@ -516,7 +516,8 @@ void TyaDownloadClient::PrepareSegments()
 {
     if (!CreateTempFile())
         return;
-    FStartTime = QDateTime::currentDateTime();
+    // In UTC: the local time looks up the zone on disk at every call, several times a file.
+    FStartTime = QDateTime::currentDateTimeUtc();
     StartThreads();
 }
 
@@ -651,7 +652,7 @@ void TyaDownloadClient::RemoveTempFile()
 
 void TyaDownloadClient::CalcSpeed()
 {
-    FDownloadTime = float(FStartTime.msecsTo(QDateTime::currentDateTime())) / 1000.0f;
+    FDownloadTime = float(FStartTime.msecsTo(QDateTime::currentDateTimeUtc())) / 1000.0f;
     if (FDownloadTime > 0)
         FAverageSpeed = qint64(std::nearbyint(double(FDownloadedBytes) / double(FDownloadTime)));
     if (FAverageSpeed > 0)

@@ -6,6 +6,7 @@
 #include <QRandomGenerator>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 
@@ -124,6 +125,12 @@ void RemoveStalePartFiles(const QString &AFolder)
 
 void MovePartFile(const QString &APartFile, const QString &AFileName)
 {
+#ifdef RENAME_NOREPLACE
+    // The common case in one call; QFile looks for the target first, then renames the same way.
+    if (::renameat2(AT_FDCWD, QFile::encodeName(APartFile).constData(), AT_FDCWD,
+                    QFile::encodeName(AFileName).constData(), RENAME_NOREPLACE) == 0)
+        return;
+#endif
     QFile file(APartFile);
     if (!file.rename(AFileName))
         throw FileError(QStringLiteral("Cannot move %1 to %2: %3").arg(APartFile, AFileName, file.errorString()));

@@ -249,13 +249,29 @@ void TyaDownloadThread::TakeAnswer(std::shared_ptr<const TyaResponseHeaderInfo> 
 
 void TyaDownloadThread::Post(std::function<void(TyaDownloadClient *)> AReport)
 {
-    QMetaObject::invokeMethod(
-        this,
-        [this, report = std::move(AReport)] {
-            if (!Terminated() && FClient)
-                report(FClient);
-        },
-        Qt::QueuedConnection);
+    bool first = false;
+    {
+        const std::lock_guard lock(FReportLock);
+        first = FReports.empty();
+        FReports.push_back(std::move(AReport));
+    }
+    // One hand-over per batch: the reports that follow before it runs join the batch.
+    if (first)
+        QMetaObject::invokeMethod(this, [this] { DeliverReports(); }, Qt::QueuedConnection);
+}
+
+void TyaDownloadThread::DeliverReports()
+{
+    std::vector<std::function<void(TyaDownloadClient *)>> reports;
+    {
+        const std::lock_guard lock(FReportLock);
+        reports.swap(FReports);
+    }
+    for (const auto &report : reports) {
+        if (Terminated() || !FClient)
+            return;
+        report(FClient);
+    }
 }
 
 bool TyaDownloadThread::Ranged() const

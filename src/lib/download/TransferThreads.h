@@ -4,6 +4,8 @@
 
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <vector>
 
 #include "download/DownloadRecords.h"
 #include "foundation/NetworkThread.h"
@@ -86,7 +88,8 @@ protected:
     void TakeAnswer(std::shared_ptr<const TyaResponseHeaderInfo> AAnswer, bool AAcceptRanges);
     // Posted, not waited for: the transfer goes on meanwhile. Reports reach the main thread in
     // the order sent and before the end notification, which is posted to the same object later;
-    // none reaches a client that stopped this worker or let it go.
+    // none reaches a client that stopped this worker or let it go. Reports sent before the main
+    // thread took the earlier ones travel together, so a small file costs one hand-over, not three.
     void Post(std::function<void(TyaDownloadClient *)> AReport);
     // The range text's bounds are only sent when the download has several segments.
     bool Ranged() const;
@@ -102,6 +105,8 @@ protected:
 private:
     void ReportState(TyaClientState AState);
     void ReportWork();
+    // Main thread: the reports posted so far, in order.
+    void DeliverReports();
     void CheckReceivedSize() const;
 
     QString FFileName;
@@ -116,5 +121,7 @@ private:
     bool FFileFailed = false;
     std::unique_ptr<PartFileWriter> FFile;
     qint64 FLastReport = 0;
+    std::mutex FReportLock;
+    std::vector<std::function<void(TyaDownloadClient *)>> FReports;
     enum Outcome { OutcomeNone, OutcomeData, OutcomeRangeRefused, OutcomeFailed } FOutcome = OutcomeNone;
 };

@@ -277,7 +277,8 @@ bool TyaUrlInfo::CheckForceFileDir(const QString &AFileName)
     const QString folder = AFileName.left(AFileName.lastIndexOf(PathDelim) + 1);
     if (TrimBlanks(folder).isEmpty())
         return false;
-    return QDir().mkpath(folder);
+    // Asked once per file: a look costs less than a refused mkdir.
+    return QFileInfo(folder).isDir() || QDir().mkpath(folder);
 }
 
 void TyaUrlInfo::Lock()

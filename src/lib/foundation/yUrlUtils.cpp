@@ -198,7 +198,7 @@ QString GetUniqueFileName(const QString &AFileName, const QString &AFormat)
     // A folder or a dangling link of the name blocks writing a file there just as well.
     const auto taken = [](const QString &APath) {
         const QFileInfo info(APath);
-        return info.exists() || info.isSymLink();
+        return info.isSymLink() || info.exists();
     };
     QString candidate = AFileName;
     for (int counter = 1; taken(candidate); ++counter) {
