@@ -31,9 +31,11 @@ void WriteErrorLine(const QString &ALine)
 
 QString OneLineField(QString AText)
 {
-    for (QChar &c : AText) {
+    // Read first: a field without line breaks or tabs, nearly every one, is not copied.
+    for (qsizetype i = 0; i < AText.size(); ++i) {
+        const QChar c = AText.at(i);
         if (c == u'\t' || c == u'\n' || c == u'\r')
-            c = u' ';
+            AText[i] = u' ';
     }
     return AText;
 }

@@ -1,5 +1,6 @@
 #include "ListCommand.h"
 
+#include <QAbstractEventDispatcher>
 #include <QEventLoop>
 #include <QUrl>
 
@@ -48,11 +49,22 @@ int RunListCommand(const ListOptions &AOptions)
 
     int pageErrors = 0;
     QEventLoop loop;
-    controller.OnGetUrlNotify = [&controller](const QString &AUrl, const QString &AReferer, const QString &ATitle,
-                                              bool &) {
-        Console::WriteOut(Console::OneLineField(AUrl) + u'\t' + Console::OneLineField(AReferer) + u'\t'
-                          + Console::OneLineField(ATitle) + u'\t'
-                          + Console::OneLineField(controller.FoundReason()) + u'\n');
+    // A page of many links gives them all at once: they are written in blocks, and whatever is
+    // held is written before the program waits, so a reader still sees each as it is found.
+    QString lines;
+    const auto writeLines = [&lines] {
+        if (!lines.isEmpty())
+            Console::WriteOut(lines);
+        lines.clear();
+    };
+    QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, &loop,
+                     writeLines);
+    controller.OnGetUrlNotify = [&controller, &lines, &writeLines](const QString &AUrl, const QString &AReferer,
+                                                                  const QString &ATitle, bool &) {
+        lines += Console::OneLineField(AUrl) + u'\t' + Console::OneLineField(AReferer) + u'\t'
+                 + Console::OneLineField(ATitle) + u'\t' + Console::OneLineField(controller.FoundReason()) + u'\n';
+        if (lines.size() >= 16384)
+            writeLines();
     };
     controller.OnError = [&pageErrors](TyaAnalysisController *ASender) {
         ++pageErrors;
@@ -66,6 +78,7 @@ int RunListCommand(const ListOptions &AOptions)
     controller.Prepare();
     controller.Start(url, true);
     loop.exec();
+    writeLines();
 
     // No worker may outlive the program's globals.
     WorkerThread::WaitForAll();

@@ -325,9 +325,16 @@ bool TyaAnalysisHelper::IsStartPageAgain(TyaUrlNode *ANode) const
 {
     if (ANode->Level() <= 0)
         return false;
-    const QString url = ExcludeTrailingUrlDelimiter(TrimBlanks(ANode->Url()));
-    const QString root = ExcludeTrailingUrlDelimiter(TrimBlanks(FRootNode->Url()));
-    return url.compare(root, Qt::CaseInsensitive) == 0 || IsIndexPageUrl(ANode->Url(), FHost);
+    // Asked for every link: compared in place.
+    const auto bare = [](QStringView AUrl) {
+        const QStringView url = TrimBlanks(AUrl);
+        return url.endsWith(u'/') ? url.chopped(1) : url;
+    };
+    const QString url = ANode->Url();
+    const QString root = FRootNode->Url();
+    const QStringView a = bare(url);
+    const QStringView b = bare(root);
+    return (a.size() == b.size() && a.compare(b, Qt::CaseInsensitive) == 0) || IsIndexPageUrl(url, FHost);
 }
 
 bool TyaAnalysisHelper::IsOnStartSite(const QString &AUrl) const
@@ -512,6 +519,8 @@ void TyaAnalysisHelper::GetChildUrls(TyaUrlNode *ANode)
     QString base = ANode->Url();
     if (TyaUrlInfo::IsFirstPage(base))
         base += u'/';
+    // Most links of a page are new: room for them at once, not by rehashing as they come.
+    FReadedList.reserve(FReadedList.size() + ANode->UrlList().size());
     for (const QString &entry : ANode->UrlList()) {
         auto *child = static_cast<TyaUrlNode *>(ANode->AddChild());
         QString url = TyaUrlParser::EntryUrl(entry);
@@ -657,10 +666,10 @@ void TyaAnalysisController::DoAllFinished()
 void TyaAnalysisController::DoGetUrl(const QString &AUrl, const QString &, const QString &AReferer,
                                      const QString &ATitle, const QString &AReason)
 {
-    const QString key = UrlKey(AUrl);
-    if (AnalysisInfo()->IgnoreExistedUrl() && FUrlList.contains(key))
+    const qsizetype known = FUrlList.size();
+    FUrlList.insert(UrlKey(AUrl));
+    if (AnalysisInfo()->IgnoreExistedUrl() && FUrlList.size() == known)
         return;
-    FUrlList.insert(key);
     bool handled = false;
     FFoundReason = AReason;
     if (OnGetUrlNotify)

@@ -7,12 +7,14 @@
 
 namespace {
 
+// Views into the URL they were cut from; every link of a page is resolved, so nothing is
+// copied until the result is put together.
 struct UrlParts {
-    std::optional<QString> Scheme;
-    std::optional<QString> Authority;
-    QString Path;
-    std::optional<QString> Query;
-    std::optional<QString> Fragment;
+    std::optional<QStringView> Scheme;
+    std::optional<QStringView> Authority;
+    QStringView Path;
+    std::optional<QStringView> Query;
+    std::optional<QStringView> Fragment;
 };
 
 bool IsSchemeChar(QChar AChar, bool AFirst)
@@ -25,7 +27,7 @@ bool IsSchemeChar(QChar AChar, bool AFirst)
 }
 
 // The length of a valid scheme before the first ':', or 0.
-qsizetype SchemeLength(const QString &AUrl)
+qsizetype SchemeLength(QStringView AUrl)
 {
     qsizetype i = 0;
     while (i < AUrl.size() && IsSchemeChar(AUrl[i], i == 0))
@@ -33,79 +35,90 @@ qsizetype SchemeLength(const QString &AUrl)
     return (i > 0 && i < AUrl.size() && AUrl[i] == u':') ? i : 0;
 }
 
-UrlParts Split(const QString &AUrl)
+UrlParts Split(QStringView AUrl)
 {
     UrlParts parts;
-    QString rest = AUrl;
+    QStringView rest = AUrl;
     const qsizetype hash = rest.indexOf(u'#');
     if (hash >= 0) {
-        parts.Fragment = rest.mid(hash + 1);
+        parts.Fragment = rest.sliced(hash + 1);
         rest.truncate(hash);
     }
     const qsizetype question = rest.indexOf(u'?');
     if (question >= 0) {
-        parts.Query = rest.mid(question + 1);
+        parts.Query = rest.sliced(question + 1);
         rest.truncate(question);
     }
     if (const qsizetype scheme = SchemeLength(rest)) {
-        parts.Scheme = rest.left(scheme);
-        rest = rest.mid(scheme + 1);
+        parts.Scheme = rest.first(scheme);
+        rest = rest.sliced(scheme + 1);
     }
-    if (rest.startsWith(QStringLiteral("//"))) {
+    if (rest.startsWith(u"//")) {
         qsizetype end = rest.indexOf(u'/', 2);
         if (end < 0)
             end = rest.size();
-        parts.Authority = rest.mid(2, end - 2);
-        rest = rest.mid(end);
+        parts.Authority = rest.sliced(2, end - 2);
+        rest = rest.sliced(end);
     }
     parts.Path = rest;
     return parts;
 }
 
 // RFC 3986, 5.2.4.
-QString RemoveDotSegments(const QString &APath)
+QString RemoveDotSegments(QStringView APath)
 {
-    if (!APath.contains(u'.'))
-        return APath;
+    // A dot segment starts the path or follows a slash; a dot in a name is none.
+    if (!APath.startsWith(u'.') && !APath.contains(u"/."))
+        return APath.toString();
     const bool absolute = APath.startsWith(u'/');
-    const QStringList segments = APath.split(u'/');
-    QStringList output;
+    const QList<QStringView> segments = APath.split(u'/');
+    QList<QStringView> output;
     for (qsizetype i = absolute ? 1 : 0; i < segments.size(); ++i) {
-        const QString &segment = segments[i];
+        const QStringView segment = segments[i];
         const bool last = i == segments.size() - 1;
-        if (segment == u'.' || segment == QStringLiteral("..")) {
+        if (segment == u"." || segment == u"..") {
             if (segment.size() == 2 && !output.isEmpty())
                 output.removeLast();
             // A trailing dot segment still names the folder: keep its slash.
             if (last)
-                output.append(QString());
+                output.append(QStringView());
             continue;
         }
         output.append(segment);
     }
-    const QString joined = output.join(u'/');
-    return absolute ? u'/' + joined : joined;
+    QString joined;
+    if (absolute)
+        joined += u'/';
+    for (qsizetype i = 0; i < output.size(); ++i) {
+        if (i > 0)
+            joined += u'/';
+        joined += output[i];
+    }
+    return joined;
 }
 
-QString Merge(const UrlParts &ABase, const QString &APath)
+QString Merge(const UrlParts &ABase, QStringView APath)
 {
     if (ABase.Authority && ABase.Path.isEmpty())
-        return u'/' + APath;
-    return ABase.Path.left(ABase.Path.lastIndexOf(u'/') + 1) + APath;
+        return u'/' + APath.toString();
+    return ABase.Path.first(ABase.Path.lastIndexOf(u'/') + 1).toString().append(APath);
 }
 
 QString Recompose(const UrlParts &AParts)
 {
     QString url;
+    url.reserve((AParts.Scheme ? AParts.Scheme->size() + 1 : 0) + (AParts.Authority ? AParts.Authority->size() + 2 : 0)
+                + AParts.Path.size() + (AParts.Query ? AParts.Query->size() + 1 : 0)
+                + (AParts.Fragment ? AParts.Fragment->size() + 1 : 0));
     if (AParts.Scheme)
-        url += *AParts.Scheme + u':';
+        url.append(*AParts.Scheme).append(u':');
     if (AParts.Authority)
-        url += QStringLiteral("//") + *AParts.Authority;
-    url += AParts.Path;
+        url.append(u"//").append(*AParts.Authority);
+    url.append(AParts.Path);
     if (AParts.Query)
-        url += u'?' + *AParts.Query;
+        url.append(u'?').append(*AParts.Query);
     if (AParts.Fragment)
-        url += u'#' + *AParts.Fragment;
+        url.append(u'#').append(*AParts.Fragment);
     return url;
 }
 
@@ -169,30 +182,33 @@ bool IsBaseUrl(const QString &ABase)
 
 QString ResolveUrlReference(const QString &ABase, const QString &AReference)
 {
-    const UrlParts base = Split(ABase);
     const UrlParts reference = Split(AReference);
     UrlParts target;
+    // Holds a path made here; the target's other parts look into the two URLs.
+    QString path;
     if (reference.Scheme) {
         target = reference;
-        target.Path = RemoveDotSegments(reference.Path);
+        path = RemoveDotSegments(reference.Path);
     } else {
+        const UrlParts base = Split(ABase);
         if (reference.Authority) {
             target.Authority = reference.Authority;
-            target.Path = RemoveDotSegments(reference.Path);
+            path = RemoveDotSegments(reference.Path);
             target.Query = reference.Query;
         } else {
             if (reference.Path.isEmpty()) {
-                target.Path = base.Path;
+                path = base.Path.toString();
                 target.Query = reference.Query ? reference.Query : base.Query;
             } else {
-                target.Path = RemoveDotSegments(reference.Path.startsWith(u'/') ? reference.Path
-                                                                               : Merge(base, reference.Path));
+                path = RemoveDotSegments(reference.Path.startsWith(u'/') ? reference.Path
+                                                                        : QStringView(Merge(base, reference.Path)));
                 target.Query = reference.Query;
             }
             target.Authority = base.Authority;
         }
         target.Scheme = base.Scheme;
     }
+    target.Path = path;
     target.Fragment = reference.Fragment;
     return Recompose(target);
 }

@@ -90,21 +90,42 @@ QString TyaFileTypes::Text() const
 
 void TyaFileTypes::SetText(const QString &AValue)
 {
-    FFileTypes.clear();
+    QStringList extensions;
     for (const QString &item : SplitFileTypeText(AValue)) {
         const QString ext = TrimBlanks(item);
-        FFileTypes.append(ext.startsWith(u'.') ? ext : u'.' + ext);
+        extensions.append(ext.startsWith(u'.') ? ext : u'.' + ext);
     }
+    SetExtensions(extensions);
+}
+
+void TyaFileTypes::SetExtensions(const QStringList &AExtensions)
+{
+    FFileTypes = AExtensions;
+    FKeys.clear();
+    for (const QString &ext : AExtensions)
+        FKeys.insert(ExtKey(ext));
+    FKeys.remove(QString());
+}
+
+QString TyaFileTypes::ExtKey(const QString &AFileExt)
+{
+    QString ext = TrimBlanks(AFileExt);
+    if (ext.isEmpty())
+        return ext;
+    if (!ext.startsWith(u'.'))
+        ext.prepend(u'.');
+    // Folded as a comparison without regard to case folds.
+    return ext.toCaseFolded();
+}
+
+bool TyaFileTypes::HasExtKey(const QString &AKey) const
+{
+    return !AKey.isEmpty() && FKeys.contains(AKey);
 }
 
 bool TyaFileTypes::CheckExists(const QString &AFileExt) const
 {
-    QString ext = TrimBlanks(AFileExt);
-    if (ext.isEmpty())
-        return false;
-    if (!ext.startsWith(u'.'))
-        ext.prepend(u'.');
-    return ContainsIgnoringCase(FFileTypes, ext);
+    return HasExtKey(ExtKey(AFileExt));
 }
 
 bool TyaFileTypes::CheckExistsByUrl(const QString &AUrl) const
@@ -134,7 +155,7 @@ QString TyaFileTypes::GetDescription() const
 
 #define TYA_DEFINE_BUILTIN_FILE_TYPES(ClassName, NameText, Key, DisplayText, Extensions)   \
     ClassName::ClassName() { InitFileTypes(); }                                            \
-    void ClassName::InitFileTypes() { FFileTypes = QStringLiteral(Extensions).split(u' '); } \
+    void ClassName::InitFileTypes() { SetExtensions(QStringLiteral(Extensions).split(u' ')); } \
     QString ClassName::GetName() const { return QStringLiteral(NameText); }                 \
     QString ClassName::GetDisplayName() const                                               \
     {                                                                                       \
@@ -202,8 +223,12 @@ TyaFileTypes *TyaUrlInfo::GetFileTypesByName(const QString &AName) const
 
 bool TyaUrlInfo::IsKnownFileExt(const QString &AFileExt) const
 {
-    return std::any_of(FList.begin(), FList.end(),
-                       [&](const auto &types) { return types->CheckExists(AFileExt); });
+    return IsKnownExtKey(TyaFileTypes::ExtKey(AFileExt));
+}
+
+bool TyaUrlInfo::IsKnownExtKey(const QString &AKey) const
+{
+    return std::any_of(FList.begin(), FList.end(), [&](const auto &types) { return types->HasExtKey(AKey); });
 }
 
 QString TyaUrlInfo::GetDefaultFileTypes() const
@@ -220,19 +245,18 @@ bool TyaUrlInfo::IsHttpUrl(const QString &AUrl)
 bool TyaUrlInfo::IsFirstPage(const QString &AUrl)
 {
     const qsizetype scheme = AUrl.indexOf(QStringLiteral("://"));
-    const QString rest = scheme < 0 ? AUrl : AUrl.mid(scheme + 3);
-    return !rest.contains(u'/');
+    return AUrl.indexOf(u'/', scheme < 0 ? 0 : scheme + 3) < 0;
 }
 
 bool TyaUrlInfo::IsFinalPage(const QString &AUrl) const
 {
     if (IsFirstPage(AUrl))
         return false;
-    const QString ext = GetUrlFileExt(AUrl);
+    const QString key = TyaFileTypes::ExtKey(GetUrlFileExt(AUrl));
     const TyaFileTypes *html = GetFileTypesByName(QStringLiteral("HTML"));
-    if (ext.isEmpty() || !html || html->CheckExists(ext))
+    if (key.isEmpty() || !html || html->HasExtKey(key))
         return false;
-    return IsKnownFileExt(ext);
+    return IsKnownExtKey(key);
 }
 
 QString TyaUrlInfo::GetComineUrl(const QString &AHost, const QString &AUrl)

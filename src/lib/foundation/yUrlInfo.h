@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QMutex>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -30,15 +31,24 @@ public:
 
     bool CheckExists(const QString &AFileExt) const;
     bool CheckExistsByUrl(const QString &AUrl) const;
+    // An extension as the sets look it up: trimmed, with its leading ".", case folded; empty
+    // for none. For a caller asking several sets about one extension.
+    static QString ExtKey(const QString &AFileExt);
+    bool HasExtKey(const QString &AKey) const;
 
 protected:
     // The built-in sets call it from their constructors.
     virtual void InitFileTypes();
+    void SetExtensions(const QStringList &AExtensions);
     virtual QString GetName() const;
     virtual QString GetDisplayName() const;
     virtual QString GetDescription() const;
 
     QStringList FFileTypes;
+
+private:
+    // The extensions' keys: every link of a page is looked up, in every set.
+    QSet<QString> FKeys;
 };
 
 // Declares one built-in set whose constructor fills it.
@@ -98,6 +108,8 @@ public:
     void UnLock();
 
 private:
+    bool IsKnownExtKey(const QString &AKey) const;
+
     std::vector<std::unique_ptr<TyaFileTypes>> FList;
     QStringList FUrlSchemes;
     QMutex FLock;

@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
+
 #include "platform/PathDelim.h"
 
 namespace {
@@ -36,8 +38,10 @@ QString ReplaceChars(QString AText, QChar AReplacement, Predicate AIsForbidden)
 // The 0-based position of the rightmost character of ASet, or -1.
 qsizetype LastDelimiter(QStringView ASet, const QString &AText)
 {
+    // Asked for every link of a page: the few delimiters are compared here, not looked up.
     for (qsizetype i = AText.size() - 1; i >= 0; --i) {
-        if (ASet.contains(AText[i]))
+        const QChar c = AText[i];
+        if (std::find(ASet.begin(), ASet.end(), c) != ASet.end())
             return i;
     }
     return -1;
@@ -183,8 +187,20 @@ QString GetUrlHost(const QString &AUrl, bool AAddScheme)
 
 bool IsIndexPageUrl(const QString &AUrl, const QString &AFolderUrl)
 {
-    const QString index = TrimBlanks(IncludeTrailingUrlDelimiter(AFolderUrl) + QStringLiteral("index."));
-    return StartsWithIgnoringCase(TrimBlanks(AUrl), index);
+    // In place: the folder with a trailing "/" and "index.", without regard to case.
+    QStringView folder = AFolderUrl;
+    while (!folder.isEmpty() && folder.front().unicode() <= 32)
+        folder = folder.sliced(1);
+    const QStringView url = TrimBlanks(QStringView(AUrl));
+    if (!url.startsWith(folder, Qt::CaseInsensitive))
+        return false;
+    QStringView rest = url.sliced(folder.size());
+    if (!folder.endsWith(u'/')) {
+        if (!rest.startsWith(u'/'))
+            return false;
+        rest = rest.sliced(1);
+    }
+    return rest.startsWith(u"index.", Qt::CaseInsensitive);
 }
 
 QString GetUniqueFileName(const QString &AFileName, const QString &AFormat)
