@@ -339,7 +339,24 @@ bool TyaAnalysisHelper::IsStartPageAgain(TyaUrlNode *ANode) const
 
 bool TyaAnalysisHelper::IsOnStartSite(const QString &AUrl) const
 {
-    return FHost.isEmpty() || SiteOf(AUrl) == SiteOf(FRootNode->Url());
+    if (FHost.isEmpty())
+        return true;
+    // Nearly every link names the start page's scheme and host as the start URL writes them:
+    // that much text decides it without parsing either URL.
+    const QString root = FRootNode->Url();
+    const QStringView start = TrimBlanks(QStringView(root));
+    const qsizetype scheme = start.indexOf(u"://");
+    if (scheme > 0) {
+        qsizetype end = scheme + 3;
+        while (end < start.size() && start[end] != u'/' && start[end] != u'?' && start[end] != u'#')
+            ++end;
+        const QStringView origin = start.first(end);
+        const QStringView url = TrimBlanks(QStringView(AUrl));
+        if (url.startsWith(origin, Qt::CaseInsensitive)
+            && (url.size() == end || url[end] == u'/' || url[end] == u'?' || url[end] == u'#'))
+            return true;
+    }
+    return SiteOf(AUrl) == SiteOf(root);
 }
 
 bool TyaAnalysisHelper::CanRead(TyaUrlNode *ANode)
