@@ -445,3 +445,18 @@ TEST_F(DownloadEngineTest, AnEntryStoppedAndDeletedWhileItDownloadsLetsTheRunEnd
     EXPECT_EQ(Controller.DownloadItemCount(), 1);
     EXPECT_EQ(StateOf(0), ypsFinished);
 }
+
+// Stop Selected stops the entry's download: it stays stopped, nothing of it is saved, and
+// the run ends with the other entry saved.
+TEST_F(DownloadEngineTest, AnEntryStoppedWhileItDownloadsSavesNothing)
+{
+    TestSite site;
+    StartStalledFiles(site, 2);
+    ASSERT_TRUE(WaitFor([&] { return site.Total("GET") >= 2; }));
+    Controller.GetDownloadItem(0)->SetState(ypsNone);
+    ASSERT_TRUE(WaitFor([&] { return Finished > 0; }));
+    WaitForWorkers();
+    EXPECT_EQ(StateOf(0), ypsNone);
+    EXPECT_EQ(StateOf(1), ypsFinished);
+    EXPECT_EQ(SavedFiles(), QStringList{QStringLiteral("s1.jpg")});
+}

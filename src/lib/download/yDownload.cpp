@@ -686,6 +686,9 @@ void TyaDownloadHelper::DoItemStateChanged(TyaDownloadItem *AItem)
         FPendingList.Append(AItem);
     } else {
         FPendingList.Remove(AItem);
+        // Stop Selected stops the download too; left running, it would end as finished.
+        if (AItem->State() == ypsNone)
+            DropClientsOf(AItem->Id());
     }
     if (FController->OnTaskStateChanged)
         FController->OnTaskStateChanged(AItem);
