@@ -27,7 +27,9 @@ pid $work/nginx/nginx.pid;
 error_log $work/nginx/error.log;
 events { worker_connections 1024; }
 http {
-    access_log off;
+    # One short line per request: measure counts what each run asked for.
+    log_format method '\$request_method';
+    access_log $work/nginx/access.log method;
     default_type text/html;
     types { text/html html; image/jpeg jpg; image/png png; application/octet-stream bin; }
     sendfile on;
@@ -45,6 +47,7 @@ http {
     }
 }
 CONF
+    NGINX_ACCESS_LOG=$work/nginx/access.log
     nginx -c "$work/nginx/nginx.conf" -e "$work/nginx/error.log"
     trap 'nginx_stop "'"$work"'"' EXIT
 }
@@ -54,28 +57,32 @@ nginx_stop() {
 }
 
 # measure NAME COMMAND...: runs the command BENCH_RUNS times (default 3), prints the median wall
-# time, its CPU time (user + system) and the largest peak resident memory, and stores them in
-# WALL_<NAME>, CPU_<NAME> and RSS_<NAME>, and the largest exit code in RC_<NAME>. BENCH_BEFORE,
+# time, its CPU time (user + system), the largest peak resident memory, the requests the local
+# nginx saw and the context switches of the median run, and stores them in WALL_<NAME>,
+# CPU_<NAME>, RSS_<NAME>, REQ_<NAME> and CTX_<NAME>, and the largest exit code in RC_<NAME>. BENCH_BEFORE,
 # when set, is evaluated before each run, untimed (to give every run a fresh empty folder, say).
 # BENCH_TIMEOUT, when set, stops a run after that many seconds (exit code 124, 137 when killed) and
 # kills it five seconds later: a busy program may not get to its stop.
 measure() {
     local name=$1; shift
-    local runs=() rss=0 rc=0 r limit=()
+    local runs=() rss=0 rc=0 r limit=() log=${NGINX_ACCESS_LOG:-} before after
     [ -n "${BENCH_TIMEOUT:-}" ] && limit=(timeout -k 5 "$BENCH_TIMEOUT")
     for _ in $(seq "${BENCH_RUNS:-3}"); do
         if [ -n "${BENCH_BEFORE:-}" ]; then eval "$BENCH_BEFORE"; fi
         r=0
-        /usr/bin/time -f '%e %M %U %S' -o "$BENCH_WORK/time.txt" "${limit[@]}" "$@" >/dev/null 2>"$BENCH_WORK/stderr.txt" || r=$?
+        before=0; [ -n "$log" ] && before=$(wc -l < "$log")
+        /usr/bin/time -f '%e %M %U %S %w %c' -o "$BENCH_WORK/time.txt" "${limit[@]}" "$@" >/dev/null 2>"$BENCH_WORK/stderr.txt" || r=$?
+        after=0; [ -n "$log" ] && after=$(wc -l < "$log")
         [ "$r" -gt "$rc" ] && rc=$r
-        read -r wall kb user sys < <(tail -n 1 "$BENCH_WORK/time.txt")
-        runs+=("$wall $(echo "$user + $sys" | bc -l)")
+        read -r wall kb user sys voluntary involuntary < <(tail -n 1 "$BENCH_WORK/time.txt")
+        runs+=("$wall $(echo "$user + $sys" | bc -l) $((after - before)) $((voluntary + involuntary))")
         [ "$kb" -gt "$rss" ] && rss=$kb
     done
-    local median cpu
-    read -r median cpu < <(printf '%s\n' "${runs[@]}" | sort -n | sed -n "$(( (${#runs[@]} + 1) / 2 ))p")
-    printf '%-28s wall %8.2f s   CPU %8.2f s   peak RSS %8.1f MiB\n' "$name" "$median" "$cpu" "$(echo "$rss / 1024" | bc -l)"
-    eval "WALL_$name=$median; CPU_$name=$cpu; RSS_$name=$rss; RC_$name=$rc"
+    local median cpu requests switches
+    read -r median cpu requests switches < <(printf '%s\n' "${runs[@]}" | sort -n | sed -n "$(( (${#runs[@]} + 1) / 2 ))p")
+    printf '%-28s wall %8.2f s   CPU %8.2f s   peak RSS %8.1f MiB   requests %7d   switches %7d\n' \
+        "$name" "$median" "$cpu" "$(echo "$rss / 1024" | bc -l)" "$requests" "$switches"
+    eval "WALL_$name=$median; CPU_$name=$cpu; RSS_$name=$rss; RC_$name=$rc; REQ_$name=$requests; CTX_$name=$switches"
 }
 
 # ratio A B: A's wall time divided by B's.
