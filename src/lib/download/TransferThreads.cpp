@@ -6,6 +6,7 @@
 #include "download/PartFile.h"
 #include "platform/FileError.h"
 #include "platform/NetError.h"
+#include "platform/ThreadHandOver.h"
 
 namespace {
 
@@ -251,10 +252,10 @@ void TyaDownloadThread::Post(std::function<void(TyaDownloadClient *)> AReport)
 {
     QMetaObject::invokeMethod(
         this,
-        [this, report = std::move(AReport)] {
+        HandedOver([this, report = std::move(AReport)] {
             if (!Terminated() && FClient)
                 report(FClient);
-        },
+        }),
         Qt::QueuedConnection);
 }
 
