@@ -594,7 +594,9 @@ bool TyaXMLReader::ReadItem(TyaXMLItem &AItem, bool AReadChildren, int ADepth)
     if (!FLastName.isEmpty() && FLastName.compare(u'/' + AItem.FName, Qt::CaseInsensitive) != 0)
         throw TyaInvalidXMLException();
 
-    const qsizetype mark = FindUnloadableMark(AItem.FText);
+    // Only an element with children carries the mark. One without any, a malformed one left
+    // unclosed included, is written back as a leaf, where the attribute is plain text.
+    const qsizetype mark = AItem.Count() > 0 ? FindUnloadableMark(AItem.FText) : -1;
     if (mark >= 0) {
         // The mark and the space that separated it: the one before it, or at the very start
         // the one after it.

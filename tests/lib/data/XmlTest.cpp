@@ -178,6 +178,8 @@ TEST(XmlReader, Elements)
         {"<r a=\"\xC3\xA4\"/>", "r[a=\"\xC3\xA4\"]"},
         {"<r><a ld=\"0\" x=\"1\"><b/></a></r>", "r(a[x=\"1\"](b)*)"},
         {"<r><a ld=\"0\"/></r>", "r(a[ld=\"0\"])"}, // a leaf keeps the mark as plain text
+        {"<r><a ld=\"0\"></a></r>", "r(a[ld=\"0\"])"},  // so does an element without children,
+        {"<r><a x=\"1\" ld=\"0\">text", "r(a[x=\"1\" ld=\"0\"])"}, // unclosed too: saved as that leaf
         {"</r>", ""},
         {"", ""},
     };
