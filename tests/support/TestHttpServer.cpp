@@ -8,8 +8,6 @@ TestHttpServer::TestHttpServer()
         ++FRequests;
         return httplib::Server::HandlerResponse::Unhandled;
     });
-    // Clients keep connections open between requests; enough threads serve them all.
-    FServer.new_task_queue = [] { return new httplib::ThreadPool(96); };
     FServer.set_keep_alive_timeout(1);
     // Bound and listening from now on: a client that connects early waits in the backlog.
     FPort = FServer.bind_to_any_port("127.0.0.1");
@@ -26,6 +24,11 @@ TestHttpServer::~TestHttpServer()
 void TestHttpServer::Serve() const
 {
     std::call_once(FServing, [this] {
+        // Clients keep connections open between requests; enough threads serve them all. They
+        // start here, before the address is out, as their start on the serving thread would
+        // hold up the first request; the serving thread takes them over.
+        auto *threads = new httplib::ThreadPool(96);
+        FServer.new_task_queue = [threads] { return threads; };
         FThread = std::thread([this] { FServer.listen_after_bind(); });
         while (!FServer.is_running())
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
