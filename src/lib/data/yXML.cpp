@@ -520,7 +520,10 @@ TyaXMLReader::Tag TyaXMLReader::ReadTag()
         if (comment)
             continue;
 
-        if (content.endsWith(' '))
+        // Spaces after the name and before the tag's end only separate; none is kept, or the
+        // attribute text would not read back as the writer puts it (after one space, and
+        // before '/>' only on a leaf, whose spaces before the '/' do stay).
+        while (content.endsWith(' '))
             content.chop(1);
         const qsizetype space = content.indexOf(' ');
         if (space < 0) {
@@ -528,7 +531,10 @@ TyaXMLReader::Tag TyaXMLReader::ReadTag()
             tag.Value = PeekElementText();
         } else {
             tag.Name = content.left(space);
-            tag.Text = content.mid(space + 1);
+            qsizetype text = space + 1;
+            while (content.at(text) == ' ')
+                ++text;
+            tag.Text = content.mid(text);
         }
         return tag;
     }
