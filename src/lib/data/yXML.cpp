@@ -579,7 +579,9 @@ bool TyaXMLReader::ReadItem(TyaXMLItem &AItem, bool AReadChildren, int ADepth)
     if (AItem.FName.isEmpty() || AItem.FName.startsWith(u'/'))
         return true;
     if (AItem.FName.endsWith(u'/')) {
-        AItem.FName.chop(1);
+        // Every '/' goes (<a//>): a name ending in one could not be written back.
+        while (AItem.FName.endsWith(u'/'))
+            AItem.FName.chop(1);
         return false;
     }
     if (AItem.FText.endsWith(u'/')) {

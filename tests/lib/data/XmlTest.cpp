@@ -183,6 +183,7 @@ TEST(XmlReader, Elements)
         // Spaces after the name and before the end only separate; a leaf keeps those before '/'.
         {"<r><a   x=\"1\"  ><b/></a><c  ><d x=\"1\" /></c></r>", "r(a[x=\"1\"](b),c(d[x=\"1\" ]))"},
         {"<r><a   >", "r(a)"},
+        {"<r><a//><b x//></r>", "r(a,b[x/])"}, // a name keeps no '/' at its end, a text keeps all but one
         {"</r>", ""},
         {"", ""},
     };
