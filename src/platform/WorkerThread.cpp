@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QPointer>
+#include <QRunnable>
 #include <QThread>
 #include <QThreadPool>
 
@@ -25,6 +26,27 @@ QThreadPool *WorkerPool()
 }
 
 }
+
+// Runs a started worker on a thread of the pool. Built by the starting thread, which marks the
+// hand-over once the runner is complete; the pool thread marks the taking at the runner's
+// address before it reads anything of it.
+class WorkerThread::Runner : public QRunnable
+{
+public:
+    explicit Runner(WorkerThread *AWorker)
+        : FWorker(AWorker)
+    {
+    }
+
+    void run() override
+    {
+        HandOverAcquire(this);
+        FWorker->Run();
+    }
+
+private:
+    WorkerThread *FWorker;
+};
 
 WorkerThread::WorkerThread()
 {
@@ -61,13 +83,13 @@ void WorkerThread::Start()
         FStarted = true;
         FRunning = true;
     }
-    HandOverRelease(this);
-    WorkerPool()->start([this] { Run(); });
+    auto *runner = new Runner(this);
+    HandOverRelease(runner);
+    WorkerPool()->start(runner);
 }
 
 void WorkerThread::Run()
 {
-    HandOverAcquire(this);
     try {
         Execute();
     } catch (...) {
@@ -75,8 +97,7 @@ void WorkerThread::Run()
     }
     // Posted before the run is marked ended: once it is, the owner may delete the object,
     // which also drops this pending call.
-    HandOverRelease(this);
-    QMetaObject::invokeMethod(this, &WorkerThread::DoTerminate, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, HandedOver([this] { DoTerminate(); }), Qt::QueuedConnection);
     std::lock_guard lock(FRunLock);
     FRunning = false;
     FRunEnded.notify_all();
@@ -120,21 +141,11 @@ void WorkerThread::Synchronize(const std::function<void()> &AMethod)
         AMethod();
         return;
     }
-    HandOverRelease(&AMethod);
-    QMetaObject::invokeMethod(
-        app,
-        [&AMethod] {
-            HandOverAcquire(&AMethod);
-            AMethod();
-            HandOverRelease(&AMethod);
-        },
-        Qt::BlockingQueuedConnection);
-    HandOverAcquire(&AMethod);
+    QMetaObject::invokeMethod(app, HandedOver([&AMethod] { AMethod(); }), Qt::BlockingQueuedConnection);
 }
 
 void WorkerThread::DoTerminate()
 {
-    HandOverAcquire(this);
     if (OnTerminate)
         OnTerminate(this);
     // Not deleteLater: a deferred delete posted here waits for the event loop level it was

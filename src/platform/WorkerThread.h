@@ -61,6 +61,8 @@ protected:
     virtual void Execute() = 0;
 
 private:
+    class Runner;
+
     void Run();
     void DoTerminate();
 

@@ -173,10 +173,11 @@ private:
         AResponse.set_content(*body, AReply.ContentType.c_str());
     }
 
-    TestHttpServer FServer;
     mutable std::mutex FLock;
     std::map<std::string, Reply> FReplies;
     std::map<std::string, std::vector<Request>> FLog;
+    // Last, so destroyed first: its threads are joined before the records they fill go.
+    TestHttpServer FServer;
 };
 
 // One client, driven to its OnFree on the event loop, with its events recorded.

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <mutex>
 #include <thread>
 
 #include <QDateTime>
@@ -21,15 +22,13 @@ protected:
     {
         auto &server = Http.Server();
         server.Get("/page", [this](const httplib::Request &ARequest, httplib::Response &AResponse) {
-            LastUserAgent = ARequest.get_header_value("User-Agent");
-            LastReferer = ARequest.get_header_value("Referer");
-            LastRange = ARequest.get_header_value("Range");
+            Remember(ARequest);
             AResponse.set_header("Server", "scripted");
             AResponse.set_content("<html>hello</html>", "text/html; charset=ISO-8859-1");
         });
         // Compressed whether asked or not, as some servers do.
         server.Get("/squeezed", [this](const httplib::Request &ARequest, httplib::Response &AResponse) {
-            LastAcceptEncoding = ARequest.get_header_value("Accept-Encoding");
+            Remember(ARequest);
             const QByteArray packed = qCompress(QByteArray("<html><img src=a.png></html>")).mid(4);
             AResponse.set_header("Content-Encoding", "deflate");
             AResponse.set_content(packed.toStdString(), "text/html");
@@ -65,11 +64,24 @@ protected:
         });
     }
 
+    // Handlers run on the server's threads; the test reads what they saw once the answer is in.
+    void Remember(const httplib::Request &ARequest)
+    {
+        std::lock_guard lock(FLock);
+        FLastHeaders = ARequest.headers;
+    }
+    // A header of the last request to /page or /squeezed; empty when it had none.
+    std::string Last(const std::string &AName) const
+    {
+        std::lock_guard lock(FLock);
+        const auto it = FLastHeaders.find(AName);
+        return it == FLastHeaders.end() ? std::string() : it->second;
+    }
+
+    mutable std::mutex FLock;
+    httplib::Headers FLastHeaders;
+    // Last, so destroyed first: its threads are joined before the records they fill go.
     TestHttpServer Http;
-    std::string LastUserAgent;
-    std::string LastReferer;
-    std::string LastRange;
-    std::string LastAcceptEncoding;
 };
 
 }
@@ -90,14 +102,14 @@ TEST_F(HttpClientTest, GetReportsTheResponseAndSendsRequestHeaders)
     EXPECT_EQ(response.Charset(), QStringLiteral("ISO-8859-1"));
     EXPECT_EQ(response.Server, QStringLiteral("scripted"));
     EXPECT_EQ(response.ContentRange, QStringLiteral("bytes 2-5/18"));
-    EXPECT_EQ(LastUserAgent, "Mozilla/4.0 (compatible; MSIE 7.0; Windows NT 5.1)");
-    EXPECT_EQ(LastRange, "bytes=2-5");
+    EXPECT_EQ(Last("User-Agent"), "Mozilla/4.0 (compatible; MSIE 7.0; Windows NT 5.1)");
+    EXPECT_EQ(Last("Range"), "bytes=2-5");
 
     client.SetRange(-1, -1);
     client.Head(Http.Url(QStringLiteral("/page")));
     EXPECT_EQ(client.Response().Code, 200);
     EXPECT_EQ(client.Response().ContentLength, 18);
-    EXPECT_EQ(LastRange, "");
+    EXPECT_EQ(Last("Range"), "");
 }
 
 TEST_F(HttpClientTest, CompressedBodiesAreDecodedOnlyWhenAskedFor)
@@ -105,12 +117,12 @@ TEST_F(HttpClientTest, CompressedBodiesAreDecodedOnlyWhenAskedFor)
     HttpClient client;
     client.SetAcceptCompressed(true);
     EXPECT_EQ(client.Get(Http.Url(QStringLiteral("/squeezed"))), QByteArray("<html><img src=a.png></html>"));
-    EXPECT_EQ(LastAcceptEncoding, "gzip, deflate");
+    EXPECT_EQ(Last("Accept-Encoding"), "gzip, deflate");
     // A file is kept as the server sent it.
     client.SetAcceptCompressed(false);
     EXPECT_EQ(client.Get(Http.Url(QStringLiteral("/squeezed"))),
               qCompress(QByteArray("<html><img src=a.png></html>")).mid(4));
-    EXPECT_EQ(LastAcceptEncoding, "");
+    EXPECT_EQ(Last("Accept-Encoding"), "");
 }
 
 TEST_F(HttpClientTest, FailedStatusKeepsItsCodeAndNoBody)

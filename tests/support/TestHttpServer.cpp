@@ -8,19 +8,31 @@ TestHttpServer::TestHttpServer()
         ++FRequests;
         return httplib::Server::HandlerResponse::Unhandled;
     });
-    // Clients keep connections open between requests; enough threads serve them all.
-    FServer.new_task_queue = [] { return new httplib::ThreadPool(96); };
     FServer.set_keep_alive_timeout(1);
+    // Bound and listening from now on: a client that connects early waits in the backlog.
     FPort = FServer.bind_to_any_port("127.0.0.1");
-    FThread = std::thread([this] { FServer.listen_after_bind(); });
-    while (!FServer.is_running())
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
 TestHttpServer::~TestHttpServer()
 {
+    // A server never addressed still holds its socket, which only a running server closes.
+    Serve();
     FServer.stop();
     FThread.join();
+}
+
+void TestHttpServer::Serve() const
+{
+    std::call_once(FServing, [this] {
+        // Clients keep connections open between requests; enough threads serve them all. They
+        // start here, before the address is out, as their start on the serving thread would
+        // hold up the first request; the serving thread takes them over.
+        auto *threads = new httplib::ThreadPool(96);
+        FServer.new_task_queue = [threads] { return threads; };
+        FThread = std::thread([this] { FServer.listen_after_bind(); });
+        while (!FServer.is_running())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    });
 }
 
 httplib::Server &TestHttpServer::Server()
@@ -30,12 +42,13 @@ httplib::Server &TestHttpServer::Server()
 
 int TestHttpServer::Port() const
 {
+    Serve();
     return FPort;
 }
 
 QString TestHttpServer::Url(const QString &APath) const
 {
-    return QStringLiteral("http://127.0.0.1:%1").arg(FPort) + APath;
+    return QStringLiteral("http://127.0.0.1:%1").arg(Port()) + APath;
 }
 
 int TestHttpServer::Requests() const

@@ -3,13 +3,17 @@
 #include <QString>
 
 #include <atomic>
+#include <mutex>
 #include <string>
 #include <thread>
 
 #include <httplib.h>
 
-// A scripted HTTP server on 127.0.0.1 and an ephemeral port, running on its own thread for
-// the lifetime of the object. Register handlers on Server() before or after Start.
+// A scripted HTTP server on 127.0.0.1 and an ephemeral port. Register handlers on Server()
+// before asking for the address: the server starts serving, on threads of its own, the first
+// time Port or Url hands the address out, so every handler is in place before the thread that
+// reads it exists and before any client can know where to connect. It serves until the object
+// is destroyed.
 class TestHttpServer
 {
 public:
@@ -26,8 +30,13 @@ public:
     int Requests() const;
 
 private:
-    httplib::Server FServer;
+    // Starts serving, the first time only.
+    void Serve() const;
+
+    // Mutable: serving starts from the const accessors of the address.
+    mutable httplib::Server FServer;
     int FPort = 0;
     std::atomic<int> FRequests{0};
-    std::thread FThread;
+    mutable std::once_flag FServing;
+    mutable std::thread FThread;
 };

@@ -50,9 +50,10 @@ private:
     // Answers with AReply's GET fault; false when it has none for this request.
     static bool Misbehave(const Reply &AReply, const httplib::Request &ARequest, httplib::Response &AResponse);
 
-    TestHttpServer FServer;
     mutable std::mutex FLock;
     std::map<std::string, Reply> FReplies;
     std::map<std::string, int> FCounts; // "METHOD path"
     std::map<std::string, std::vector<qint64>> FTimes;
+    // Last, so destroyed first: its threads are joined before the records they fill go.
+    TestHttpServer FServer;
 };

@@ -520,7 +520,10 @@ TyaXMLReader::Tag TyaXMLReader::ReadTag()
         if (comment)
             continue;
 
-        if (content.endsWith(' '))
+        // Spaces after the name and before the tag's end only separate; none is kept, or the
+        // attribute text would not read back as the writer puts it (after one space, and
+        // before '/>' only on a leaf, whose spaces before the '/' do stay).
+        while (content.endsWith(' '))
             content.chop(1);
         const qsizetype space = content.indexOf(' ');
         if (space < 0) {
@@ -528,7 +531,10 @@ TyaXMLReader::Tag TyaXMLReader::ReadTag()
             tag.Value = PeekElementText();
         } else {
             tag.Name = content.left(space);
-            tag.Text = content.mid(space + 1);
+            qsizetype text = space + 1;
+            while (content.at(text) == ' ')
+                ++text;
+            tag.Text = content.mid(text);
         }
         return tag;
     }
@@ -573,7 +579,9 @@ bool TyaXMLReader::ReadItem(TyaXMLItem &AItem, bool AReadChildren, int ADepth)
     if (AItem.FName.isEmpty() || AItem.FName.startsWith(u'/'))
         return true;
     if (AItem.FName.endsWith(u'/')) {
-        AItem.FName.chop(1);
+        // Every '/' goes (<a//>): a name ending in one could not be written back.
+        while (AItem.FName.endsWith(u'/'))
+            AItem.FName.chop(1);
         return false;
     }
     if (AItem.FText.endsWith(u'/')) {
@@ -594,7 +602,9 @@ bool TyaXMLReader::ReadItem(TyaXMLItem &AItem, bool AReadChildren, int ADepth)
     if (!FLastName.isEmpty() && FLastName.compare(u'/' + AItem.FName, Qt::CaseInsensitive) != 0)
         throw TyaInvalidXMLException();
 
-    const qsizetype mark = FindUnloadableMark(AItem.FText);
+    // Only an element with children carries the mark. One without any, a malformed one left
+    // unclosed included, is written back as a leaf, where the attribute is plain text.
+    const qsizetype mark = AItem.Count() > 0 ? FindUnloadableMark(AItem.FText) : -1;
     if (mark >= 0) {
         // The mark and the space that separated it: the one before it, or at the very start
         // the one after it.

@@ -6,6 +6,7 @@
 #include "download/PartFile.h"
 #include "platform/FileError.h"
 #include "platform/NetError.h"
+#include "platform/ThreadHandOver.h"
 
 namespace {
 
@@ -257,7 +258,7 @@ void TyaDownloadThread::Post(std::function<void(TyaDownloadClient *)> AReport)
     }
     // One hand-over per batch: the reports that follow before it runs join the batch.
     if (first)
-        QMetaObject::invokeMethod(this, [this] { DeliverReports(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, HandedOver([this] { DeliverReports(); }), Qt::QueuedConnection);
 }
 
 void TyaDownloadThread::DeliverReports()

@@ -178,6 +178,12 @@ TEST(XmlReader, Elements)
         {"<r a=\"\xC3\xA4\"/>", "r[a=\"\xC3\xA4\"]"},
         {"<r><a ld=\"0\" x=\"1\"><b/></a></r>", "r(a[x=\"1\"](b)*)"},
         {"<r><a ld=\"0\"/></r>", "r(a[ld=\"0\"])"}, // a leaf keeps the mark as plain text
+        {"<r><a ld=\"0\"></a></r>", "r(a[ld=\"0\"])"},  // so does an element without children,
+        {"<r><a x=\"1\" ld=\"0\">text", "r(a[x=\"1\" ld=\"0\"])"}, // unclosed too: saved as that leaf
+        // Spaces after the name and before the end only separate; a leaf keeps those before '/'.
+        {"<r><a   x=\"1\"  ><b/></a><c  ><d x=\"1\" /></c></r>", "r(a[x=\"1\"](b),c(d[x=\"1\" ]))"},
+        {"<r><a   >", "r(a)"},
+        {"<r><a//><b x//></r>", "r(a,b[x/])"}, // a name keeps no '/' at its end, a text keeps all but one
         {"</r>", ""},
         {"", ""},
     };
@@ -235,6 +241,7 @@ TEST(XmlWriter, RoundTripsByteForByte)
                         "  <Language Name=\"Deutsch\" DisplayName=\"Deutsch \xC3\xA4\" Encoding=\"utf-8\"/>\r\n"
                         "</Application>\r\n"},
         {false, Header + "<Application><Trovex Name=\"T\"/><Tree a=\"1\"><Leaf>text</Leaf><Empty/></Tree></Application>"},
+        {false, Header + "<r><Leaf a=\"1\" /></r>"}, // as deleting the last attribute leaves it
         {true, Header + "\r\n<r>\r\n  <big v=\"" + QByteArray(9000, 'x') + "\"/>\r\n</r>\r\n"},
     };
     for (const auto &c : cases) {
