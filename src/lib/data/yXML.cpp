@@ -34,14 +34,15 @@ QString DecodeLegacy(const QByteArray &ABytes)
     return TextCodec::DecodeWindows1252(ABytes);
 }
 
-// Position in " " + AText of the attribute ld="0" as a whole attribute (after a space or at the
-// start, followed by a space or the end), without regard to case; -1 when absent.
+// Position in " " + AText of the last attribute ld="0" as a whole attribute (after a space or at
+// the start, followed by a space or the end), without regard to case; -1 when absent. The last,
+// as the writer appends the mark: any before it is attribute text that reads back as it was.
 qsizetype FindUnloadableMark(const QString &AText)
 {
     const QString haystack = u' ' + AText;
     const QLatin1StringView mark(UnloadableMark);
-    for (qsizetype at = haystack.indexOf(mark, 0, Qt::CaseInsensitive); at >= 0;
-         at = haystack.indexOf(mark, at + 1, Qt::CaseInsensitive)) {
+    for (qsizetype at = haystack.lastIndexOf(mark, -1, Qt::CaseInsensitive); at >= 0;
+         at = at > 0 ? haystack.lastIndexOf(mark, at - 1, Qt::CaseInsensitive) : -1) {
         const qsizetype end = at + mark.size();
         if (end == haystack.size() || haystack[end] == u' ')
             return at;
@@ -606,13 +607,21 @@ bool TyaXMLReader::ReadItem(TyaXMLItem &AItem, bool AReadChildren, int ADepth)
     // unclosed included, is written back as a leaf, where the attribute is plain text.
     const qsizetype mark = AItem.Count() > 0 ? FindUnloadableMark(AItem.FText) : -1;
     if (mark >= 0) {
-        // The mark and the space that separated it: the one before it, or at the very start
-        // the one after it.
-        const qsizetype markSize = UnloadableMark.size() - 1;
-        if (mark > 0)
-            AItem.FText.remove(mark - 1, markSize + 1);
-        else
-            AItem.FText.remove(0, QStringView(AItem.FText).mid(markSize).startsWith(u' ') ? markSize + 1 : markSize);
+        // The mark and the spaces that set it apart: the one before it in between, all of them
+        // at either end, where the text read keeps none.
+        QString &text = AItem.FText;
+        qsizetype from = mark;
+        qsizetype to = mark + UnloadableMark.size() - 1;
+        if (to == text.size()) {
+            while (from > 0 && text[from - 1] == u' ')
+                --from;
+        } else if (from == 0) {
+            while (to < text.size() && text[to] == u' ')
+                ++to;
+        } else {
+            --from;
+        }
+        text.remove(from, to - from);
         // Marked even when read in full, so that a save writes the mark back.
         AItem.FUnloadable = true;
         AItem.FOffset = start;

@@ -30,8 +30,8 @@ QString DecodeXMLValue(const QString &AText);
 // One element. Owns its children; deleting an item deletes its subtree and removes it from its
 // parent. An unloadable item's children may stay on disk (not Loaded) until the document reads
 // them back. On disk an unloadable element carries the attribute ld="0" last in its start tag;
-// in an element with children the reader takes that attribute as the mark wherever it stands,
-// so it is no name for an attribute of the caller's own.
+// in an element with children the reader takes the last such attribute as the mark wherever it
+// stands, so it is no name for an attribute of the caller's own.
 class TyaXMLItem
 {
 public:

@@ -177,6 +177,8 @@ TEST(XmlReader, Elements)
         {"<r><a/><b>", "r(a,b)"},                // the data ends: what was read stays
         {"<r a=\"\xC3\xA4\"/>", "r[a=\"\xC3\xA4\"]"},
         {"<r><a ld=\"0\" x=\"1\"><b/></a></r>", "r(a[x=\"1\"](b)*)"},
+        {"<r><a ld=\"0\"   x=\"1\"><b/></a><c x=\"1\"   ld=\"0\"><b/></c></r>", "r(a[x=\"1\"](b)*,c[x=\"1\"](b)*)"},
+        {"<r><a ld=\"0\" x=\"1\" ld=\"0\"><b/></a></r>", "r(a[ld=\"0\" x=\"1\"](b)*)"}, // the last is the mark
         {"<r><a ld=\"0\"/></r>", "r(a[ld=\"0\"])"}, // a leaf keeps the mark as plain text
         {"<r><a ld=\"0\"></a></r>", "r(a[ld=\"0\"])"},  // so does an element without children,
         {"<r><a x=\"1\" ld=\"0\">text", "r(a[x=\"1\" ld=\"0\"])"}, // unclosed too: saved as that leaf
