@@ -114,7 +114,7 @@ QString TyaFileTypes::ExtKey(const QString &AFileExt)
         return ext;
     if (!ext.startsWith(u'.'))
         ext.prepend(u'.');
-    // Folded as a comparison without regard to case folds.
+    // Case folded, as a comparison without regard to case folds both sides.
     return ext.toCaseFolded();
 }
 
