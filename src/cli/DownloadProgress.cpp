@@ -70,6 +70,7 @@ ProgressText::DownloadState DownloadProgress::State(const TyaDownloadController 
             state.KnownDone += qMin(size, received);
         } else if (itemState != ypsFinished) {
             unknownReceived.append(received);
+            state.OtherDone += received;
         }
     }
     if (known == 0) {

@@ -52,8 +52,11 @@ int TerminalWidth()
 QString Download(const DownloadState &AState)
 {
     QStringList parts;
-    if (AState.KnownTotal > 0)
-        parts.append(QStringLiteral("%1%").arg(qMin<qint64>(100, AState.KnownDone * 100 / AState.KnownTotal)));
+    // Of the estimated whole: the known sizes alone said 100% once the files begun so far had
+    // arrived, however many were still to come.
+    const qint64 done = AState.KnownDone + AState.OtherDone;
+    if (AState.KnownTotal > 0 && AState.Left >= 0 && done + AState.Left > 0)
+        parts.append(QStringLiteral("%1%").arg(qMin<qint64>(100, done * 100 / (done + AState.Left))));
     parts.append(QStringLiteral("%1/%2 files").arg(AState.Ended).arg(AState.Total));
     parts.append(Bytes(AState.Bytes));
     parts.append(Bytes(AState.Speed) + QStringLiteral("/s"));

@@ -23,6 +23,7 @@ struct DownloadState
     qint64 Bytes = 0;      // received, all files
     qint64 KnownDone = 0;  // received, of the files whose size is known
     qint64 KnownTotal = 0; // the sum of the known sizes
+    qint64 OtherDone = 0;  // received, of the files still to come whose size is not known
     qint64 Left = -1;      // bytes still to come, estimated; -1 when nothing tells
     qint64 Speed = 0;      // bytes a second
     QString Current;       // the name of the largest file in flight

@@ -99,6 +99,8 @@ TEST(Terminal, ProgressLineFitsANarrowTerminal)
             continue;
         const QByteArray line = piece.mid(3);
         EXPECT_LE(line.size(), 39) << line.toStdString();
+        // The small file alone arrived: not the whole yet.
+        EXPECT_FALSE(line.contains("1/2 files") && line.startsWith("100%")) << line.toStdString();
         drawn += line.contains("files") ? 1 : 0;
     }
     EXPECT_GT(drawn, 0) << out.toStdString();
