@@ -2,8 +2,8 @@
 
 #include <utility>
 
-// Marks where one thread hands its work over to another through Qt (the thread pool's start,
-// queued and blocking queued calls). Qt orders those with its own futex-based locks, which
+// Marks where one thread hands its work over to another through Qt (queued and blocking
+// queued calls). Qt orders those with its own futex-based locks, which
 // ThreadSanitizer does not see; without these marks it would take every access on either side
 // of a hand-over for a race. They compile to nothing in any other build.
 

@@ -2,51 +2,18 @@
 
 #include <QCoreApplication>
 #include <QPointer>
-#include <QRunnable>
 #include <QThread>
-#include <QThreadPool>
+
+#include <vector>
 
 #include "platform/ThreadHandOver.h"
+#include "platform/WorkerPool.h"
 
 namespace {
 
 std::atomic<int> gLiveCount{0};
 
-// Workers block in network calls and in Synchronize, so the pool must never make one wait
-// for another: it grows as far as needed and keeps idle threads for a while for reuse.
-QThreadPool *WorkerPool()
-{
-    static QThreadPool *pool = [] {
-        auto *threads = new QThreadPool;
-        threads->setMaxThreadCount(4096);
-        threads->setExpiryTimeout(30000);
-        return threads;
-    }();
-    return pool;
 }
-
-}
-
-// Runs a started worker on a thread of the pool. Built by the starting thread, which marks the
-// hand-over once the runner is complete; the pool thread marks the taking at the runner's
-// address before it reads anything of it.
-class WorkerThread::Runner : public QRunnable
-{
-public:
-    explicit Runner(WorkerThread *AWorker)
-        : FWorker(AWorker)
-    {
-    }
-
-    void run() override
-    {
-        HandOverAcquire(this);
-        FWorker->Run();
-    }
-
-private:
-    WorkerThread *FWorker;
-};
 
 WorkerThread::WorkerThread()
 {
@@ -83,9 +50,7 @@ void WorkerThread::Start()
         FStarted = true;
         FRunning = true;
     }
-    auto *runner = new Runner(this);
-    HandOverRelease(runner);
-    WorkerPool()->start(runner);
+    WorkerPool::Instance().Start([this] { Run(); });
 }
 
 void WorkerThread::Run()
@@ -152,7 +117,24 @@ void WorkerThread::DoTerminate()
     // posted from, so a WaitForAll called deeper (from a close handler) would never see it run.
     // A queued call runs at any level; the guard covers an owner that deletes the worker first.
     if (FFreeOnTerminate)
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(), [self = QPointer<WorkerThread>(this)] { delete self.data(); },
-            Qt::QueuedConnection);
+        FreeLater(this);
+}
+
+void WorkerThread::FreeLater(WorkerThread *AWorker)
+{
+    // The workers that end in one pass of the event loop are freed by one queued call: a crawl
+    // ends a worker per page, and a wake-up of the loop for each was a measurable share.
+    static std::vector<QPointer<WorkerThread>> ended;
+    ended.emplace_back(AWorker);
+    if (ended.size() > 1)
+        return;
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [] {
+            std::vector<QPointer<WorkerThread>> batch;
+            batch.swap(ended);
+            for (const QPointer<WorkerThread> &worker : batch)
+                delete worker.data();
+        },
+        Qt::QueuedConnection);
 }

@@ -61,10 +61,9 @@ protected:
     virtual void Execute() = 0;
 
 private:
-    class Runner;
-
     void Run();
     void DoTerminate();
+    static void FreeLater(WorkerThread *AWorker);
 
     std::atomic<bool> FTerminated{false};
     bool FFreeOnTerminate = false;
