@@ -4,6 +4,8 @@
 #include <QPointer>
 #include <QThread>
 
+#include <algorithm>
+#include <deque>
 #include <vector>
 
 #include "platform/ThreadHandOver.h"
@@ -12,6 +14,14 @@
 namespace {
 
 std::atomic<int> gLiveCount{0};
+
+// Workers whose run ended and whose end notification has not been delivered yet, oldest first.
+// The notifications go to the main thread in batches: one queued call for the ends that come
+// while the main thread is busy, not a wake-up of its event loop for each; a crawl ends a
+// worker per page.
+std::mutex gEndedLock;
+std::deque<WorkerThread *> gEnded;
+bool gEndsPosted = false;
 
 }
 
@@ -26,6 +36,12 @@ WorkerThread::~WorkerThread()
     // waiting here keeps a running worker from touching freed memory.
     Terminate();
     WaitFor();
+    {
+        std::lock_guard lock(gEndedLock);
+        const auto ended = std::find(gEnded.begin(), gEnded.end(), this);
+        if (ended != gEnded.end())
+            gEnded.erase(ended);
+    }
     --gLiveCount;
 }
 
@@ -60,9 +76,9 @@ void WorkerThread::Run()
     } catch (...) {
         // Workers report their own failures; nothing may escape the thread.
     }
-    // Posted before the run is marked ended: once it is, the owner may delete the object,
-    // which also drops this pending call.
-    QMetaObject::invokeMethod(this, HandedOver([this] { DoTerminate(); }), Qt::QueuedConnection);
+    // Queued before the run is marked ended: once it is, the owner may delete the object,
+    // which also takes it off the queue.
+    QueueEnd(this);
     std::lock_guard lock(FRunLock);
     FRunning = false;
     FRunEnded.notify_all();
@@ -107,6 +123,35 @@ void WorkerThread::Synchronize(const std::function<void()> &AMethod)
         return;
     }
     QMetaObject::invokeMethod(app, HandedOver([&AMethod] { AMethod(); }), Qt::BlockingQueuedConnection);
+}
+
+void WorkerThread::QueueEnd(WorkerThread *AWorker)
+{
+    {
+        std::lock_guard lock(gEndedLock);
+        gEnded.push_back(AWorker);
+        if (gEndsPosted)
+            return;
+        gEndsPosted = true;
+    }
+    QMetaObject::invokeMethod(QCoreApplication::instance(), &DeliverEnds, Qt::QueuedConnection);
+}
+
+void WorkerThread::DeliverEnds()
+{
+    // Guarded once taken off the queue: a handler may free another worker of the batch. A
+    // handler may also run the event loop, which then delivers the ends queued meanwhile.
+    std::vector<QPointer<WorkerThread>> batch;
+    {
+        std::lock_guard lock(gEndedLock);
+        batch.assign(gEnded.begin(), gEnded.end());
+        gEnded.clear();
+        gEndsPosted = false;
+    }
+    for (const QPointer<WorkerThread> &worker : batch) {
+        if (worker)
+            worker->DoTerminate();
+    }
 }
 
 void WorkerThread::DoTerminate()

@@ -63,6 +63,8 @@ protected:
 private:
     void Run();
     void DoTerminate();
+    static void QueueEnd(WorkerThread *AWorker);
+    static void DeliverEnds();
     static void FreeLater(WorkerThread *AWorker);
 
     std::atomic<bool> FTerminated{false};

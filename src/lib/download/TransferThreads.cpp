@@ -132,6 +132,8 @@ void TyaDownloadThread::CatchFailure(const std::exception &AError)
 
 void TyaDownloadThread::DeliverResult()
 {
+    // Ends are handed over in batches that may overtake the last reports' hand-over.
+    DeliverReports();
     if (Terminated() || !FClient)
         return;
     switch (FOutcome) {

@@ -87,7 +87,7 @@ protected:
     // segments that answer calls for and reports it to the client.
     void TakeAnswer(std::shared_ptr<const TyaResponseHeaderInfo> AAnswer, bool AAcceptRanges);
     // Posted, not waited for: the transfer goes on meanwhile. Reports reach the main thread in
-    // the order sent and before the end notification, which is posted to the same object later;
+    // the order sent and before the end notification, which delivers those still waiting first;
     // none reaches a client that stopped this worker or let it go. Reports sent before the main
     // thread took the earlier ones travel together, so a small file costs one hand-over, not three.
     void Post(std::function<void(TyaDownloadClient *)> AReport);
