@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/ThreadHandOver.h"
+#include "platform/WorkerLane.h"
 #include "platform/WorkerPool.h"
 
 namespace {
@@ -66,7 +67,15 @@ void WorkerThread::Start()
         FStarted = true;
         FRunning = true;
     }
-    WorkerPool::Instance().Start([this] { Run(); });
+    if (FLane)
+        FLane->Start([this] { Run(); });
+    else
+        WorkerPool::Instance().Start([this] { Run(); });
+}
+
+void WorkerThread::SetLane(std::shared_ptr<WorkerLane> ALane)
+{
+    FLane = std::move(ALane);
 }
 
 void WorkerThread::Run()

@@ -5,7 +5,10 @@
 #include <atomic>
 #include <condition_variable>
 #include <functional>
+#include <memory>
 #include <mutex>
+
+class WorkerLane;
 
 // A worker in the manner of the Windows design: created suspended and started by its owner,
 // asked to stop with Terminate, reporting to the main thread through Synchronize, with an end
@@ -20,8 +23,10 @@ public:
     WorkerThread();
     ~WorkerThread() override;
 
-    // Runs Execute on a thread of the pool.
+    // Runs Execute on a thread of the pool, or of the lane when it has one.
     void Start();
+    // The lane the worker runs in; set before the start.
+    void SetLane(std::shared_ptr<WorkerLane> ALane);
     // Asks Execute to stop; it checks Terminated at its own pace.
     void Terminate();
     bool Terminated() const;
@@ -67,6 +72,7 @@ private:
     static void DeliverEnds();
     static void FreeLater(WorkerThread *AWorker);
 
+    std::shared_ptr<WorkerLane> FLane;
     std::atomic<bool> FTerminated{false};
     bool FFreeOnTerminate = false;
     std::mutex FRunLock;

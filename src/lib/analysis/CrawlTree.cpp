@@ -7,6 +7,7 @@
 #include "html/PageDecoder.h"
 #include "platform/HttpClient.h"
 #include "platform/NetError.h"
+#include "platform/WorkerLane.h"
 
 namespace {
 
@@ -492,7 +493,8 @@ void TyaUrlThread::DoError()
 // ---- TyaUrlThreadManager
 
 TyaUrlThreadManager::TyaUrlThreadManager()
-    : FSelf(std::make_shared<TyaUrlThreadManager *>(this))
+    : FLane(std::make_shared<WorkerLane>(1))
+    , FSelf(std::make_shared<TyaUrlThreadManager *>(this))
 {
 }
 
@@ -513,6 +515,11 @@ void TyaUrlThreadManager::SetCookies(std::shared_ptr<CookieStore> AStore)
     FCookies = std::move(AStore);
 }
 
+void TyaUrlThreadManager::SetFetchCount(int AValue)
+{
+    FLane->SetMaxRunning(AValue);
+}
+
 TyaUrlThread *TyaUrlThreadManager::GetAvailableThread(int AMaxCount, TyaUrlNode *ANode)
 {
     return static_cast<TyaUrlThread *>(GetAvailable(AMaxCount, ANode));
@@ -527,6 +534,7 @@ QObject *TyaUrlThreadManager::CreateObject(void *AOwner)
     thread->SetFreeOnTerminate(true);
     thread->SetReadTimeOut(FReadTimeOut);
     thread->SetCookies(FCookies);
+    thread->SetLane(FLane);
     std::weak_ptr<TyaUrlThreadManager *> pool = FSelf;
     thread->OnTerminate = [pool](WorkerThread *AThread) {
         if (auto self = pool.lock())

@@ -213,6 +213,9 @@ public:
     void SetReadTimeOut(int AValue);
     // The cookie store the fetch threads made from now on share.
     void SetCookies(std::shared_ptr<CookieStore> AStore);
+    // Pages fetched at once. The threads handed out beyond that wait started, each to run
+    // on a fetch thread as soon as that ends its page.
+    void SetFetchCount(int AValue);
     TyaUrlThread *GetAvailableThread(int AMaxCount, TyaUrlNode *ANode);
 
     // Runs on the main thread after a fetch thread ended and its node was looked after.
@@ -227,6 +230,7 @@ private:
 
     int FReadTimeOut = 60000;
     std::shared_ptr<CookieStore> FCookies;
+    std::shared_ptr<WorkerLane> FLane;
     // Expires with the pool, so end notifications of threads that outlive it go nowhere.
     std::shared_ptr<TyaUrlThreadManager *> FSelf;
 };

@@ -257,6 +257,7 @@ void TyaAnalysisHelper::Read(const QString &AUrl, bool AAutoMode)
     FRunning = true;
     FThreadManager->SetReadTimeOut(FController->AnalysisInfo()->ReadTimeOut());
     FThreadManager->SetCookies(FController->AnalysisInfo()->Cookies());
+    FThreadManager->SetFetchCount(int(FController->AnalysisInfo()->ThreadCount()));
     FRootNode->SetUrl(AUrl);
     FRootNode->SetNodeState(unsStart);
     FRootNode->SetLevel(0);
@@ -359,6 +360,13 @@ bool TyaAnalysisHelper::IsOnStartSite(const QString &AUrl) const
     return SiteOf(AUrl) == SiteOf(root);
 }
 
+int TyaAnalysisHelper::StartedLimit() const
+{
+    // Twice the pages fetched at once: a fetch thread that ends its page finds the next one
+    // started and waiting, instead of sleeping until the main thread has looked at the last.
+    return 2 * int(FController->AnalysisInfo()->ThreadCount());
+}
+
 bool TyaAnalysisHelper::CanRead(TyaUrlNode *ANode)
 {
     const TyaAnalysisInfo *info = FController->AnalysisInfo();
@@ -395,8 +403,7 @@ bool TyaAnalysisHelper::CanRead(TyaUrlNode *ANode)
 
 void TyaAnalysisHelper::ReadNode(TyaUrlNode *ANode)
 {
-    TyaUrlThread *thread =
-        FThreadManager->GetAvailableThread(int(FController->AnalysisInfo()->ThreadCount()), ANode);
+    TyaUrlThread *thread = FThreadManager->GetAvailableThread(StartedLimit(), ANode);
     if (!thread) {
         QueueNode(ANode);
         return;
@@ -438,7 +445,7 @@ void TyaAnalysisHelper::PendingStep()
 {
     // Oldest first, as many as threads are free. Handlers may change the list while a node is
     // processed (and free nodes), so the few taken are noted first and each is checked again.
-    const int free = int(FController->AnalysisInfo()->ThreadCount()) - FThreadManager->Count();
+    const int free = StartedLimit() - FThreadManager->Count();
     QList<TyaUrlNode *> batch;
     for (TyaUrlNode *node : std::as_const(FPendingList)) {
         if (batch.size() >= free)

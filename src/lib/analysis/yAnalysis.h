@@ -110,6 +110,8 @@ private:
     bool IsStartPageAgain(TyaUrlNode *ANode) const;
     bool IsOnStartSite(const QString &AUrl) const;
     void PendingStep();
+    // Fetch threads started at once, running or waiting for a place.
+    int StartedLimit() const;
     void ReceiveUrl(TyaUrlNode *ANode, const QString &AContentType, bool AEndNode);
     void GetChildUrls(TyaUrlNode *ANode);
     void TimerStep();
