@@ -143,7 +143,7 @@ void WorkerThread::QueueEnd(WorkerThread *AWorker)
             return;
         gEndsPosted = true;
     }
-    QMetaObject::invokeMethod(QCoreApplication::instance(), &DeliverEnds, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(QCoreApplication::instance(), HandedOver([] { DeliverEnds(); }), Qt::QueuedConnection);
 }
 
 void WorkerThread::DeliverEnds()
