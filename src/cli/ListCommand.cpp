@@ -61,8 +61,13 @@ int RunListCommand(const ListOptions &AOptions)
                      writeLines);
     controller.OnGetUrlNotify = [&controller, &lines, &writeLines](const QString &AUrl, const QString &AReferer,
                                                                   const QString &ATitle, bool &) {
-        lines += Console::OneLineField(AUrl) + u'\t' + Console::OneLineField(AReferer) + u'\t'
-                 + Console::OneLineField(ATitle) + u'\t' + Console::OneLineField(controller.FoundReason()) + u'\n';
+        // Appended piece by piece: a chain of + made a new string for every piece.
+        for (const QString &field : {AUrl, AReferer, ATitle}) {
+            lines += Console::OneLineField(field);
+            lines += u'\t';
+        }
+        lines += Console::OneLineField(controller.FoundReason());
+        lines += u'\n';
         if (lines.size() >= 16384)
             writeLines();
     };

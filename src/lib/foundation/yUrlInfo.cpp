@@ -195,6 +195,7 @@ TyaUrlInfo::TyaUrlInfo()
     FList.push_back(std::make_unique<TyaDocsFileTypes>());
     FList.push_back(std::make_unique<TyaExecutablesFileTypes>());
     FList.push_back(std::make_unique<TyaGraphicFileTypes>());
+    FHtmlTypes = GetFileTypesByName(QStringLiteral("HTML"));
 }
 
 int TyaUrlInfo::Count() const
@@ -253,10 +254,7 @@ bool TyaUrlInfo::IsFinalPage(const QString &AUrl) const
     if (IsFirstPage(AUrl))
         return false;
     const QString key = TyaFileTypes::ExtKey(GetUrlFileExt(AUrl));
-    const TyaFileTypes *html = GetFileTypesByName(QStringLiteral("HTML"));
-    if (key.isEmpty() || !html || html->HasExtKey(key))
-        return false;
-    return IsKnownExtKey(key);
+    return !key.isEmpty() && !FHtmlTypes->HasExtKey(key) && IsKnownExtKey(key);
 }
 
 QString TyaUrlInfo::GetComineUrl(const QString &AHost, const QString &AUrl)

@@ -111,6 +111,8 @@ private:
     bool IsKnownExtKey(const QString &AKey) const;
 
     std::vector<std::unique_ptr<TyaFileTypes>> FList;
+    // Asked for every link; the sets are made once, with the object.
+    const TyaFileTypes *FHtmlTypes = nullptr;
     QStringList FUrlSchemes;
     QMutex FLock;
 };
