@@ -2,7 +2,6 @@
 
 #include <QByteArray>
 #include <QDateTime>
-#include <QUrl>
 
 #include <climits>
 
@@ -22,14 +21,17 @@ bool IsRedirect(int ACode)
 
 void CheckScheme(const QString &AUrl)
 {
-    const QString scheme = QUrl(AUrl).scheme().toLower();
-    if (scheme != QStringLiteral("http") && scheme != QStringLiteral("https"))
+    // Asked for every request and redirect: the scheme is read off the text before the first
+    // colon, not by parsing the whole URL.
+    const qsizetype colon = AUrl.indexOf(u':');
+    const QStringView scheme = colon < 0 ? QStringView() : QStringView(AUrl).first(colon);
+    if (scheme.compare(u"http", Qt::CaseInsensitive) != 0 && scheme.compare(u"https", Qt::CaseInsensitive) != 0)
         throw NetError(NetError::Failure, QStringLiteral("Unsupported protocol: %1").arg(AUrl));
 }
 
 QString HeaderValue(const QString &ALine)
 {
-    return ALine.mid(ALine.indexOf(u':') + 1).trimmed();
+    return QStringView(ALine).sliced(ALine.indexOf(u':') + 1).trimmed().toString();
 }
 
 // Retry-After holds seconds or a date; -1 when it holds neither.
@@ -75,7 +77,14 @@ size_t HeaderCallback(char *AData, size_t ASize, size_t ACount, void *AUser)
     auto *transfer = static_cast<HttpClient::Transfer *>(AUser);
     const size_t size = ASize * ACount;
     transfer->Watch.Touch();
-    if (transfer->Response.ReadHeaderLine(QString::fromLatin1(AData, qsizetype(size))))
+    // The line break and edge blanks go before the text is made: it is then taken as it is.
+    const char *begin = AData;
+    const char *end = AData + size;
+    while (begin < end && (*begin == ' ' || *begin == '\t'))
+        ++begin;
+    while (end > begin && (end[-1] == '\r' || end[-1] == '\n' || end[-1] == ' ' || end[-1] == '\t'))
+        --end;
+    if (transfer->Response.ReadHeaderLine(QString::fromLatin1(begin, end - begin)))
         transfer->Watch.SetReporting(transfer->WantsBody());
     return size;
 }

@@ -3,9 +3,9 @@
 #include <utility>
 
 // Marks where one thread hands its work over to another through Qt (queued and blocking
-// queued calls). Qt orders those with its own futex-based locks, which
-// ThreadSanitizer does not see; without these marks it would take every access on either side
-// of a hand-over for a race. They compile to nothing in any other build.
+// queued calls). Qt orders those with its own futex-based locks, which ThreadSanitizer does not
+// see; without these marks it would take every access on either side of a hand-over for a race.
+// They compile to nothing in any other build.
 
 #if defined(__SANITIZE_THREAD__)
 #define TROVEX_THREAD_SANITIZER 1

@@ -25,7 +25,8 @@ public:
 
     // Runs Execute on a thread of the pool, or of the lane when it has one.
     void Start();
-    // The lane the worker runs in; set before the start.
+    // The lane the worker runs in; set before the start. Started, it may wait there for
+    // another worker of the lane to end: it counts as running, and WaitFor waits for that too.
     void SetLane(std::shared_ptr<WorkerLane> ALane);
     // Asks Execute to stop; it checks Terminated at its own pace.
     void Terminate();

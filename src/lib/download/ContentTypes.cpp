@@ -208,10 +208,22 @@ constexpr const char16_t *KCommonRows[] = {
     u".xml=text/xml",
 };
 
+char16_t AsciiLower(char16_t AChar)
+{
+    return AChar >= u'A' && AChar <= u'Z' ? char16_t(AChar + (u'a' - u'A')) : AChar;
+}
+
 // Position of one character in the row order: punctuation and symbols, then digits, then
 // letters; letter case never counts.
 int CharRank(QChar AChar)
 {
+    // Every lookup ranks a few characters of several rows, nearly all ASCII: those are ranked
+    // without the Unicode tables, in the same order.
+    if (AChar.unicode() < 0x80) {
+        const char16_t folded = AsciiLower(AChar.unicode());
+        const int group = folded >= u'0' && folded <= u'9' ? 1 : folded >= u'a' && folded <= u'z' ? 2 : 0;
+        return (group << 16) | folded;
+    }
     const QChar folded = AChar.toCaseFolded();
     const int group = folded.isNumber() ? 1 : folded.isLetter() ? 2 : 0;
     return (group << 16) | folded.unicode();
@@ -236,11 +248,6 @@ bool StartsWithRowText(QStringView ARow, QStringView APrefix)
 bool RowLess(const QString &ARow, QStringView AText)
 {
     return CompareRowText(ARow, AText) < 0;
-}
-
-char16_t AsciiLower(char16_t AChar)
-{
-    return AChar >= u'A' && AChar <= u'Z' ? char16_t(AChar + (u'a' - u'A')) : AChar;
 }
 
 bool SameTextAscii(QStringView ALeft, QStringView ARight)
