@@ -160,13 +160,34 @@ std::optional<QString> DecodeReference(QStringView AName)
 
 QString UrlOrigin(const QString &AUrl)
 {
-    const QUrl url(AUrl.trimmed());
-    if (url.host().isEmpty())
-        return {};
-    QString origin = url.host();
-    if (url.port() >= 0)
-        origin += u':' + QString::number(url.port());
-    return url.scheme().isEmpty() ? origin : url.scheme() + QStringLiteral("://") + origin;
+    const QString text = AUrl.trimmed();
+    // A list holds many URLs of one site. The answer depends on the text up to the end of the
+    // authority alone, so the last one is kept for that text.
+    thread_local QString lastPrefix;
+    thread_local QString lastOrigin;
+    const qsizetype scheme = text.indexOf(u"://");
+    qsizetype end = 0;
+    if (scheme > 0) {
+        end = scheme + 3;
+        while (end < text.size() && text[end] != u'/' && text[end] != u'?' && text[end] != u'#')
+            ++end;
+        if (QStringView(text).first(end) == lastPrefix)
+            return lastOrigin;
+    }
+    const QUrl url(text);
+    QString origin;
+    if (!url.host().isEmpty()) {
+        origin = url.host();
+        if (url.port() >= 0)
+            origin += u':' + QString::number(url.port());
+        if (!url.scheme().isEmpty())
+            origin = url.scheme() + QStringLiteral("://") + origin;
+    }
+    if (end > 0) {
+        lastPrefix = text.first(end);
+        lastOrigin = origin;
+    }
+    return origin;
 }
 
 bool HasUrlScheme(const QString &AUrl)

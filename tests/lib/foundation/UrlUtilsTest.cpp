@@ -4,6 +4,7 @@
 
 #include <functional>
 
+#include "foundation/UrlReference.h"
 #include "foundation/yUrlUtils.h"
 #include "support/TempHome.h"
 
@@ -45,6 +46,16 @@ TEST(UrlUtils, CutsUrls)
     ExpectAll("IncludeTrailingUrlDelimiter", IncludeTrailingUrlDelimiter, {{u"", u"/"}, {u"a/", u"a/"}, {u"a", u"a/"}});
     ExpectAll("ExcludeTrailingUrlDelimiter", ExcludeTrailingUrlDelimiter, {{u"a//", u"a/"}, {u"a", u"a"}});
     ExpectAll("TrimBlanks", [](const QString &t) { return TrimBlanks(t); }, {{u"\x01 a b\t\n", u"a b"}, {u"   ", u""}});
+    // In this order: answers kept for one site must not leak into the next URL.
+    ExpectAll("UrlOrigin", UrlOrigin,
+              {{u"http://H.example:8080/a.jpg", u"http://h.example:8080"},
+               {u"http://H.example:8080/b/c.jpg?x", u"http://h.example:8080"},
+               {u"http://H.example:8081/a.jpg", u"http://h.example:8081"},
+               {u"HTTPS://u:p@H.example/a", u"https://h.example"},
+               {u"http://[::1]:99#f", u"http://::1:99"},
+               {u"http:///nohost", u""},
+               {u"host/x", u""},
+               {u" http://h.example ", u"http://h.example"}});
 }
 
 TEST(UrlUtils, JudgesTexts)
