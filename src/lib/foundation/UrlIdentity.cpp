@@ -19,11 +19,18 @@ qsizetype SchemeLength(QStringView AUrl)
 }
 
 // Writes only characters that change, so a key already in lower case shares the URL's text.
+// Schemes and hosts are nearly always ASCII: those characters skip the Unicode tables.
 void LowerRange(QString &AText, qsizetype AFrom, qsizetype ATo)
 {
     for (qsizetype i = AFrom; i < ATo; ++i) {
-        const QChar lower = AText.at(i).toLower();
-        if (lower != AText.at(i))
+        const char16_t c = AText.at(i).unicode();
+        if (c < 0x80) {
+            if (c >= u'A' && c <= u'Z')
+                AText[i] = QChar(char16_t(c + (u'a' - u'A')));
+            continue;
+        }
+        const QChar lower = QChar(c).toLower();
+        if (lower.unicode() != c)
             AText[i] = lower;
     }
 }
