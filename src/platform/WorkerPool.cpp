@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <system_error>
 #include <thread>
 #include <utility>
 
@@ -16,12 +17,13 @@ struct WorkerPool::Slot
 
 WorkerPool &WorkerPool::Instance()
 {
-    static auto *pool = new WorkerPool(std::chrono::seconds(30));
+    static auto *pool = new WorkerPool(std::chrono::seconds(30), 4096);
     return *pool;
 }
 
-WorkerPool::WorkerPool(std::chrono::milliseconds AIdleExpiry)
+WorkerPool::WorkerPool(std::chrono::milliseconds AIdleExpiry, int AMaxThreads)
     : FIdleExpiry(AIdleExpiry)
+    , FMaxThreads(AMaxThreads)
 {
 }
 
@@ -33,6 +35,9 @@ void WorkerPool::Start(std::function<void()> AJob)
         if (!FIdle.empty()) {
             slot = std::move(FIdle.back());
             FIdle.pop_back();
+        } else if (FThreadCount >= FMaxThreads) {
+            FWaiting.push_back(std::move(AJob));
+            return;
         } else {
             ++FThreadCount;
         }
@@ -47,7 +52,14 @@ void WorkerPool::Start(std::function<void()> AJob)
     }
     slot = std::make_shared<Slot>();
     slot->Job = std::move(AJob);
-    std::thread([this, slot] { Serve(slot); }).detach();
+    try {
+        std::thread([this, slot] { Serve(slot); }).detach();
+    } catch (const std::system_error &) {
+        // A process limit: the job waits as it would past the bound, not an end of the program.
+        std::lock_guard lock(FLock);
+        --FThreadCount;
+        FWaiting.push_back(std::move(slot->Job));
+    }
 }
 
 int WorkerPool::ThreadCount() const
@@ -72,6 +84,11 @@ std::function<void()> WorkerPool::WaitForJob(const std::shared_ptr<Slot> &ASlot)
 {
     {
         std::lock_guard lock(FLock);
+        if (!FWaiting.empty()) {
+            std::function<void()> job = std::move(FWaiting.front());
+            FWaiting.pop_front();
+            return job;
+        }
         FIdle.push_back(ASlot);
     }
     const auto hasJob = [&ASlot] { return bool(ASlot->Job); };

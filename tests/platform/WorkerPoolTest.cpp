@@ -16,7 +16,7 @@ namespace {
 // own pool does.
 WorkerPool &ShortLivedPool()
 {
-    static auto *pool = new WorkerPool(20ms);
+    static auto *pool = new WorkerPool(20ms, 4096);
     return *pool;
 }
 
@@ -90,4 +90,29 @@ TEST(WorkerPool, NoJobIsLostToAnExpiringThread)
             pool.Start([&] { ++ran; });
         ASSERT_TRUE(WaitUntil([&] { return ran.load() == kThreads; })) << "round " << round;
     }
+}
+
+// Past its bound (or when the system gives no more threads) a job waits for a thread that ends
+// its job, and runs then.
+TEST(WorkerPool, JobsPastTheBoundWaitForAThread)
+{
+    static auto *pool = new WorkerPool(20ms, 2);
+    std::atomic<int> running{0};
+    std::atomic<int> most{0};
+    std::atomic<int> done{0};
+    constexpr int kJobs = 8;
+    for (int i = 0; i < kJobs; ++i) {
+        pool->Start([&] {
+            const int now = ++running;
+            int seen = most.load();
+            while (now > seen && !most.compare_exchange_weak(seen, now)) {
+            }
+            std::this_thread::sleep_for(2ms);
+            --running;
+            ++done;
+        });
+    }
+    ASSERT_TRUE(WaitUntil([&] { return done.load() == kJobs; }));
+    EXPECT_EQ(most.load(), 2);
+    EXPECT_LE(pool->ThreadCount(), 2);
 }
