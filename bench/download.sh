@@ -6,6 +6,7 @@
 #  (b) one 1 GiB file: trovex-cli -s 10 against aria2c -x10 -s10, curl and wget.
 # Prints median wall time, peak memory, files saved (a) and throughput (b), the ratios against
 # wget2 (a) and curl (b), and checks that trovex-cli's files equal the served ones.
+# BEFORE=PATH adds a second trovex-cli (an older build, say) to both, for a before/after table.
 # Usage: bench/download.sh [BUILD_DIR]   (default build/release; builds it when missing)
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -15,6 +16,7 @@ build=$(realpath -m "${1:-$here/../build/release}")
 bench_install nginx-light wget wget2 aria2 curl time bc python3
 [ -x "$build/src/cli/trovex-cli" ] || "$here/../scripts/build.sh" "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cli=$build/src/cli/trovex-cli
+before=${BEFORE:-}
 
 bench_workdir
 
@@ -89,6 +91,7 @@ echo "== (a) gallery, 300 images"
 measure trovex_a "$cli" "$base/gallery.html" -o "$out" -q
 images_saved trovex_a
 trovex_images=$FILES_trovex_a
+if [ -n "$before" ]; then measure before_a "$before" "$base/gallery.html" -o "$out" -q; fi
 measure wget_a wget -r -l1 -nd -A jpg,jpeg -q -P "$out" "$base/gallery.html"
 images_saved wget_a
 measure wget2_a wget2 --max-threads=10 -r -l1 -nd -A jpg,jpeg -q -P "$out" "$base/gallery.html"
@@ -100,6 +103,7 @@ echo "== (b) one file of $big_bytes bytes"
 measure trovex_b "$cli" -i "$BENCH_WORK/big.list" -o "$out" -s 10 -q
 trovex_big=same
 cmp -s "$site/big.bin" "$out/big.bin" || trovex_big=DIFFERENT
+if [ -n "$before" ]; then measure before_b "$before" -i "$BENCH_WORK/big.list" -o "$out" -s 10 -q; fi
 measure aria2c_b aria2c -x10 -s10 -q -d "$out" "$base/big.bin"
 measure curl_b curl -s -o "$out/big.bin" "$base/big.bin"
 measure wget_b wget -q -O "$out/big.bin" "$base/big.bin"
@@ -126,6 +130,10 @@ printf '(a) trovex / wget2 wall time: %.2f   (trovex / wget: %.2f, trovex / aria
     "$(ratio trovex_a wget2_a)" "$(ratio trovex_a wget_a)" "$(ratio trovex_a aria2c_a)"
 printf '(b) trovex / curl wall time: %.2f   throughput trovex / curl: %.2f\n' \
     "$(ratio trovex_b curl_b)" "$(ratio curl_b trovex_b)"
+if [ -n "$before" ]; then
+    printf 'before / wget2 gallery wall time: %.2f   before / curl 1 GiB wall time: %.2f\n' \
+        "$(ratio before_a wget2_a)" "$(ratio before_b curl_b)"
+fi
 echo "trovex: images equal to the served ones/files saved: $trovex_images (of 300); 1 GiB file: $trovex_big"
 [ -n "${BENCH_KEEP:-}" ] && { echo "kept $BENCH_WORK"; trap 'nginx_stop "$BENCH_WORK"' EXIT; }
 exit 0
