@@ -3,9 +3,11 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <thread>
 
+#include "platform/WorkerLane.h"
 #include "platform/WorkerPool.h"
 
 using namespace std::chrono_literals;
@@ -30,6 +32,27 @@ bool WaitUntil(const std::function<bool()> &ACondition)
     }
     return true;
 }
+
+// Short jobs that note how many of them ran at once.
+struct ConcurrencyProbe
+{
+    std::atomic<int> Running{0};
+    std::atomic<int> Most{0};
+    std::atomic<int> Done{0};
+
+    std::function<void()> Job()
+    {
+        return [this] {
+            const int now = ++Running;
+            int seen = Most.load();
+            while (now > seen && !Most.compare_exchange_weak(seen, now)) {
+            }
+            std::this_thread::sleep_for(2ms);
+            --Running;
+            ++Done;
+        };
+    }
+};
 
 }
 
@@ -97,22 +120,26 @@ TEST(WorkerPool, NoJobIsLostToAnExpiringThread)
 TEST(WorkerPool, JobsPastTheBoundWaitForAThread)
 {
     static auto *pool = new WorkerPool(20ms, 2);
-    std::atomic<int> running{0};
-    std::atomic<int> most{0};
-    std::atomic<int> done{0};
+    ConcurrencyProbe probe;
     constexpr int kJobs = 8;
-    for (int i = 0; i < kJobs; ++i) {
-        pool->Start([&] {
-            const int now = ++running;
-            int seen = most.load();
-            while (now > seen && !most.compare_exchange_weak(seen, now)) {
-            }
-            std::this_thread::sleep_for(2ms);
-            --running;
-            ++done;
-        });
-    }
-    ASSERT_TRUE(WaitUntil([&] { return done.load() == kJobs; }));
-    EXPECT_EQ(most.load(), 2);
+    for (int i = 0; i < kJobs; ++i)
+        pool->Start(probe.Job());
+    ASSERT_TRUE(WaitUntil([&] { return probe.Done.load() == kJobs; }));
+    EXPECT_EQ(probe.Most.load(), 2);
     EXPECT_LE(pool->ThreadCount(), 2);
+}
+
+// A lane runs its jobs on the pool, never more at once than its limit, and every job it was
+// given runs, the waiting ones on the threads of those that end.
+TEST(WorkerLane, RunsEveryJobAndNoMoreAtOnceThanItsLimit)
+{
+    for (const int limit : {1, 3}) {
+        auto lane = std::make_shared<WorkerLane>(limit);
+        ConcurrencyProbe probe;
+        constexpr int kJobs = 30;
+        for (int i = 0; i < kJobs; ++i)
+            lane->Start(probe.Job());
+        EXPECT_TRUE(WaitUntil([&] { return probe.Done.load() == kJobs; })) << "limit " << limit;
+        EXPECT_EQ(probe.Most.load(), limit);
+    }
 }
