@@ -112,8 +112,14 @@ bool HttpResponse::ReadHeaderLine(const QString &ALine)
         // A new response (after 100 Continue, say): forget the previous one's headers.
         *this = HttpResponse();
         StatusLine = line;
-        Version = line.section(u' ', 0, 0);
-        Code = line.section(u' ', 1, 1).toInt();
+        // The first two fields, cut in place: "HTTP/1.1 200 OK".
+        const QStringView status(line);
+        const qsizetype first = status.indexOf(u' ');
+        Version = (first < 0 ? status : status.first(first)).toString();
+        if (first >= 0) {
+            const qsizetype second = status.indexOf(u' ', first + 1);
+            Code = status.sliced(first + 1, (second < 0 ? status.size() : second) - first - 1).toInt();
+        }
         return true;
     }
     const qsizetype colon = line.indexOf(u':');
@@ -122,7 +128,10 @@ bool HttpResponse::ReadHeaderLine(const QString &ALine)
     RawHeaders.append(line);
     // Every response brings a dozen lines: compared in place, not cut into new strings.
     const QStringView name = QStringView(line).left(colon).trimmed();
-    const auto is = [name](QLatin1String AName) { return name.compare(AName, Qt::CaseInsensitive) == 0; };
+    // The length first: a case-blind compare folds every character through the Unicode tables.
+    const auto is = [name](QLatin1String AName) {
+        return name.size() == AName.size() && name.compare(AName, Qt::CaseInsensitive) == 0;
+    };
     if (is(QLatin1String("content-type")))
         ContentType = HeaderValue(line);
     else if (is(QLatin1String("location")))

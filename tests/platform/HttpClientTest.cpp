@@ -247,3 +247,41 @@ TEST_F(HttpClientTest, SinkCanEndTheTransferQuietly)
     EXPECT_EQ(received, QByteArray("<ht"));
     EXPECT_EQ(client.Response().Code, 200);
 }
+
+// Lines as libcurl hands them over: a status line starts a new response, header names count
+// without regard to case, values lose their edge blanks.
+TEST(HttpResponseTest, ReadsStatusAndHeaderLines)
+{
+    const struct
+    {
+        const char *Line;
+        const char *Version;
+        int Code;
+    } statuses[] = {
+        {"HTTP/1.1 200 OK\r\n", "HTTP/1.1", 200},
+        {"http/1.0 301 Moved Permanently", "http/1.0", 301},
+        {"HTTP/2 404\r\n", "HTTP/2", 404},
+        {"HTTP/1.1", "HTTP/1.1", 0},
+        {"HTTP/1.1  200 OK", "HTTP/1.1", 0},
+    };
+    for (const auto &c : statuses) {
+        HttpResponse response;
+        response.ContentType = QStringLiteral("left over");
+        EXPECT_TRUE(response.ReadHeaderLine(QString::fromLatin1(c.Line))) << c.Line;
+        EXPECT_EQ(response.Version, QLatin1String(c.Version)) << c.Line;
+        EXPECT_EQ(response.Code, c.Code) << c.Line;
+        EXPECT_TRUE(response.ContentType.isEmpty()) << c.Line;
+    }
+
+    HttpResponse response;
+    for (const char *line : {"content-TYPE:  text/html; charset=utf-8 \r\n", "Last-Modified: Sat, 12 Dec 2026",
+                             "ACCEPT-RANGES: bytes", "Content-Length: 12", "Server:nginx", "no colon here"})
+        EXPECT_FALSE(response.ReadHeaderLine(QString::fromLatin1(line))) << line;
+    EXPECT_EQ(response.ContentType, u"text/html; charset=utf-8");
+    EXPECT_EQ(response.AcceptRanges, u"bytes");
+    EXPECT_EQ(response.ContentLength, 12);
+    EXPECT_EQ(response.Server, u"nginx");
+    EXPECT_EQ(response.RawHeaders.size(), 5);
+    EXPECT_FALSE(response.ReadHeaderLine(QStringLiteral("Content-Length: twelve")));
+    EXPECT_EQ(response.ContentLength, -1);
+}
