@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "foundation/AsciiText.h"
+
 namespace {
 
 // Rows of the full table whose content type is "application/x-" and the extension without its
@@ -208,11 +210,6 @@ constexpr const char16_t *KCommonRows[] = {
     u".xml=text/xml",
 };
 
-char16_t AsciiLower(char16_t AChar)
-{
-    return AChar >= u'A' && AChar <= u'Z' ? char16_t(AChar + (u'a' - u'A')) : AChar;
-}
-
 // Position of one character in the row order: punctuation and symbols, then digits, then
 // letters; letter case never counts.
 int CharRank(QChar AChar)
@@ -220,7 +217,7 @@ int CharRank(QChar AChar)
     // Every lookup ranks a few characters of several rows, nearly all ASCII: those are ranked
     // without the Unicode tables, in the same order.
     if (AChar.unicode() < 0x80) {
-        const char16_t folded = AsciiLower(AChar.unicode());
+        const char16_t folded = LowerAscii(AChar.unicode());
         const int group = folded >= u'0' && folded <= u'9' ? 1 : folded >= u'a' && folded <= u'z' ? 2 : 0;
         return (group << 16) | folded;
     }
@@ -255,7 +252,7 @@ bool SameTextAscii(QStringView ALeft, QStringView ARight)
     if (ALeft.size() != ARight.size())
         return false;
     for (qsizetype i = 0; i < ALeft.size(); ++i)
-        if (AsciiLower(ALeft[i].unicode()) != AsciiLower(ARight[i].unicode()))
+        if (LowerAscii(ALeft[i].unicode()) != LowerAscii(ARight[i].unicode()))
             return false;
     return true;
 }

@@ -1,5 +1,7 @@
 #include "foundation/UrlIdentity.h"
 
+#include "foundation/AsciiText.h"
+
 namespace {
 
 bool IsSchemeChar(QChar AChar)
@@ -25,8 +27,8 @@ void LowerRange(QString &AText, qsizetype AFrom, qsizetype ATo)
     for (qsizetype i = AFrom; i < ATo; ++i) {
         const char16_t c = AText.at(i).unicode();
         if (c < 0x80) {
-            if (c >= u'A' && c <= u'Z')
-                AText[i] = QChar(char16_t(c + (u'a' - u'A')));
+            if (IsUpperAscii(c))
+                AText[i] = QChar(LowerAscii(c));
             continue;
         }
         const QChar lower = QChar(c).toLower();
