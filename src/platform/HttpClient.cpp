@@ -218,6 +218,11 @@ void HttpClient::SetRange(qint64 AFrom, qint64 ATo)
     FRangeTo = ATo;
 }
 
+void HttpClient::SetLargePieces(bool AValue)
+{
+    FLargePieces = AValue;
+}
+
 void HttpClient::Head(const QString &AUrl)
 {
     Perform(AUrl, true, nullptr);
@@ -305,8 +310,7 @@ void HttpClient::ApplyOptions(Transfer &ATransfer, const QString &AUrl, bool AHe
     curl_easy_setopt(curl, CURLOPT_URL, url.constData()); // libcurl copies option strings
     curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L); // hops are followed here, one by one
-    // Large pieces: a sink that writes to disk does a few big writes instead of many small ones.
-    curl_easy_setopt(curl, CURLOPT_BUFFERSIZE, 256L * 1024);
+    curl_easy_setopt(curl, CURLOPT_BUFFERSIZE, FLargePieces ? 256L * 1024 : 0L); // 0: libcurl's own
     curl_easy_setopt(curl, CURLOPT_NOBODY, AHead ? 1L : 0L);
     if (!AHead)
         curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);

@@ -214,7 +214,8 @@ void TyaUrlNode::SetWideLinkSearch(bool AValue)
 
 const QStringList &TyaUrlNode::UrlList() const
 {
-    return FUrlList;
+    static const QStringList none;
+    return FSeldom ? FSeldom->UrlList : none;
 }
 
 TyaUrlNodeState TyaUrlNode::NodeState() const
@@ -233,7 +234,8 @@ void TyaUrlNode::SetNodeState(TyaUrlNodeState AValue)
 
 const TyaUrlError &TyaUrlNode::LastError() const
 {
-    return FLastError;
+    static const TyaUrlError none;
+    return FSeldom ? FSeldom->LastError : none;
 }
 
 bool TyaUrlNode::IsLast() const
@@ -258,12 +260,13 @@ void TyaUrlNode::SetParseItem(TyaParsePlugInItem *AValue)
 
 QString TyaUrlNode::Encoding() const
 {
-    return FEncoding;
+    return FSeldom ? FSeldom->Encoding : QString();
 }
 
 void TyaUrlNode::SetEncoding(const QString &AValue)
 {
-    FEncoding = AValue;
+    if (FSeldom || !AValue.isEmpty())
+        SeldomFields().Encoding = AValue;
 }
 
 TyaThread *TyaUrlNode::UrlThread() const
@@ -281,6 +284,13 @@ QString TyaUrlNode::ContentType() const
     return FContentType;
 }
 
+TyaUrlNode::Seldom &TyaUrlNode::SeldomFields()
+{
+    if (!FSeldom)
+        FSeldom = std::make_unique<Seldom>();
+    return *FSeldom;
+}
+
 void TyaUrlNode::UpdateNodeState()
 {
     for (int i = 0; i < ChildCount(); ++i) {
@@ -292,7 +302,7 @@ void TyaUrlNode::UpdateNodeState()
 
 void TyaUrlNode::DoError(const QString &AMessage)
 {
-    FLastError = {Url(), AMessage};
+    SeldomFields().LastError = {Url(), AMessage};
     if (OnError)
         OnError(this);
 }
@@ -307,12 +317,13 @@ void TyaUrlNode::DoReceiveUrl(const QString &AContentType, bool AEndNode)
 
 void TyaUrlNode::SetChildUrls(const QStringList &AList)
 {
-    FUrlList = AList;
+    if (FSeldom || !AList.isEmpty())
+        SeldomFields().UrlList = AList;
 }
 
 void TyaUrlNode::ParseData(const QString &AText)
 {
-    FUrlList.clear();
+    SetChildUrls({});
     auto *thread = new TyaParseThread(this, AText);
     FParseThread = thread;
     thread->Start();

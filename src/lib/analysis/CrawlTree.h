@@ -68,9 +68,9 @@ protected:
 
     TyaNodeList FChildNodes;
     QString FNodeValue;
+    TyaNode *FParentNode = nullptr;
     int FLevel = -1;
     int FNodeType = -1;
-    TyaNode *FParentNode = nullptr;
 
 private:
     friend class TyaNodeList;
@@ -148,20 +148,27 @@ private:
     friend class TyaParseThread;
     void ParseEnded();
 
+    // What most nodes never set, made on first need: a crawl holds tens of thousands of nodes.
+    struct Seldom
+    {
+        TyaUrlError LastError;
+        QStringList UrlList;
+        QString Encoding;
+    };
+    Seldom &SeldomFields();
+
     TyaUrlNodeState FNodeState = unsNone;
-    TyaUrlError FLastError;
-    QStringList FUrlList;
-    QString FContentType;
     bool FDestroying = false;
     bool FEndNode = false;
-    TyaParseThread *FParseThread = nullptr;
-    TyaThread *FUrlThread = nullptr;
+    bool FWideLinkSearch = true;
+    bool FIsLast = false;
+    std::unique_ptr<Seldom> FSeldom;
+    QString FContentType;
     QString FTitle;
     QString FReason;
-    bool FWideLinkSearch = true;
+    TyaParseThread *FParseThread = nullptr;
+    TyaThread *FUrlThread = nullptr;
     TyaParsePlugInItem *FParseItem = nullptr;
-    QString FEncoding;
-    bool FIsLast = false;
 };
 
 // Fetches one node's URL: HEAD, then GET, and hands the content type and page text over.

@@ -230,6 +230,7 @@ void TyaAnalysisHelper::Reset()
     FReadedList.clear();
     FPendingList.Clear();
     FPendingUrls.clear();
+    FReasons.clear();
     FHost.clear();
 }
 
@@ -552,7 +553,7 @@ void TyaAnalysisHelper::GetChildUrls(TyaUrlNode *ANode)
         child->SetUrl(url);
         if (entry.contains(TyaUrlParser::NameValueSeparator))
             child->SetTitle(GetUrlHelper()->GetUrlTagText(url, TyaUrlParser::EntryTitle(entry)));
-        child->SetReason(TyaUrlParser::EntryReason(entry));
+        child->SetReason(*FReasons.insert(TyaUrlParser::EntryReason(entry)));
         child->SetLevel(ANode->Level() + 1);
         ConnectNode(child);
     }

@@ -131,6 +131,8 @@ private:
     // Nodes waiting for a fetch thread, oldest first.
     TyaOrderedSet<TyaUrlNode *> FPendingList;
     QSet<QString> FPendingUrls;
+    // The few reasons links are taken for ("a href"), one shared text each, not a copy per node.
+    QSet<QString> FReasons;
     std::unique_ptr<TyaUrlThreadManager> FThreadManager;
 };
 

@@ -21,6 +21,7 @@ void SetUpRequest(HttpClient *AHttp, const TyaResponseHeaderInfo *AHeaderInfo, c
 {
     AHttp->SetUserAgent(UserAgentText());
     AHttp->SetReferer(AHeaderInfo->Referer());
+    AHttp->SetLargePieces(true);
     AHttp->SetAbortFlag(AStopFlag);
 }
 
