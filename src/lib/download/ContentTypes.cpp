@@ -237,11 +237,6 @@ int CompareRowText(QStringView ALeft, QStringView ARight)
     return ALeft.size() < ARight.size() ? -1 : ALeft.size() > ARight.size() ? 1 : 0;
 }
 
-bool StartsWithRowText(QStringView ARow, QStringView APrefix)
-{
-    return ARow.size() >= APrefix.size() && CompareRowText(ARow.first(APrefix.size()), APrefix) == 0;
-}
-
 bool RowLess(const QString &ARow, QStringView AText)
 {
     return CompareRowText(ARow, AText) < 0;
@@ -255,6 +250,24 @@ bool SameTextAscii(QStringView ALeft, QStringView ARight)
         if (LowerAscii(ALeft[i].unicode()) != LowerAscii(ARight[i].unicode()))
             return false;
     return true;
+}
+
+// Texts that rank equal character by character (CharRank) fold to the same key.
+QString RankKey(QStringView AText)
+{
+    QString key(AText.size(), Qt::Uninitialized);
+    for (qsizetype i = 0; i < AText.size(); ++i)
+        key[i] = QChar(CharRank(AText[i]) & 0xFFFF);
+    return key;
+}
+
+// Texts equal to each other ignoring ASCII case (SameTextAscii) give the same key.
+QString AsciiLowerKey(QStringView AText)
+{
+    QString key(AText.size(), Qt::Uninitialized);
+    for (qsizetype i = 0; i < AText.size(); ++i)
+        key[i] = QChar(LowerAscii(AText[i].unicode()));
+    return key;
 }
 
 // False for a row without "=": it has neither extension nor content type.
@@ -290,6 +303,7 @@ int TyaCustomHttpFileInfo::Count() const
 void TyaCustomHttpFileInfo::Clear()
 {
     FList.clear();
+    FIndexed = false;
 }
 
 void TyaCustomHttpFileInfo::AddItem(const QString &AText)
@@ -298,6 +312,7 @@ void TyaCustomHttpFileInfo::AddItem(const QString &AText)
     if (place != FList.end() && CompareRowText(*place, AText) == 0)
         return;
     FList.insert(place, AText);
+    FIndexed = false;
 }
 
 QString TyaCustomHttpFileInfo::GetContentTypeByFileExt(const QString &AFileExt) const
@@ -308,25 +323,38 @@ QString TyaCustomHttpFileInfo::GetContentTypeByFileExt(const QString &AFileExt) 
 
 QString TyaCustomHttpFileInfo::GetFileExtByContentType(const QString &AContentType) const
 {
-    QStringView fileExt;
-    QStringView contentType;
-    for (const QString &row : FList)
-        if (SplitRow(row, fileExt, contentType) && SameTextAscii(contentType, AContentType))
-            return fileExt.toString();
-    return {};
+    BuildIndexes();
+    const auto place = FContentTypeIndex.constFind(AsciiLowerKey(AContentType));
+    if (place == FContentTypeIndex.cend())
+        return {};
+    const QString &row = FList[*place];
+    return row.first(row.indexOf(u'='));
 }
 
 int TyaCustomHttpFileInfo::IndexOfFileExt(const QString &AFileExt) const
 {
-    // The rows of one extension all start with it and "=", so they lie together and the first
-    // of them is the first row not below that text.
     if (AFileExt.contains(u'='))
         return -1;
-    const QString key = AFileExt + u'=';
-    const auto place = std::lower_bound(FList.begin(), FList.end(), QStringView(key), RowLess);
-    if (place == FList.end() || !StartsWithRowText(*place, key))
-        return -1;
-    return int(place - FList.begin());
+    BuildIndexes();
+    return FExtIndex.value(RankKey(AFileExt), -1);
+}
+
+void TyaCustomHttpFileInfo::BuildIndexes() const
+{
+    if (FIndexed)
+        return;
+    FExtIndex.clear();
+    FContentTypeIndex.clear();
+    QStringView fileExt;
+    QStringView contentType;
+    // From the last row to the first, so the first row of a key is the one left.
+    for (int i = int(FList.size()) - 1; i >= 0; --i) {
+        if (!SplitRow(FList[i], fileExt, contentType))
+            continue;
+        FExtIndex.insert(RankKey(fileExt), i);
+        FContentTypeIndex.insert(AsciiLowerKey(contentType), i);
+    }
+    FIndexed = true;
 }
 
 const QStringList &TyaCustomHttpFileInfo::Items() const

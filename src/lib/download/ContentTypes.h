@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -40,6 +41,16 @@ protected:
     virtual void LoadItems();
 
     QStringList FList;
+
+private:
+    // Made on the first lookup after a change: every file saved asks several tables, and a
+    // lookup is then one hash find instead of a search or scan of the rows.
+    void BuildIndexes() const;
+
+    // Case-folded extension and ASCII-lowered content type, each to its first row.
+    mutable QHash<QString, int> FExtIndex;
+    mutable QHash<QString, int> FContentTypeIndex;
+    mutable bool FIndexed = false;
 };
 
 // The full built-in table: 349 rows, 17 extensions with two rows each.

@@ -141,6 +141,15 @@ TEST(HttpFileInfo, PlainTableStartsEmptyAndKeepsOneOfEqualRows)
     table.AddItem(QStringLiteral("no separator"));
     EXPECT_EQ(table.IndexOfFileExt(QStringLiteral("no separator")), -1);
     EXPECT_EQ(table.GetFileExtByContentType(QString()), QString());
+
+    // A row added after a lookup that sorts first answers the next lookups.
+    EXPECT_EQ(table.GetContentTypeByFileExt(QStringLiteral(".abc")), QStringLiteral("text/abc"));
+    table.AddItem(QStringLiteral(".abc=text/a"));
+    EXPECT_EQ(table.GetContentTypeByFileExt(QStringLiteral(".abc")), QStringLiteral("text/a"));
+    EXPECT_EQ(table.GetFileExtByContentType(QStringLiteral("TEXT/ABC")), QStringLiteral(".abc"));
+    table.AddItem(QStringLiteral(".\u00E4bc=text/\u00E4bc"));
+    EXPECT_EQ(table.GetContentTypeByFileExt(QStringLiteral(".\u00C4BC")), QStringLiteral("text/\u00E4bc"));
+    EXPECT_EQ(table.GetFileExtByContentType(QStringLiteral("text/\u00C4bc")), QString());
 }
 
 TEST(HttpInfoController, ContentTypeAsksShortThenCustomThenFullTable)
