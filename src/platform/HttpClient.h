@@ -63,8 +63,8 @@ public:
     // Asks for bytes AFrom..ATo (inclusive); ATo < 0 leaves the range open. AFrom < 0 clears it.
     void SetRange(qint64 AFrom, qint64 ATo);
     // Hands the sink pieces of up to 256 KB instead of libcurl's 16 KB: a sink that writes to
-    // disk does a few big writes instead of many small ones. Off by default, as the buffer that
-    // size stays with the handle, and one per crawl thread adds up for pages kept in memory.
+    // disk does a few big writes instead of many small ones. Off by default: a sink that keeps
+    // the body in memory gains nothing from it, and the handle keeps a buffer that size.
     void SetLargePieces(bool AValue);
 
     // Called on the worker before following a redirect to ATarget; false stops there, and the
