@@ -18,10 +18,10 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION net)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://www.trovex.example/")
-# The libraries the programs link are computed; the SVG image plug-in (icons, skin arrows) is
-# loaded at run time, so no linker tells.
+# The libraries the programs link are computed; libcurl (loaded on first use) and the SVG image
+# plug-in (icons, skin arrows) are loaded at run time, so no linker tells.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6svg6")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libcurl4 (>= 7.85), libqt6svg6")
 # URL capture loads the accessibility library at run time and is switched off without it.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland, xdg-utils, libatspi2.0-0")
 include(CPack)

@@ -4,18 +4,12 @@
 
 #include "platform/CurlTransfer.h"
 
-CookieStore::CookieStore()
-    : FShare(curl_share_init())
-{
-    curl_share_setopt(FShare, CURLSHOPT_LOCKFUNC, &CookieStore::Lock);
-    curl_share_setopt(FShare, CURLSHOPT_UNLOCKFUNC, &CookieStore::Unlock);
-    curl_share_setopt(FShare, CURLSHOPT_USERDATA, this);
-    curl_share_setopt(FShare, CURLSHOPT_SHARE, CURL_LOCK_DATA_COOKIE);
-}
+CookieStore::CookieStore() = default;
 
 CookieStore::~CookieStore()
 {
-    curl_share_cleanup(FShare);
+    if (FShare)
+        curl_share_cleanup(FShare);
 }
 
 bool CookieStore::LoadFile(const QString &AFileName, QString &AError)
@@ -28,7 +22,7 @@ bool CookieStore::LoadFile(const QString &AFileName, QString &AError)
     const QList<QByteArray> lines = file.readAll().split('\n');
     CurlHandle handle;
     CURL *easy = handle.Easy();
-    curl_easy_setopt(easy, CURLOPT_SHARE, FShare);
+    curl_easy_setopt(easy, CURLOPT_SHARE, Share());
     for (const QByteArray &line : lines) {
         // Only lines of fields: a bare word would be one of libcurl's commands ("ALL" clears
         // every cookie); comments are left out by libcurl itself.
@@ -42,6 +36,13 @@ bool CookieStore::LoadFile(const QString &AFileName, QString &AError)
 
 CURLSH *CookieStore::Share() const
 {
+    std::call_once(FShareMade, [this] {
+        FShare = curl_share_init();
+        curl_share_setopt(FShare, CURLSHOPT_LOCKFUNC, &CookieStore::Lock);
+        curl_share_setopt(FShare, CURLSHOPT_UNLOCKFUNC, &CookieStore::Unlock);
+        curl_share_setopt(FShare, CURLSHOPT_USERDATA, const_cast<CookieStore *>(this));
+        curl_share_setopt(FShare, CURLSHOPT_SHARE, CURL_LOCK_DATA_COOKIE);
+    });
     return FShare;
 }
 

@@ -5,7 +5,7 @@
 #include <array>
 #include <mutex>
 
-#include <curl/curl.h>
+#include "platform/CurlLibrary.h"
 
 // The cookies of one run, in memory, shared by every HTTP transfer of the run on any thread:
 // what a server sets, on a redirect too, goes with the following requests to it. Nothing is
@@ -22,14 +22,17 @@ public:
     // ("#HttpOnly_" lines included). False, with the reason in AError, when it cannot be read.
     bool LoadFile(const QString &AFileName, QString &AError);
 
-    // The libcurl share a transfer attaches to; the store's locks guard it.
+    // The libcurl share a transfer attaches to; the store's locks guard it. Made on the first
+    // call, from any thread: making it loads libcurl, which a window that fetches nothing yet
+    // does not need.
     CURLSH *Share() const;
 
 private:
     static void Lock(CURL *AHandle, curl_lock_data AData, curl_lock_access AAccess, void *AUser);
     static void Unlock(CURL *AHandle, curl_lock_data AData, void *AUser);
 
-    CURLSH *FShare;
+    mutable std::once_flag FShareMade;
+    mutable CURLSH *FShare = nullptr;
     // One lock per kind of shared data: libcurl holds the share's own lock and the cookies'
     // lock at once.
     std::array<std::mutex, CURL_LOCK_DATA_LAST> FLocks;

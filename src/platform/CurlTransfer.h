@@ -7,7 +7,7 @@
 #include <functional>
 #include <memory>
 
-#include <curl/curl.h>
+#include "platform/CurlLibrary.h"
 
 #include "platform/NetError.h"
 

@@ -345,6 +345,8 @@ void TyaCustomHttpFileInfo::BuildIndexes() const
         return;
     FExtIndex.clear();
     FContentTypeIndex.clear();
+    FExtIndex.reserve(FList.size());
+    FContentTypeIndex.reserve(FList.size());
     QStringView fileExt;
     QStringView contentType;
     // From the last row to the first, so the first row of a key is the one left.

@@ -1,0 +1,153 @@
+#include "platform/CurlLibrary.h"
+
+#include <dlfcn.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+
+#ifndef TROVEX_CURL_LIBRARY
+#error "TROVEX_CURL_LIBRARY names the libcurl shared library to load (its soname)"
+#endif
+
+namespace {
+
+#define TROVEX_CURL_FUNCTIONS(X)                                                                            \
+    X(curl_global_init)                                                                                     \
+    X(curl_easy_init)                                                                                       \
+    X(curl_easy_cleanup)                                                                                    \
+    X(curl_easy_reset)                                                                                      \
+    X(curl_easy_setopt)                                                                                     \
+    X(curl_easy_getinfo)                                                                                    \
+    X(curl_easy_strerror)                                                                                   \
+    X(curl_multi_init)                                                                                      \
+    X(curl_multi_cleanup)                                                                                   \
+    X(curl_multi_add_handle)                                                                                \
+    X(curl_multi_remove_handle)                                                                             \
+    X(curl_multi_perform)                                                                                   \
+    X(curl_multi_poll)                                                                                      \
+    X(curl_multi_info_read)                                                                                 \
+    X(curl_share_init)                                                                                      \
+    X(curl_share_cleanup)                                                                                   \
+    X(curl_share_setopt)
+
+struct CurlFunctions {
+#define TROVEX_CURL_FIELD(Name) decltype(&::Name) Name = nullptr;
+    TROVEX_CURL_FUNCTIONS(TROVEX_CURL_FIELD)
+#undef TROVEX_CURL_FIELD
+};
+
+// Without libcurl nothing can be fetched: the same end, with the loader's reason, as when the
+// library was linked and missing at start.
+[[noreturn]] void LoadFailed()
+{
+    std::fprintf(stderr, "cannot load libcurl: %s\n", dlerror());
+    std::_Exit(127);
+}
+
+const CurlFunctions &Curl()
+{
+    static CurlFunctions functions;
+    static std::once_flag once;
+    std::call_once(once, [] {
+        void *library = dlopen(TROVEX_CURL_LIBRARY, RTLD_LAZY | RTLD_LOCAL);
+        if (!library)
+            LoadFailed();
+#define TROVEX_CURL_LOAD(Name)                                                                              \
+    functions.Name = reinterpret_cast<decltype(&::Name)>(dlsym(library, #Name));                             \
+    if (!functions.Name)                                                                                    \
+        LoadFailed();
+        TROVEX_CURL_FUNCTIONS(TROVEX_CURL_LOAD)
+#undef TROVEX_CURL_LOAD
+    });
+    return functions;
+}
+
+}
+
+// libcurl's own functions, each handing its arguments to the loaded library's.
+
+CURLcode curl_global_init(long AFlags)
+{
+    return Curl().curl_global_init(AFlags);
+}
+
+CURL *curl_easy_init()
+{
+    return Curl().curl_easy_init();
+}
+
+void curl_easy_cleanup(CURL *AEasy)
+{
+    Curl().curl_easy_cleanup(AEasy);
+}
+
+void curl_easy_reset(CURL *AEasy)
+{
+    Curl().curl_easy_reset(AEasy);
+}
+
+const char *curl_easy_strerror(CURLcode ACode)
+{
+    return Curl().curl_easy_strerror(ACode);
+}
+
+CURLM *curl_multi_init()
+{
+    return Curl().curl_multi_init();
+}
+
+CURLMcode curl_multi_cleanup(CURLM *AMulti)
+{
+    return Curl().curl_multi_cleanup(AMulti);
+}
+
+CURLMcode curl_multi_add_handle(CURLM *AMulti, CURL *AEasy)
+{
+    return Curl().curl_multi_add_handle(AMulti, AEasy);
+}
+
+CURLMcode curl_multi_remove_handle(CURLM *AMulti, CURL *AEasy)
+{
+    return Curl().curl_multi_remove_handle(AMulti, AEasy);
+}
+
+CURLMcode curl_multi_perform(CURLM *AMulti, int *ARunning)
+{
+    return Curl().curl_multi_perform(AMulti, ARunning);
+}
+
+CURLMcode curl_multi_poll(CURLM *AMulti, curl_waitfd AExtra[], unsigned int AExtraCount, int ATimeOut, int *ACount)
+{
+    return Curl().curl_multi_poll(AMulti, AExtra, AExtraCount, ATimeOut, ACount);
+}
+
+CURLMsg *curl_multi_info_read(CURLM *AMulti, int *ALeft)
+{
+    return Curl().curl_multi_info_read(AMulti, ALeft);
+}
+
+CURLSH *curl_share_init()
+{
+    return Curl().curl_share_init();
+}
+
+CURLSHcode curl_share_cleanup(CURLSH *AShare)
+{
+    return Curl().curl_share_cleanup(AShare);
+}
+
+decltype(&curl_easy_setopt) LoadedCurlEasySetopt()
+{
+    return Curl().curl_easy_setopt;
+}
+
+decltype(&curl_easy_getinfo) LoadedCurlEasyGetinfo()
+{
+    return Curl().curl_easy_getinfo;
+}
+
+decltype(&curl_share_setopt) LoadedCurlShareSetopt()
+{
+    return Curl().curl_share_setopt;
+}
