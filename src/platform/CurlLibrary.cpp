@@ -59,6 +59,8 @@ const CurlFunctions &Curl()
         LoadFailed();
         TROVEX_CURL_FUNCTIONS(TROVEX_CURL_LOAD)
 #undef TROVEX_CURL_LOAD
+        // Before any other call, and once: libcurl's global set-up is not safe on two threads.
+        functions.curl_global_init(CURL_GLOBAL_DEFAULT);
     });
     return functions;
 }
@@ -66,11 +68,6 @@ const CurlFunctions &Curl()
 }
 
 // libcurl's own functions, each handing its arguments to the loaded library's.
-
-CURLcode curl_global_init(long AFlags)
-{
-    return Curl().curl_global_init(AFlags);
-}
 
 CURL *curl_easy_init()
 {

@@ -24,8 +24,6 @@ std::vector<std::unique_ptr<CurlHandle>> gIdleHandles;
 
 CurlHandle::CurlHandle()
 {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
     FEasy = curl_easy_init();
     FMulti = curl_multi_init();
 }
