@@ -10,26 +10,27 @@
 #error "TROVEX_CURL_LIBRARY names the libcurl shared library to load (its soname)"
 #endif
 
-namespace {
-
-#define TROVEX_CURL_FUNCTIONS(X)                                                                            \
-    X(curl_global_init)                                                                                     \
-    X(curl_easy_init)                                                                                       \
-    X(curl_easy_cleanup)                                                                                    \
-    X(curl_easy_reset)                                                                                      \
-    X(curl_easy_setopt)                                                                                     \
-    X(curl_easy_getinfo)                                                                                    \
-    X(curl_easy_strerror)                                                                                   \
-    X(curl_multi_init)                                                                                      \
-    X(curl_multi_cleanup)                                                                                   \
-    X(curl_multi_add_handle)                                                                                \
-    X(curl_multi_remove_handle)                                                                             \
-    X(curl_multi_perform)                                                                                   \
-    X(curl_multi_poll)                                                                                      \
-    X(curl_multi_info_read)                                                                                 \
-    X(curl_share_init)                                                                                      \
-    X(curl_share_cleanup)                                                                                   \
+// Every function of libcurl the program calls.
+#define TROVEX_CURL_FUNCTIONS(X)                      \
+    X(curl_global_init)                               \
+    X(curl_easy_init)                                 \
+    X(curl_easy_cleanup)                              \
+    X(curl_easy_reset)                                \
+    X(curl_easy_setopt)                               \
+    X(curl_easy_getinfo)                              \
+    X(curl_easy_strerror)                             \
+    X(curl_multi_init)                                \
+    X(curl_multi_cleanup)                             \
+    X(curl_multi_add_handle)                          \
+    X(curl_multi_remove_handle)                       \
+    X(curl_multi_perform)                             \
+    X(curl_multi_poll)                                \
+    X(curl_multi_info_read)                           \
+    X(curl_share_init)                                \
+    X(curl_share_cleanup)                             \
     X(curl_share_setopt)
+
+namespace {
 
 struct CurlFunctions {
 #define TROVEX_CURL_FIELD(Name) decltype(&::Name) Name = nullptr;
@@ -53,9 +54,9 @@ const CurlFunctions &Curl()
         void *library = dlopen(TROVEX_CURL_LIBRARY, RTLD_LAZY | RTLD_LOCAL);
         if (!library)
             LoadFailed();
-#define TROVEX_CURL_LOAD(Name)                                                                              \
-    functions.Name = reinterpret_cast<decltype(&::Name)>(dlsym(library, #Name));                             \
-    if (!functions.Name)                                                                                    \
+#define TROVEX_CURL_LOAD(Name)                                                   \
+    functions.Name = reinterpret_cast<decltype(&::Name)>(dlsym(library, #Name)); \
+    if (!functions.Name)                                                         \
         LoadFailed();
         TROVEX_CURL_FUNCTIONS(TROVEX_CURL_LOAD)
 #undef TROVEX_CURL_LOAD
