@@ -7,6 +7,7 @@
 #include "app/SingleInstance.h"
 #include "app/uClientMaster.h"
 #include "app/uMain.h"
+#include "platform/QuitSignals.h"
 
 int main(int argc, char *argv[])
 {
@@ -34,6 +35,8 @@ int main(int argc, char *argv[])
     {
         TfrmMain window;
         instance.Listen([&window](const QString &AUrl) { window.HandOver(AUrl); });
+        // The window saves its list and settings as it goes away, also when told to stop.
+        QuitOnStopSignals();
         window.show();
         if (!url.isEmpty())
             window.HandOver(url);

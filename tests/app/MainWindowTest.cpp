@@ -2,11 +2,14 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QProgressBar>
 #include <QTableView>
+
+#include <csignal>
 
 #include "WindowFixture.h"
 #include "app/DownloadListModel.h"
@@ -264,4 +267,32 @@ TEST_F(WindowTest, ASecondCopyHandsItsUrlToTheFirst)
     EXPECT_EQ(second.exitCode(), 0) << second.readAll().toStdString();
     EXPECT_EQ(received, u"https://example.org/gallery.html");
     EXPECT_EQ(FWindow->EditAUrl(), u"https://example.org/gallery.html");
+}
+
+TEST_F(WindowTest, TheProgramToldToStopSavesItsWorkAndEnds)
+{
+    // A logout sends SIGTERM, a closed terminal SIGHUP, Ctrl-C SIGINT: each ends the program as
+    // its Exit does, with the address in the box kept for the next start.
+    for (const int signal : {SIGTERM, SIGHUP, SIGINT}) {
+        SCOPED_TRACE(signal);
+        TempHome home;
+        SingleInstance running;
+        QProcess program;
+        program.setProcessChannelMode(QProcess::ForwardedChannels);
+        program.start(QStringLiteral(TROVEX_APP_PATH));
+        const QString url = QStringLiteral("http://127.0.0.1:1/signal-%1.html").arg(signal);
+        // The hand-over succeeds once the window is up and listening.
+        ASSERT_TRUE(WaitFor([&] { return running.HandOverToRunning(url); }, 10000));
+        ::kill(pid_t(program.processId()), signal);
+        ASSERT_TRUE(WaitFor([&] { return program.state() == QProcess::NotRunning; }, 10000));
+        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(program.exitCode(), 0);
+        QStringList keeping;
+        for (QDirIterator it(home.Path(), QDir::Files, QDirIterator::Subdirectories); it.hasNext();) {
+            QFile saved(it.next());
+            if (saved.open(QIODevice::ReadOnly) && saved.readAll().contains(url.toUtf8()))
+                keeping.append(saved.fileName());
+        }
+        EXPECT_FALSE(keeping.isEmpty());
+    }
 }
