@@ -212,7 +212,7 @@ void TyaDownloadListModel::RowChanged(TyaDownloadItem *AItem)
     if (row < 0)
         return;
     if (AItem->State() != ypsStarting)
-        FProgress.remove(AItem->Id());
+        FEndedBytes += FProgress.take(AItem->Id()).Received;
     emit dataChanged(index(row, 0), index(row, ColumnCount - 1));
 }
 
@@ -238,9 +238,14 @@ void TyaDownloadListModel::ProgressChanged(TyaDownloadClient *AClient)
     emit dataChanged(index(row, ColProgress), index(row, ColProgress));
 }
 
+void TyaDownloadListModel::StartRun()
+{
+    FEndedBytes = 0;
+}
+
 qint64 TyaDownloadListModel::ReceivedBytes() const
 {
-    qint64 bytes = 0;
+    qint64 bytes = FEndedBytes;
     for (const Progress &progress : FProgress)
         bytes += progress.Received;
     return bytes;

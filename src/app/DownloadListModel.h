@@ -32,9 +32,11 @@ public:
     QVariant data(const QModelIndex &AIndex, int ARole) const override;
     QVariant headerData(int ASection, Qt::Orientation AOrientation, int ARole) const override;
 
-    // Bytes received by running files and the sum of their speeds, for the status bar.
+    // Bytes received in this run (by running files and those that ended since StartRun) and
+    // the sum of the running files' speeds, for the status bar.
     qint64 ReceivedBytes() const;
     qint64 Speed() const;
+    void StartRun();
     // Captions follow the loaded language pack.
     void Retranslate();
     static QString StateText(TyaPersistentState AState);
@@ -56,5 +58,6 @@ private:
 
     TyaDownloadController *FController;
     QHash<quint64, Progress> FProgress;
+    qint64 FEndedBytes = 0;
     QElapsedTimer FClock;
 };

@@ -294,6 +294,7 @@ QStringList TfrmMain::SkinNames() const
 
 void TfrmMain::SetStatus(TyaTaskStatus AStatus)
 {
+    const bool downloading = FStatus == ytsDownloading;
     FStatus = AStatus;
     const bool idle = AStatus == ytsNone;
     Command(QStringLiteral("dbbDownload"))->setEnabled(idle);
@@ -308,7 +309,9 @@ void TfrmMain::SetStatus(TyaTaskStatus AStatus)
         const bool enabled = Command(entry->data(Qt::UserRole).toString())->isEnabled();
         entry->setFlags(enabled ? entry->flags() | Qt::ItemIsEnabled : entry->flags() & ~Qt::ItemIsEnabled);
     }
-    if (AStatus == ytsDownloading && !FProgressBar->isVisible())
+    // Each start of downloading is a new run, with its own count; the figures of the last
+    // run never show in it.
+    if (AStatus == ytsDownloading && !downloading)
         ShowProgress(true);
     if (idle)
         ShowProgress(false);
@@ -330,11 +333,14 @@ void TfrmMain::ShowMessageText(const QString &AText)
 
 void TfrmMain::ShowProgress(bool AVisible)
 {
-    TyaDownloadController *download = GetClientMaster()->DownloadController();
     if (AVisible) {
-        FProgressMax = download->GetRealDownloadCount(ydmSingle) + download->EndCount();
-        FProgressBar->setRange(0, qMax(1, FProgressMax));
+        FProgressMax = 0;
+        FProgressBar->setRange(0, 1);
         FProgressBar->setValue(0);
+        FSummaryLabel->clear();
+        DownloadListClient()->Model()->StartRun();
+        // The engine starts right after the status change: its count is there once it has.
+        QTimer::singleShot(0, this, &TfrmMain::RefreshProgress);
     }
     FProgressBar->setVisible(AVisible);
     FSummaryLabel->setVisible(AVisible);
@@ -346,14 +352,15 @@ void TfrmMain::RefreshProgress()
         return;
     TyaDownloadController *download = GetClientMaster()->DownloadController();
     const int done = download->EndCount();
-    FProgressMax = qMax(FProgressMax, done + download->GetRealDownloadCount(ydmSingle));
+    FProgressMax = qMax(FProgressMax, download->RunItemCount());
     FProgressBar->setRange(0, qMax(1, FProgressMax));
     FProgressBar->setValue(qMin(done, FProgressMax));
     const TyaDownloadListModel *model = DownloadListClient()->Model();
+    const qint64 bytes = model->ReceivedBytes();
     QString summary = PackText("rsProgressSummary", "%1 of %2 files, %3")
                           .arg(done)
                           .arg(FProgressMax)
-                          .arg(GetFileSizeText(model->ReceivedBytes()));
+                          .arg(bytes > 0 ? GetFileSizeText(bytes) : QStringLiteral("0.00K"));
     if (model->Speed() > 0)
         summary += QStringLiteral(", ") + PackText("rsSpeed", "%1/s").arg(GetFileSizeText(model->Speed()));
     FSummaryLabel->setText(summary);

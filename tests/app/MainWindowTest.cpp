@@ -5,6 +5,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QProcess>
 #include <QProgressBar>
 #include <QTableView>
@@ -144,6 +145,50 @@ TEST_F(WindowTest, StopEndsARunQuietly)
     WaitFor([] { return false; }, 500);
     EXPECT_NE(FWindow->MessageText(), u"All done.");
     EXPECT_TRUE(FWindow->Command(QStringLiteral("dbbDownload"))->isEnabled());
+}
+
+TEST_F(WindowTest, TheProgressCountsEveryFileOfTheRunAndOnlyOfIt)
+{
+    TestHttpServer server;
+    server.Server().Get("/index.html", [](const httplib::Request &, httplib::Response &AResponse) {
+        AResponse.set_content("<a href=\"slow.jpg\">s</a><a href=\"a.jpg\">a</a><a href=\"b.jpg\">b</a>", "text/html");
+    });
+    for (const char *name : {"/a.jpg", "/b.jpg"}) {
+        server.Server().Get(name, [](const httplib::Request &, httplib::Response &AResponse) {
+            AResponse.set_content(std::string(3000, 'x'), "image/jpeg");
+        });
+    }
+    // Still downloading when the others have ended: the run is not done.
+    std::atomic<bool> release = false;
+    server.Server().Get("/slow.jpg", [&](const httplib::Request &, httplib::Response &AResponse) {
+        AResponse.set_content_provider(2000, "image/jpeg", [&](size_t AOffset, size_t, httplib::DataSink &ASink) {
+            while (AOffset > 0 && !release)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            const std::string chunk(1000, 'x');
+            return ASink.write(chunk.data(), chunk.size());
+        });
+    });
+    auto *summary = FWindow->findChild<QLabel *>(QStringLiteral("sbXSummary"));
+    FWindow->SetEditAUrl(server.Url(QStringLiteral("/index.html")));
+    FWindow->SetEditSavePath(FHome.Path() + QStringLiteral("saved"));
+    FWindow->Command(QStringLiteral("dbbDownload"))->trigger();
+    ASSERT_TRUE(WaitFor([&] { return summary->text().startsWith(u"2 of "); }));
+    // The bytes of the ended files count too.
+    EXPECT_TRUE(summary->text().startsWith(u"2 of 3 files, 5.86K") || summary->text().startsWith(u"2 of 3 files, 6.84K"))
+        << summary->text().toStdString();
+    EXPECT_EQ(FWindow->ProgressBar()->maximum(), 3);
+    EXPECT_EQ(FWindow->ProgressBar()->value(), 2);
+    release = true;
+    ASSERT_TRUE(WaitFor([&] { return FWindow->Status() == ytsNone && FWindow->MessageText() == u"All done."; }));
+
+    // A run of one selected row counts that row and says that it downloads.
+    QTableView *table = FWindow->DownloadListClient()->TableView();
+    table->selectRow(1);
+    FWindow->Command(QStringLiteral("dbbStartSelected"))->trigger();
+    EXPECT_EQ(FWindow->StateText(), u"Downloading...");
+    EXPECT_TRUE(summary->text().isEmpty()) << summary->text().toStdString();
+    ASSERT_TRUE(WaitFor([&] { return FWindow->Status() == ytsNone; }));
+    EXPECT_FALSE(summary->isVisible());
 }
 
 TEST_F(WindowTest, SelectionCommandsActOnTheirRowsOnly)

@@ -899,6 +899,11 @@ int TyaDownloadController::EndCount() const
     return Helper()->EndCount();
 }
 
+int TyaDownloadController::RunItemCount() const
+{
+    return Helper()->EndCount() + Helper()->DownloadingCount() + Helper()->PendingCount();
+}
+
 void TyaDownloadController::Start(TyaDownloadMode AMode)
 {
     if (AMode == ydmRestart) {

@@ -269,6 +269,8 @@ public:
     int IndexOfItemId(quint64 AId) const;
     // Entries that reached an end state in this run.
     int EndCount() const;
+    // Entries this run has ended, is downloading or still has to start: a progress total.
+    int RunItemCount() const;
     TyaObjectState State() const;
     void SetState(TyaObjectState AValue);
 

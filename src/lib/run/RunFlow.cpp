@@ -157,6 +157,9 @@ QString TyaRunFlow::MakeSaveFolder()
 void TyaRunFlow::PrepareDownload()
 {
     SetStatus(ytsDownloading);
+    // Also for the runs of selected rows and retries, which show no other state.
+    if (OnStateText)
+        OnStateText(GetLanguageString(QStringLiteral("rsDownloading"), QStringLiteral("Downloading...")));
     TyaDownloadControllerInfo &info = FDownload.DownloadInfo();
     info.DownloadThreadCount = unsigned(qMax(1, FSettings.DownloadCount()));
     info.PerThreadCount = unsigned(qMax(1, FSettings.PerThreadCount()));
@@ -180,8 +183,6 @@ void TyaRunFlow::StartDownload(TyaDownloadMode AMode)
             OnMessage(GetLanguageString(QStringLiteral("rsTaskIsEmpty"), QStringLiteral("The task is empty.")));
         return;
     }
-    if (OnStateText)
-        OnStateText(GetLanguageString(QStringLiteral("rsDownloading"), QStringLiteral("Downloading...")));
     if (OnMessage)
         OnMessage(GetLanguageString(QStringLiteral("rsStartingDownload"), QStringLiteral("Starting download...")));
     FDownload.Start(AMode);
