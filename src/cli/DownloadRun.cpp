@@ -17,7 +17,6 @@
 #include "download/DownloadClient.h"
 #include "download/SaveNames.h"
 #include "foundation/yLanguage.h"
-#include "foundation/yUrlInfo.h"
 #include "platform/WorkerThread.h"
 
 namespace {
@@ -36,13 +35,6 @@ QString Reason(QString AMessage)
 {
     AMessage.replace(QStringLiteral("\r\n"), QStringLiteral(": "));
     return Console::OneLineField(AMessage.trimmed());
-}
-
-bool SameUrl(QString AFirst, QString ASecond)
-{
-    GetUrlInfo()->CheckUrl(AFirst, QString());
-    GetUrlInfo()->CheckUrl(ASecond, QString());
-    return AFirst == ASecond;
 }
 
 void WriteFileLine(const char *AWhat, const QString &AUrl)
@@ -99,7 +91,6 @@ DownloadRun::DownloadRun(const DownloadOptions &AOptions, TyaDownloadSettings &A
 
 int DownloadRun::Exec(const QString &AUrl, const QStringList &AUrls)
 {
-    FStartUrl = AUrl;
     if (!FOptions.Quiet)
         Console::WriteOut(QStringLiteral("Saving to: %1\n").arg(FSaveFolder));
     FClock.start();
@@ -142,7 +133,7 @@ void DownloadRun::Failure(const QString &AUrl, const QString &AMessage)
     if (FFlow.Status() != ytsAnalysising)
         return;
     ClearLine();
-    if (SameUrl(AUrl, FStartUrl)) {
+    if (FFlow.IsStartUrl(AUrl)) {
         FStartFailed = true;
         Console::WriteError(QStringLiteral("cannot fetch the start page: ") + Reason(AMessage));
         return;

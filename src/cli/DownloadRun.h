@@ -56,7 +56,6 @@ private:
     QEventLoop FLoop;
     QTimer FTicker;
     QElapsedTimer FClock;
-    QString FStartUrl;
     QSet<quint64> FToldFailed;
     int FFilesFound = 0;
     int FKept = 0; // skipped because the file exists

@@ -191,6 +191,16 @@ TEST_F(WindowTest, TheProgressCountsEveryFileOfTheRunAndOnlyOfIt)
     EXPECT_FALSE(summary->isVisible());
 }
 
+TEST_F(WindowTest, AStartPageThatCannotBeFetchedIsNoSuccess)
+{
+    FWindow->SetEditAUrl(QStringLiteral("http://127.0.0.1:1/gallery.html"));
+    FWindow->SetEditSavePath(FHome.Path() + QStringLiteral("saved"));
+    FWindow->Command(QStringLiteral("dbbDownload"))->trigger();
+    ASSERT_TRUE(WaitFor([&] { return FWindow->Status() == ytsNone; }));
+    EXPECT_TRUE(FWindow->MessageText().startsWith(u"Cannot fetch the start page: ")) << FWindow->MessageText().toStdString();
+    EXPECT_EQ(RowCount(), 0);
+}
+
 TEST_F(WindowTest, SelectionCommandsActOnTheirRowsOnly)
 {
     TestNginx nginx;

@@ -97,6 +97,8 @@ void TyaRunFlow::DownloadCommand(const QString &AUrlText, const QString &ASavePa
     if (url.startsWith(QStringLiteral("www"), Qt::CaseInsensitive))
         url.prepend(QStringLiteral("http://"));
     url = TrimBlanks(url);
+    FStartUrl = url;
+    FStartFailure.clear();
     if (OnMessage)
         OnMessage(GetLanguageString(QStringLiteral("rsStartAnalyze"), QStringLiteral("Starting Analyze...")));
     if (OnStateText)
@@ -207,7 +209,11 @@ void TyaRunFlow::AllFinished()
         return;
     }
     const TyaTaskStatus finished = FStatus;
-    if (OnMessage)
+    // An analysis that could not read its start page found nothing: no success to report.
+    if (OnMessage && finished == ytsAnalysising && !FStartFailure.isEmpty())
+        OnMessage(GetLanguageString(QStringLiteral("rsStartPageFailed"), QStringLiteral("Cannot fetch the start page: %s"))
+                      .replace(QStringLiteral("%s"), FStartFailure));
+    else if (OnMessage)
         OnMessage(GetLanguageString(QStringLiteral("rsAllFinished"), QStringLiteral("All done.")));
     SetStatus(ytsNone);
     if (OnStateText)
@@ -277,10 +283,20 @@ void TyaRunFlow::RetryFailed()
     StartSelected(failed);
 }
 
+bool TyaRunFlow::IsStartUrl(QString AUrl) const
+{
+    QString start = FStartUrl;
+    GetUrlInfo()->CheckUrl(AUrl, QString());
+    GetUrlInfo()->CheckUrl(start, QString());
+    return AUrl == start;
+}
+
 void TyaRunFlow::ReportError(const TyaUrlError &AError)
 {
     if (AError.Url.isEmpty() && AError.Message.isEmpty())
         return;
+    if (FStatus == ytsAnalysising && IsStartUrl(AError.Url))
+        FStartFailure = AError.Message;
     if (OnFailure)
         OnFailure(AError.Url, AError.Message);
     if (FSettings.OutputLog())

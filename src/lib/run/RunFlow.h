@@ -55,6 +55,9 @@ public:
     // run share its store, so a cookie a page sets also goes with the page's files.
     void SetCookies(std::shared_ptr<CookieStore> AStore);
 
+    // Whether AUrl names the start page of the last Download command.
+    bool IsStartUrl(QString AUrl) const;
+
     // The save folder: the text resolved against the setting SavePath.
     QString ResolveSaveFolder() const;
     // The save folder exists or could be made, and there is something to download.
@@ -97,6 +100,9 @@ private:
     TyaTaskStatus FStatus = ytsNone;
     bool FTerminated = false;
     QString FSavePathText;
+    QString FStartUrl;
+    // Why the start page of the running analysis could not be read; empty while it could.
+    QString FStartFailure;
     std::shared_ptr<CookieStore> FCookies;
     std::shared_ptr<CookieStore> FNextCookies;
 };
