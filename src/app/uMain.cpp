@@ -13,6 +13,7 @@
 #include <QTimer>
 #include <QUrl>
 
+#include "app/AppFileCheck.h"
 #include "app/AppSkinController.h"
 #include "app/DesktopNotice.h"
 #include "app/DownloadListModel.h"
@@ -25,6 +26,7 @@
 #include "app/uRun.h"
 #include "app/uUpdater.h"
 #include "data/Settings.h"
+#include "data/yApp.h"
 #include "data/yMapper.h"
 #include "data/yTask.h"
 #include "download/yDownload.h"
@@ -265,6 +267,12 @@ void TfrmMain::FirstShow()
     FRecentUrls.Load(FSettings->GetAUrlListFileName());
     FUrlBox->addItems(FRecentUrls.Items());
     GetClientMaster()->InitTaskManager(FSettings->LastTask());
+    const QString appFileNote = SetAsideUnreadableAppFile();
+    if (!appFileNote.isEmpty())
+        ShowMessageText(appFileNote);
+    // Without a help address, Help would do nothing at all.
+    Command(QStringLiteral("dbbHelp"))
+        ->setEnabled(appFileNote.isEmpty() && !TrimBlanks(GetAppInfo()->OnlineHelp()).isEmpty());
     // After the list is loaded: loading resets the list's columns.
     LoadLayout();
     ApplyFonts();

@@ -38,6 +38,16 @@
 #include "platform/IniFile.h"
 #include "ui/yCommonMaster.h"
 
+namespace {
+
+// Alt and the title's first letter open the menu, unless the language pack chose the key.
+QString MenuTitle(QString AText)
+{
+    return AText.contains(u'&') ? AText : AText.prepend(u'&');
+}
+
+}
+
 QAction *TfrmMain::NewCommand(const QString &AName, const QString &AIcon, void (TfrmMain::*ASlot)())
 {
     auto *action = new QAction(this);
@@ -365,8 +375,8 @@ void TfrmMain::ApplyCaptions()
     FToolBar->setWindowTitle(PackText("rsTabFile", "File"));
     FGeneralBox->setTitle(PackText("rsGeneral", "General"));
     FListBox->setTitle(PackText("rsDownloadList", "Download List"));
-    FFileMenu->setTitle(PackText("rsTabFile", "File"));
-    FHelpMenu->setTitle(PackText("rsHelp", "Help"));
+    FFileMenu->setTitle(MenuTitle(PackText("rsTabFile", "File")));
+    FHelpMenu->setTitle(MenuTitle(PackText("rsHelp", "Help")));
     FSidePanel->setAccessibleName(PackText("rsQuickLaunch", "Quick Launch"));
     for (int i = 0; i < FSidePanel->count(); ++i) {
         QListWidgetItem *entry = FSidePanel->item(i);

@@ -21,6 +21,8 @@ TyaGridTableViewHelper::TyaGridTableViewHelper(QTableView *ATableView, QSortFilt
     FTableView->setSelectionMode(QAbstractItemView::ExtendedSelection);
     FTableView->setSortingEnabled(true);
     FTableView->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Tab leaves the list for the next control; the arrow keys move between rows.
+    FTableView->setTabKeyNavigation(false);
 }
 
 int TyaGridTableViewHelper::RecordCount() const

@@ -5,7 +5,9 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QMenuBar>
 #include <QProcess>
 #include <QProgressBar>
 #include <QTableView>
@@ -201,6 +203,22 @@ TEST_F(WindowTest, AStartPageThatCannotBeFetchedIsNoSuccess)
     EXPECT_EQ(RowCount(), 0);
 }
 
+TEST_F(WindowTest, TheKeyboardLeavesTheListAndOpensTheMenus)
+{
+    FWindow->activateWindow();
+    QTableView *table = FWindow->DownloadListClient()->TableView();
+    GetClientMaster()->DownloadController()->AddTask(QStringLiteral("http://127.0.0.1:1/a.png"), QString(), ypsNone,
+                                                      QString(), QString(), false);
+    table->setFocus();
+    ASSERT_TRUE(WaitFor([&] { return table->hasFocus(); }, 2000));
+    QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+    QApplication::sendEvent(table, &tab);
+    EXPECT_FALSE(table->hasFocus());
+    // Alt and a letter open each menu.
+    for (const QAction *menu : FWindow->menuBar()->actions())
+        EXPECT_TRUE(menu->text().contains(u'&')) << menu->text().toStdString();
+}
+
 TEST_F(WindowTest, SelectionCommandsActOnTheirRowsOnly)
 {
     TestNginx nginx;
@@ -350,4 +368,23 @@ TEST_F(WindowTest, TheProgramToldToStopSavesItsWorkAndEnds)
         }
         EXPECT_FALSE(keeping.isEmpty());
     }
+}
+
+TEST_F(WindowTest, AnUnreadableAppFileIsSetAsideAndTheProgramRuns)
+{
+    TempHome home;
+    const QByteArray broken = "<Application><Trovex Home=";
+    home.WriteFile(QStringLiteral("App.xml"), broken);
+    // The saved layout is checked against the info's settings version at start.
+    home.WriteFile(QStringLiteral("Settings.ini"), "[Default]\r\nSaveUI=1\r\n");
+    SingleInstance running;
+    QProcess program;
+    program.setProcessChannelMode(QProcess::ForwardedChannels);
+    program.start(QStringLiteral(TROVEX_APP_PATH));
+    ASSERT_TRUE(WaitFor([&] { return running.HandOverToRunning(QStringLiteral("http://127.0.0.1:1/")); }, 10000));
+    ::kill(pid_t(program.processId()), SIGTERM);
+    ASSERT_TRUE(WaitFor([&] { return program.state() == QProcess::NotRunning; }, 10000));
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 0);
+    EXPECT_EQ(ReadFileBytes(home.Path() + QStringLiteral("App.xml.bad")), broken);
 }

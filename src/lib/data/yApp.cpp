@@ -124,7 +124,7 @@ TyaAppInfo::TyaAppInfo(const QString &AName)
 
 TyaAppInfo::~TyaAppInfo() = default;
 
-QString TyaAppInfo::AppFileName() const
+QString TyaAppInfo::AppFileName()
 {
     return ProgramFolder() + QStringLiteral("App.xml");
 }

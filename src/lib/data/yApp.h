@@ -113,9 +113,10 @@ public:
     void SetEncoding(const QString &AValue);
     // Made and loaded on first use.
     TyaLanguageList *LanguageList();
+    // The file every program info is read from and saved to.
+    static QString AppFileName();
 
 private:
-    QString AppFileName() const;
     // Name through UpdateServer, in file order, as a new file holds them.
     std::vector<std::pair<QString, QString>> ProgramAttributes() const;
 
