@@ -25,6 +25,7 @@
 #include "data/Settings.h"
 #include "data/yApp.h"
 #include "foundation/yLanguage.h"
+#include "foundation/yUrlUtils.h"
 #include "ui/MessageBoxes.h"
 #include "ui/yFormBase.h"
 
@@ -324,7 +325,10 @@ void TfrmOption::LoadControls()
     seAnalyzeReadTimeOut->setValue(FSettings->AnalyzeReadTimeOut());
     cbbSkinList->setCurrentIndex(cbbSkinList->findText(FSettings->SkinName(), Qt::MatchFixedString));
     cbUseSiteAsDir->setChecked(FSettings->UseSiteAsDir());
-    cbbLanguages->setCurrentIndex(GetLanguageMaster()->IndexOfName(FSettings->Language()));
+    // No language set means the default pack, which the window then speaks: it is shown.
+    const QString language = TrimBlanks(FSettings->Language());
+    cbbLanguages->setCurrentIndex(
+        GetLanguageMaster()->IndexOfName(language.isEmpty() ? QStringLiteral("Default") : language));
     cbbFontName->setEditText(FSettings->FontName());
     cbOpenFolderAfterDownload->setChecked(FSettings->OpenFolderAfterDownload());
     for (qsizetype i = 0; i < FShortCuts.size(); ++i) {

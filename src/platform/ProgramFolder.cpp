@@ -5,6 +5,8 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#include <algorithm>
+
 #include "platform/PathDelim.h"
 
 namespace {
@@ -60,8 +62,13 @@ QString DefaultDownloadFolder()
 QStringList DataFolders(const QString &AKind)
 {
     QStringList folders{ProgramFolder() + AKind + PathDelim};
-    const QString shipped = InstalledDataFolder() + AKind + PathDelim;
-    if (QFileInfo(shipped).isDir() && QDir::cleanPath(shipped) != QDir::cleanPath(folders.first()))
-        folders.append(shipped);
+    for (const QString &shipped : {ExecutableFolder() + PathDelim + AKind + PathDelim,
+                                   InstalledDataFolder() + AKind + PathDelim}) {
+        const bool listed = std::any_of(folders.cbegin(), folders.cend(), [&](const QString &AFolder) {
+            return QDir::cleanPath(AFolder) == QDir::cleanPath(shipped);
+        });
+        if (!listed && QFileInfo(shipped).isDir())
+            folders.append(shipped);
+    }
     return folders;
 }

@@ -15,7 +15,8 @@ QString DefaultDownloadFolder();
 
 // Where a kind of shipped, read-only data ("Languages", "Skins", "Plugins") is found, each
 // folder with a trailing PathDelim: the program folder's first, so that a user's file wins
-// over a shipped one of the same name, then that of an installed program's share folder
-// (<exe>/../share/trovex/) when it exists. Everything the program writes stays in the program
-// folder.
+// over a shipped one of the same name, then those beside the executable (a build or an
+// unpacked copy run with another program folder) and of an installed program's share folder
+// (<exe>/../share/trovex/), when they exist. Everything the program writes stays in the
+// program folder.
 QStringList DataFolders(const QString &AKind);

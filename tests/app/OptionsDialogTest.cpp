@@ -82,6 +82,8 @@ protected:
 
 TEST_F(OptionsTest, ApplyRelabelsDialogAndWindowAtOnceAndCloseKeepsIt)
 {
+    // As on a desktop whose language no pack speaks.
+    FWindow->Settings()->SetLanguage(QString());
     auto dialog = ShowDialog();
     Screenshot(QStringLiteral("5-options-general"), dialog.get());
     Control<QTabWidget>(*dialog, "pcOptions")->setCurrentIndex(1);
@@ -91,6 +93,8 @@ TEST_F(OptionsTest, ApplyRelabelsDialogAndWindowAtOnceAndCloseKeepsIt)
     EXPECT_TRUE(dialog->LanguageList().contains(QStringLiteral("Deutsch")));
 
     auto *languages = Control<QComboBox>(*dialog, "cbbLanguages");
+    // The default pack, which the window speaks, is the one shown.
+    EXPECT_EQ(languages->currentText(), u"English");
     languages->setCurrentIndex(languages->findText(QStringLiteral("Deutsch")));
     Control<QSpinBox>(*dialog, "seWorkCount")->setValue(7);
     Click(*dialog, "btnApply");

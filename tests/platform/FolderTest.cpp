@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -72,4 +73,15 @@ TEST(DataFolders, TheProgramFolderComesFirstAndAloneOutsideAnInstallation)
 {
     TempHome home;
     EXPECT_EQ(DataFolders(QStringLiteral("Skins")), QStringList{home.Path() + QStringLiteral("Skins/")});
+}
+
+TEST(DataFolders, ShippedDataBesideTheExecutableFollowsTheProgramFolder)
+{
+    TempHome home;
+    // A kind of data of this test alone, beside the test program.
+    const QString kind = QStringLiteral("DataFoldersProbe%1").arg(QCoreApplication::applicationPid());
+    const QString beside = QCoreApplication::applicationDirPath() + u'/' + kind + u'/';
+    ASSERT_TRUE(QDir().mkpath(beside));
+    EXPECT_EQ(DataFolders(kind), (QStringList{home.Path() + kind + u'/', beside}));
+    QDir(beside).removeRecursively();
 }
