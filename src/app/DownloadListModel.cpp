@@ -1,6 +1,7 @@
 #include "app/DownloadListModel.h"
 
 #include "app/Icons.h"
+#include "app/UrlText.h"
 #include "data/Settings.h"
 #include "download/yDownload.h"
 #include "download/DownloadClient.h"
@@ -140,7 +141,9 @@ QVariant TyaDownloadListModel::data(const QModelIndex &AIndex, int ARole) const
             return StateText(item->State());
         break;
     case ColUrl:
-        if (ARole == Qt::DisplayRole || ARole == SortRole)
+        if (ARole == Qt::DisplayRole)
+            return ReadableUrl(item->Url());
+        if (ARole == SortRole)
             return item->Url();
         if (ARole == Qt::ToolTipRole)
             return item->TagText().isEmpty() ? item->Url() : item->Url() + u'\n' + item->TagText();

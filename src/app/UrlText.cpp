@@ -25,3 +25,9 @@ bool IsCapturedAddress(const QString &AValue)
 {
     return HasWebScheme(AValue) || AValue.startsWith(QStringLiteral("www."), Qt::CaseInsensitive);
 }
+
+QString ReadableUrl(const QString &AUrl)
+{
+    const QUrl url(AUrl);
+    return url.isValid() ? url.toDisplayString() : AUrl;
+}

@@ -9,3 +9,6 @@ bool HasWebScheme(const QString &AUrl);
 QStringList LinksOf(const QStringList &ALines);
 // A captured text the URL box takes: a window title or a paragraph is no start address.
 bool IsCapturedAddress(const QString &AValue);
+// An address as people read it, for showing: escaped letters beyond ASCII as the letters, no
+// password. What is stored, copied and fetched stays the address itself.
+QString ReadableUrl(const QString &AUrl);

@@ -306,6 +306,19 @@ TEST_F(WindowTest, TheListFileKeepsHostileUrlsAndTitlesApart)
     EXPECT_EQ(RowCount(), 1);
 }
 
+TEST_F(WindowTest, TheListShowsAddressesAsPeopleReadThem)
+{
+    TyaDownloadController *download = GetClientMaster()->DownloadController();
+    download->AddTask(QStringLiteral("http://user:secret@h/%E6%97%A5%E6%9C%AC.png"), QString(), ypsNone, QString(),
+                      QString(), false);
+    const QAbstractItemModel *list = FWindow->DownloadListClient()->TableView()->model();
+    EXPECT_EQ(list->index(0, TyaDownloadListModel::ColUrl).data().toString(), u"http://user@h/日本.png");
+    // Copied as it is fetched.
+    FWindow->DownloadListClient()->TableView()->selectRow(0);
+    FWindow->Command(QStringLiteral("dbbCopyUrl"))->trigger();
+    EXPECT_EQ(QApplication::clipboard()->text(), download->GetDownloadItem(0)->Url());
+}
+
 TEST_F(WindowTest, TextsFollowTheLanguagePack)
 {
     QAction *download = FWindow->Command(QStringLiteral("dbbDownload"));
