@@ -15,6 +15,7 @@
 
 #include "app/AppFileCheck.h"
 #include "app/AppSkinController.h"
+#include "app/ElidedLabel.h"
 #include "app/DesktopNotice.h"
 #include "app/DownloadListModel.h"
 #include "app/Icons.h"
@@ -238,7 +239,7 @@ QString TfrmMain::StateText() const
 
 QString TfrmMain::MessageText() const
 {
-    return FMessageLabel->text();
+    return FMessageLabel->FullText();
 }
 
 QProgressBar *TfrmMain::ProgressBar() const
@@ -330,7 +331,7 @@ void TfrmMain::ShowStatusText(const QString &AText, int AIndex)
     if (AIndex == 0)
         FStateLabel->setText(AText);
     else if (AIndex == 1)
-        FMessageLabel->setText(AText);
+        FMessageLabel->SetFullText(AText);
 }
 
 void TfrmMain::ShowMessageText(const QString &AText)

@@ -21,6 +21,7 @@ class QSplitter;
 class QTimer;
 class QToolBar;
 class QToolButton;
+class ElidedLabel;
 class LocalMessagePort;
 class TfrmDownloadList;
 class TyaSkinController;
@@ -151,7 +152,7 @@ private:
     QListWidget *FSidePanel = nullptr;
     QGroupBox *FListBox = nullptr;
     QLabel *FStateLabel = nullptr;
-    QLabel *FMessageLabel = nullptr;
+    ElidedLabel *FMessageLabel = nullptr;
     QLabel *FSummaryLabel = nullptr;
     QProgressBar *FProgressBar = nullptr;
     QTimer *FTimer = nullptr;

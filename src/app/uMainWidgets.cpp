@@ -25,6 +25,7 @@
 #include <QToolButton>
 #include <QUrl>
 
+#include "app/ElidedLabel.h"
 #include "app/Icons.h"
 #include "app/MainTray.h"
 #include "app/PackText.h"
@@ -255,10 +256,9 @@ void TfrmMain::CreateStatusBar()
     FStateLabel = new QLabel(this);
     FStateLabel->setObjectName(QStringLiteral("sbXState"));
     FStateLabel->setMinimumWidth(110);
-    FMessageLabel = new QLabel(this);
+    FMessageLabel = new ElidedLabel(this);
     FMessageLabel->setObjectName(QStringLiteral("sbXMessage"));
     FMessageLabel->setMinimumWidth(200);
-    FMessageLabel->setTextFormat(Qt::PlainText);
     FSummaryLabel = new QLabel(this);
     FSummaryLabel->setObjectName(QStringLiteral("sbXSummary"));
     FProgressBar = new QProgressBar(this);

@@ -201,6 +201,12 @@ TEST_F(WindowTest, AStartPageThatCannotBeFetchedIsNoSuccess)
     ASSERT_TRUE(WaitFor([&] { return FWindow->Status() == ytsNone; }));
     EXPECT_TRUE(FWindow->MessageText().startsWith(u"Cannot fetch the start page: ")) << FWindow->MessageText().toStdString();
     EXPECT_EQ(RowCount(), 0);
+    // In a narrow window the message is cut in the middle, and whole in its tool tip.
+    FWindow->resize(520, 400);
+    auto *message = FWindow->findChild<QLabel *>(QStringLiteral("sbXMessage"));
+    ASSERT_TRUE(WaitFor([&] { return message->text() != FWindow->MessageText(); }, 2000));
+    EXPECT_TRUE(message->text().contains(QChar(0x2026))) << message->text().toStdString();
+    EXPECT_EQ(message->toolTip(), FWindow->MessageText());
 }
 
 TEST_F(WindowTest, TheKeyboardLeavesTheListAndOpensTheMenus)
