@@ -2,15 +2,29 @@
 
 #include <QFile>
 
+#include <atomic>
+#include <cerrno>
 #include <cstdio>
 
 namespace Console {
+
+namespace {
+
+std::atomic<bool> gOutputClosed{false};
+
+}
 
 void WriteOut(const QString &AText)
 {
     const QByteArray bytes = AText.toUtf8();
     std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
-    std::fflush(stdout);
+    if (std::fflush(stdout) != 0 && errno == EPIPE)
+        gOutputClosed.store(true);
+}
+
+bool OutputClosed()
+{
+    return gOutputClosed.load();
 }
 
 void WriteError(const QString &AMessage)

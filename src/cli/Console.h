@@ -17,14 +17,20 @@ enum ExitCode : int {
     ExitFailures = 1,
     // Bad arguments, a file that cannot be read, or a save folder that cannot be made.
     ExitUsage = 2,
-    // Stopped by Ctrl-C (SIGINT) or SIGTERM, as shells report a death by SIGINT.
+    // Stopped by Ctrl-C (SIGINT), SIGTERM or SIGHUP, as shells report a death by SIGINT.
     ExitStopped = 130,
+    // Stopped because the reader of standard output went away, as shells report a death by
+    // SIGPIPE.
+    ExitOutputClosed = 141,
 };
 
 inline const QString ProgramName = QStringLiteral("trovex-cli");
 
 // Writes the text as UTF-8.
 void WriteOut(const QString &AText);
+// Standard output is a pipe whose reader has gone (a write failed with EPIPE): nobody sees
+// what the program writes there any more. Only with SIGPIPE ignored, else the write kills.
+bool OutputClosed();
 // One line on standard error, headed by the program's name.
 void WriteError(const QString &AMessage);
 // A warning on standard error: "trovex-cli: warning: " and the message.

@@ -30,6 +30,14 @@ void OnInterrupt(int ASignal)
     std::signal(ASignal, SIG_DFL);
 }
 
+// A signal the program was started ignoring (nohup, a background job) stays ignored.
+void StopOn(int ASignal)
+{
+    struct sigaction old = {};
+    if (sigaction(ASignal, nullptr, &old) == 0 && old.sa_handler != SIG_IGN)
+        std::signal(ASignal, OnInterrupt);
+}
+
 // The reason of a failure on one line.
 QString Reason(QString AMessage)
 {
@@ -95,8 +103,11 @@ int DownloadRun::Exec(const QString &AUrl, const QStringList &AUrls)
         Console::WriteOut(QStringLiteral("Saving to: %1\n").arg(FSaveFolder));
     FClock.start();
     FTicker.start();
-    std::signal(SIGINT, OnInterrupt);
-    std::signal(SIGTERM, OnInterrupt);
+    // A closed terminal, or a reader of the output that went away, stops the run as Ctrl-C
+    // does: no part file may stay behind.
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP})
+        StopOn(signal);
+    std::signal(SIGPIPE, SIG_IGN);
     if (AUrl.isEmpty())
         FFlow.DownloadUrls(AUrls, FSaveFolder);
     else
@@ -183,7 +194,7 @@ void DownloadRun::TellIfFailed(TyaDownloadItem *AItem)
 
 void DownloadRun::Tick()
 {
-    if (gInterrupted.load()) {
+    if (gInterrupted.load() || Console::OutputClosed()) {
         FStopped = true;
         FFlow.Stop();
         FLoop.quit();
@@ -235,6 +246,8 @@ void DownloadRun::WriteSummary() const
 
 int DownloadRun::ExitCode() const
 {
+    if (Console::OutputClosed())
+        return Console::ExitOutputClosed;
     if (FStopped)
         return Console::ExitStopped;
     if (FFolderFailed)

@@ -149,7 +149,8 @@ const QString kHelpEnd = QStringLiteral(
     "  0    every wanted file was saved (warnings allowed)\n"
     "  1    some file or the start page failed\n"
     "  2    bad arguments, or a save folder that cannot be made\n"
-    "  130  stopped (Ctrl-C)\n");
+    "  130  stopped (Ctrl-C, SIGTERM, or the terminal closed)\n"
+    "  141  stopped because the reader of the output went away\n");
 
 int UsageError(const QString &AMessage)
 {

@@ -31,8 +31,8 @@ TEST(Help, NamesTheOptionsAndExitCodesTheReadmeDocuments)
     EXPECT_EQ(run.ExitCode, 0);
     const QString help = QString::fromUtf8(run.Out);
     EXPECT_EQ(LongOptions(help), LongOptions(section));
-    for (const char *code : {"  0 ", "  1 ", "  2 ", "  130 "})
+    for (const char *code : {"  0 ", "  1 ", "  2 ", "  130 ", "  141 "})
         EXPECT_TRUE(help.contains(QLatin1StringView(code))) << code;
-    for (const char *code : {"| 0 |", "| 1 |", "| 2 |", "| 130 |"})
+    for (const char *code : {"| 0 |", "| 1 |", "| 2 |", "| 130 |", "| 141 |"})
         EXPECT_TRUE(section.contains(QLatin1StringView(code))) << code;
 }

@@ -44,29 +44,52 @@ TestSite::Reply SlowImage(int AStallMs)
 
 }
 
-TEST(Terminal, CtrlCStopsWithExitCode130AndLeavesNoPartialFile)
+TEST(Terminal, CtrlCTermOrHangUpStopsWithExitCode130AndLeavesNoPartialFile)
+{
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(signal);
+        TempHome home;
+        TestSite site;
+        site.Add("/slow.jpg", SlowImage(1500));
+        site.AddPage("/", "<img src='slow.jpg'>");
+
+        QProcess process;
+        process.setWorkingDirectory(home.Path());
+        process.start(QStringLiteral(TROVEX_CLI_PATH), {site.Url("/"), QStringLiteral("-o"), QStringLiteral("out")});
+        ASSERT_TRUE(process.waitForStarted());
+        while (site.Count("GET", "/slow.jpg") == 0 && process.state() == QProcess::Running)
+            QThread::msleep(10);
+        ASSERT_EQ(process.state(), QProcess::Running);
+        ::kill(pid_t(process.processId()), signal);
+        ASSERT_TRUE(process.waitForFinished(30000));
+        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(process.exitCode(), 130);
+        const QByteArray out = process.readAllStandardOutput();
+        EXPECT_TRUE(out.contains("Stopped.\n")) << out.toStdString();
+        EXPECT_FALSE(out.contains("All done.")) << out.toStdString();
+        const QString folder = home.Path() + QStringLiteral("out");
+        EXPECT_TRUE(!QFileInfo::exists(folder) || QDir(folder).isEmpty());
+    }
+}
+
+TEST(Terminal, AReaderThatGoesAwayStopsTheRunWithExitCode141AndNoPartialFile)
 {
     TempHome home;
     TestSite site;
-    site.Add("/slow.jpg", SlowImage(3000));
-    site.AddPage("/", "<img src='slow.jpg'>");
+    site.Add("/slow.jpg", SlowImage(300));
+    site.Add("/slower.jpg", SlowImage(3000));
+    site.AddPage("/", "<img src='slow.jpg'><img src='slower.jpg'>");
 
+    // The reader leaves after the first line; the shell passes on the program's exit code.
     QProcess process;
     process.setWorkingDirectory(home.Path());
-    process.start(QStringLiteral(TROVEX_CLI_PATH), {site.Url("/"), QStringLiteral("-o"), QStringLiteral("out")});
-    ASSERT_TRUE(process.waitForStarted());
-    while (site.Count("GET", "/slow.jpg") == 0 && process.state() == QProcess::Running)
-        QThread::msleep(10);
-    ASSERT_EQ(process.state(), QProcess::Running);
-    ::kill(pid_t(process.processId()), SIGINT);
-    ASSERT_TRUE(process.waitForFinished(30000));
-    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(process.exitCode(), 130);
-    const QByteArray out = process.readAllStandardOutput();
-    EXPECT_TRUE(out.contains("Stopped.\n")) << out.toStdString();
-    EXPECT_FALSE(out.contains("All done.")) << out.toStdString();
-    const QString folder = home.Path() + QStringLiteral("out");
-    EXPECT_TRUE(!QFileInfo::exists(folder) || QDir(folder).isEmpty());
+    process.start(QStringLiteral("/bin/bash"),
+                  {QStringLiteral("-c"), QStringLiteral("\"$0\" \"$@\" | head -1; exit ${PIPESTATUS[0]}"),
+                   QStringLiteral(TROVEX_CLI_PATH), site.Url("/"), QStringLiteral("-o"), QStringLiteral("out")});
+    ASSERT_TRUE(process.waitForFinished(20000));
+    EXPECT_EQ(process.exitCode(), 141) << process.readAllStandardError().toStdString();
+    const QStringList left = QDir(home.Path() + QStringLiteral("out")).entryList(QDir::Files | QDir::Hidden);
+    EXPECT_FALSE(left.join(u' ').contains(QStringLiteral(".part"))) << left.join(u' ').toStdString();
 }
 
 TEST(Terminal, ProgressLineFitsANarrowTerminal)

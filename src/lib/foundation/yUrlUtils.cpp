@@ -88,6 +88,10 @@ QString ReplaceInvalidPathChars(const QString &AText, QChar AReplacement)
 
 QString GetUrlFileExt(const QString &AUrl)
 {
+    // A query or fragment hides the extension, also when it holds a dot of its own ("?v=1.2"):
+    // that dot would name a type the link is not.
+    if (AUrl.contains(u'?') || AUrl.contains(u'#'))
+        return {};
     const qsizetype pos = LastDelimiter(u"./:", AUrl);
     if (pos < 0 || AUrl[pos] != u'.')
         return {};

@@ -31,7 +31,9 @@ TEST(UrlUtils, CutsUrls)
     ExpectAll("GetUrlFileExt", GetUrlFileExt,
               {{u"http://h/a/pic.JPG", u".JPG"}, {u"http://h/a/pic.jpg?w=1", u""}, {u"http://h/dir/", u""},
                {u"http://h/a.b/c", u""}, {u"http://h", u""}, {u"file.", u"."}, {u"a.x=y", u""},
-               {u"http://h.com", u".com"}, {u"http://h/a.php?id=1", u""}});
+               {u"http://h.com", u".com"}, {u"http://h/a.php?id=1", u""},
+               // A dot in the query or fragment names no extension.
+               {u"http://h/a.png?v=1.2", u""}, {u"http://h/a?src=a.b", u""}, {u"http://h/a#p.1", u""}});
     ExpectAll("GetUrlFileName", GetUrlFileName,
               {{u"http://h/a/b.gif", u"b.gif"}, {u"mailto:x", u"x"}, {u"plain", u"plain"}, {u"http://h/a/", u""}});
     ExpectAll("RemoveUrlDotPrefix", RemoveUrlDotPrefix,
