@@ -224,7 +224,7 @@ void DownloadRun::ClearLine() const
 
 QString DownloadRun::SaveName(const TyaDownloadItem *AItem) const
 {
-    return GetUrlHelper()->GetSaveFileName(AItem->Url(), AItem->TagText(), FSaveFolder, FSaveScheme);
+    return FileSaveName(AItem->Url(), AItem->TagText(), FSaveFolder, FSaveScheme);
 }
 
 void DownloadRun::WriteSummary() const

@@ -476,19 +476,25 @@ TEST_F(DownloadClientTest, SavedNamesWorkAsFiles)
         {"/a.jpg", "/a.jpg", "image/jpeg", "", u"a.jpg"},
         {"/a%20b.png", "/a b.png", "image/png", "", u"a b.png"},
         {"/caf%C3%A9.png", "/caf\xC3\xA9.png", "image/png", "", u"caf\u00e9.png"},
-        // The content type gives an extension the name lacks, or one the table does not know.
+        // The content type gives an extension the name lacks, or replaces that of a script.
         {"/img.php?id=3", "/img.php", "image/png", "", u"img.png"},
         {"/download", "/download", "image/gif; name=x", "", u"download.gif"},
         {"/photo", "/photo", "image/webp", "", u"photo.webp"},
         {"/blob", "/blob", "application/octet-stream", "", u"blob"},
         {"/unknown.v2", "/unknown.v2", "application/x-nothing-known", "", u"unknown.v2"},
+        {"/Makefile", "/Makefile", "text/plain", "", u"Makefile.txt"},
+        {"/photos/", "/photos/", "image/jpeg", "", u"index.jpg"},
+        // Any other extension stays, whatever the server calls the file.
+        {"/notes.md", "/notes.md", "text/plain", "", u"notes.md"},
+        {"/song.opus", "/song.opus", "audio/ogg", "", u"song.opus"},
         // The server's name wins, made safe.
         {"/get?id=1", "/get", "application/pdf", "attachment; filename=\"report.pdf\"", u"report.pdf"},
         {"/dl?id=2", "/dl", "application/pdf",
          "attachment; filename=\"resume.pdf\"; filename*=UTF-8''r%C3%A9sum%C3%A9.pdf", u"r\u00e9sum\u00e9.pdf"},
-        {"/up", "/up", "text/plain", "attachment; filename=\"../../x\"", u"x"},
-        {"/root", "/root", "text/plain", "attachment; filename=\"/etc/passwd\"", u"passwd"},
-        {"/dots", "/dots", "text/plain", "attachment; filename=\"..\"", u"##"},
+        {"/up", "/up", "text/plain", "attachment; filename=\"../../x\"", u"x.txt"},
+        {"/root", "/root", "text/plain", "attachment; filename=\"/etc/passwd\"", u"passwd.txt"},
+        {"/dots", "/dots", "text/plain", "attachment; filename=\"..\"", u"dots.txt"},
+        {"/named", "/named", "image/png", "attachment; filename=\"noext\"", u"noext.png"},
     };
     std::map<QString, const NameCase *> byUrl;
     QString page;

@@ -591,15 +591,15 @@ void TyaDownloadClient::SaveError(const QString &AFileName, const QString &AText
 QString TyaDownloadClient::GetLocalFileName() const
 {
     const TyaDownloadInfo *info = DownloadInfo();
-    const QString name =
-        GetUrlHelper()->GetUniqueSaveFileName(info->Url(), info->TagText(), info->OutputPath(), info->SaveType());
+    const QString name = GetUniqueFileName(
+        FileSaveName(info->Url(), info->TagText(), info->OutputPath(), info->SaveType()), QStringLiteral("(%d)"));
     if (name.isEmpty())
         return name;
     // The answer that brought the file may name it better than its URL does.
     const TyaResponseHeaderInfo *header = FResponseHeaderInfo.get();
     const QString served = header ? ContentDispositionFileName(header->RawHeaders()) : QString();
     const QString mediaType = header ? MediaTypeOf(header->ContentType()) : QString();
-    const QString answered = served.isEmpty() ? WithContentTypeExt(name, mediaType) : WithServedFileName(name, served);
+    const QString answered = WithContentTypeExt(served.isEmpty() ? name : WithServedFileName(name, served), mediaType);
     // The name was unique before the answer changed it; the changed one may name an existing file.
     return answered == name ? name : GetUniqueFileName(answered, QStringLiteral("(%d)"));
 }

@@ -71,6 +71,13 @@ QString ReplaceFileName(const QString &ASaveName, const QString &AFileName)
     return ASaveName.left(ASaveName.lastIndexOf(PathDelim) + 1) + SafeRelativePath(AFileName);
 }
 
+// An extension of an address that makes what it serves (a page, a script), not of a file.
+bool IsScriptFileExt(const QString &AFileExt)
+{
+    return AFileExt.compare(u".cgi", Qt::CaseInsensitive) == 0
+           || GetUrlInfo()->GetFileTypesByName(QStringLiteral("HTML"))->CheckExists(AFileExt);
+}
+
 }
 
 QString SafeRelativePath(const QString &APath)
@@ -160,6 +167,12 @@ QString TyaUrlHelper::GetUrlTagText(const QString &AUrl, const QString &ATagText
     return ReplaceInvalidFileNameChars(GetUrlFileName(ExcludeTrailingUrlDelimiter(AUrl)), kReplacement);
 }
 
+QString FileSaveName(const QString &AUrl, const QString &ATagText, const QString &AOutputPath, int ASaveType)
+{
+    const QString name = GetUrlHelper()->GetSaveFileName(AUrl, ATagText, AOutputPath, ASaveType);
+    return name.endsWith(PathDelim) ? name + QStringLiteral("index") : name;
+}
+
 QString WithServedFileName(const QString &ASaveName, const QString &AServedName)
 {
     // Only the last part: a server names a file, never a folder to put it in.
@@ -168,8 +181,11 @@ QString WithServedFileName(const QString &ASaveName, const QString &AServedName)
         if (c.unicode() < 0x20 || c.unicode() == 0x7F)
             c = kReplacement;
     }
-    name = ReplaceInvalidFileNameChars(TrimBlanks(name), kReplacement);
-    return name.isEmpty() ? ASaveName : ReplaceFileName(ASaveName, name);
+    name = TrimBlanks(name);
+    // "." and ".." name folders, no file: the address names it then.
+    if (std::all_of(name.cbegin(), name.cend(), [](QChar c) { return c == u'.'; }))
+        return ASaveName;
+    return ReplaceFileName(ASaveName, ReplaceInvalidFileNameChars(name, kReplacement));
 }
 
 QString WithContentTypeExt(const QString &ASaveName, const QString &AMediaType)
@@ -180,9 +196,12 @@ QString WithContentTypeExt(const QString &ASaveName, const QString &AMediaType)
     // A leading dot starts a hidden name, not an extension.
     const qsizetype extStart = dot > nameStart ? dot : ASaveName.size();
     const QString fileExt = ASaveName.mid(extStart);
-    if (fileExt.size() > 1 && !types->GetContentTypeByFileExt(fileExt).isEmpty())
+    if (fileExt.size() > 1 && !IsScriptFileExt(fileExt))
         return ASaveName;
-    QString ext = AMediaType.isEmpty() ? QString() : types->GetFileExtByContentType(AMediaType);
+    // The table's first extension of plain text is a rare format's (".sol").
+    QString ext = AMediaType.compare(u"text/plain", Qt::CaseInsensitive) == 0 ? QStringLiteral(".txt")
+                  : AMediaType.isEmpty()                                    ? QString()
+                                                                            : types->GetFileExtByContentType(AMediaType);
     // ".*" stands for any file, which is no extension to give one.
     if (ext.contains(u'*'))
         ext.clear();

@@ -43,13 +43,19 @@ TyaUrlHelper *GetUrlHelper();
 // keeping its extension, the last one leaving room for a "(n)" uniqueness number.
 QString SafeRelativePath(const QString &APath);
 
+// The name a file of AUrl is saved under before its answer is known: GetSaveFileName's, with
+// "index" as the file name when the address ends in a folder ("http://h/photos/"), so that
+// a file never takes the name of a folder.
+QString FileSaveName(const QString &AUrl, const QString &ATagText, const QString &AOutputPath, int ASaveType);
 // ASaveName with its file name replaced by the one a server gave (Content-Disposition): only
 // its part after the last '/' or '\\', control and forbidden characters replaced, cut as by
-// SafeRelativePath. ASaveName unchanged when nothing of the served name is left.
+// SafeRelativePath. ASaveName unchanged when nothing of the served name is left, or only
+// dots.
 QString WithServedFileName(const QString &ASaveName, const QString &AServedName);
 // ASaveName with the extension of the media type AMediaType ("image/png", no parameters) when
-// its file name has no extension the content-type table knows: an unknown one is replaced
-// ("img.php" as image/png gives "img.png"). A type the table does not know, or one it maps to
-// ".*", leaves the name as it is. An empty file name gets the extension, or ".tmp" without
-// one, so that a file can be written.
+// its file name has none, or one of a page or script that made the file ("img.php" as
+// image/png gives "img.png"); any other extension stays ("notes.md" as text/plain). Plain
+// text gets ".txt". A type the table does not know, or one it maps to ".*", leaves the name as
+// it is. An empty file name gets the extension, or ".tmp" without one, so that a file can be
+// written.
 QString WithContentTypeExt(const QString &ASaveName, const QString &AMediaType);
