@@ -1,6 +1,5 @@
 #include "DownloadRun.h"
 
-#include <QFile>
 #include <QFileInfo>
 
 #include <atomic>
@@ -62,6 +61,7 @@ DownloadRun::DownloadRun(const DownloadOptions &AOptions, TyaDownloadSettings &A
     , FFlow(ASettings, FDownload)
 {
     FDownload.DownloadInfo().SaveType = FSaveScheme;
+    FDownload.DownloadInfo().ReplaceFiles = AOptions.Overwrite;
     FFlow.SetCookies(std::move(ACookies));
     FFlow.OnPrepareAnalysis = [this](TyaAnalysisInfo *AInfo) {
         const CrawlOptions &crawl = FOptions.Crawl;
@@ -162,10 +162,6 @@ void DownloadRun::Warning(const QString &AUrl, const QString &AMessage)
 void DownloadRun::TaskStateChanged(TyaDownloadItem *AItem)
 {
     switch (AItem->State()) {
-    case ypsStarting:
-        if (FOptions.Overwrite && QFileInfo(SaveName(AItem)).isFile())
-            QFile::remove(SaveName(AItem));
-        break;
     case ypsFinished:
         FProgress.SetSaved(AItem);
         if (FLines)

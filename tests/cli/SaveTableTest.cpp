@@ -81,6 +81,9 @@ TEST(SaveTable, WhereFilesGoWhatIsWantedAndHowRunsEnd)
          {"cannot read the certificate file"}},
         {{QStringLiteral("--no-check-certificate"), QStringLiteral("-q"), QStringLiteral("-t"), QStringLiteral("zip"), QStringLiteral("PAGE")}, {}, QString(),
          {QStringLiteral("d.zip")}, 0, {}, {"warning: certificates are not checked"}},
+        // A file that cannot be fetched leaves the one it would have replaced as it was.
+        {{QStringLiteral("--overwrite"), QStringLiteral("-t"), QStringLiteral(".mkv"), QStringLiteral("PAGE")}, {QStringLiteral("f.mkv")}, QString(),
+         {QStringLiteral("f.mkv")}, 1, {"0 finished, 1 failed"}, {}, QStringLiteral("f.mkv")},
     };
     int index = 0;
     for (const SaveCase &test : cases) {
@@ -120,4 +123,28 @@ TEST(SaveTable, WhereFilesGoWhatIsWantedAndHowRunsEnd)
         }
     }
     EXPECT_FALSE(QFileInfo::exists(home.Path() + QStringLiteral("run17/gone"))) << "an empty save folder stayed";
+}
+
+TEST(SaveTable, OverwriteGivesTheSameFilesRunAfterRun)
+{
+    TempHome home;
+    TestNginx nginx;
+    ASSERT_TRUE(nginx.Started());
+    nginx.AddFile(QStringLiteral("/x/a.png"), "first");
+    nginx.AddFile(QStringLiteral("/y/a.png"), "second");
+    nginx.AddFile(QStringLiteral("/page.html"), "<img src='x/a.png'><img src='y/a.png'>");
+    // Two files of one name in one run are both kept; the next run replaces the same two.
+    for (int run = 0; run < 3; ++run) {
+        const TCliRun result =
+            RunCli({QStringLiteral("--overwrite"), QStringLiteral("-q"), nginx.Url(QStringLiteral("/page.html"))}, {},
+                   home.Path(), home.Path());
+        EXPECT_EQ(result.ExitCode, 0) << result.Err.toStdString();
+        EXPECT_EQ(FilesBelow(home.Path()).filter(QStringLiteral(".png")),
+                  (QStringList{QStringLiteral("a(1).png"), QStringLiteral("a.png")}))
+            << run;
+    }
+    QStringList contents{QString::fromUtf8(ReadFileBytes(home.Path() + QStringLiteral("a.png"))),
+                         QString::fromUtf8(ReadFileBytes(home.Path() + QStringLiteral("a(1).png")))};
+    contents.sort();
+    EXPECT_EQ(contents, (QStringList{QStringLiteral("first"), QStringLiteral("second")}));
 }

@@ -210,6 +210,11 @@ void TyaDownloadClient::SetCookies(std::shared_ptr<CookieStore> AStore)
     FCookies = std::move(AStore);
 }
 
+void TyaDownloadClient::SetReplaceFiles(std::shared_ptr<QSet<QString>> AGivenNames)
+{
+    FGivenNames = std::move(AGivenNames);
+}
+
 int TyaDownloadClient::ThreadItemCount() const
 {
     return FThreadList->Count();
@@ -591,8 +596,15 @@ void TyaDownloadClient::SaveError(const QString &AFileName, const QString &AText
 QString TyaDownloadClient::GetLocalFileName() const
 {
     const TyaDownloadInfo *info = DownloadInfo();
+    // A name this run saved is taken; so is one on disk, unless files are replaced (a folder
+    // of the name blocks even then).
+    const auto taken = [this](const QString &AName) {
+        const QFileInfo file(AName);
+        return FGivenNames ? FGivenNames->contains(AName) || (file.isDir() && !file.isSymLink())
+                           : file.isSymLink() || file.exists();
+    };
     const QString name = GetUniqueFileName(
-        FileSaveName(info->Url(), info->TagText(), info->OutputPath(), info->SaveType()), QStringLiteral("(%d)"));
+        FileSaveName(info->Url(), info->TagText(), info->OutputPath(), info->SaveType()), QStringLiteral("(%d)"), taken);
     if (name.isEmpty())
         return name;
     // The answer that brought the file may name it better than its URL does.
@@ -601,7 +613,7 @@ QString TyaDownloadClient::GetLocalFileName() const
     const QString mediaType = header ? MediaTypeOf(header->ContentType()) : QString();
     const QString answered = WithContentTypeExt(served.isEmpty() ? name : WithServedFileName(name, served), mediaType);
     // The name was unique before the answer changed it; the changed one may name an existing file.
-    return answered == name ? name : GetUniqueFileName(answered, QStringLiteral("(%d)"));
+    return answered == name ? name : GetUniqueFileName(answered, QStringLiteral("(%d)"), taken);
 }
 
 void TyaDownloadClient::SaveToFile(const QString &AFileName)
@@ -618,7 +630,12 @@ void TyaDownloadClient::SaveToFile(const QString &AFileName)
         RemoveTempFile();
         return;
     }
-    MovePartFile(FTempFileName, AFileName);
+    if (FGivenNames) {
+        ReplaceWithPartFile(FTempFileName, AFileName);
+        FGivenNames->insert(AFileName);
+    } else {
+        MovePartFile(FTempFileName, AFileName);
+    }
     FTempFileName.clear();
     FPartFileLock->Release();
 }

@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -120,6 +121,10 @@ public:
     void SetThreadCount(int AValue);
     // The cookie store of the run, handed to every worker started from now on.
     void SetCookies(std::shared_ptr<CookieStore> AStore);
+    // Files already on disk are replaced once the new file is whole, except those this run
+    // saved: AGivenNames, shared by the run's clients, each adding the name it saved to. Without
+    // a set no file is ever replaced: a name on disk makes a numbered one.
+    void SetReplaceFiles(std::shared_ptr<QSet<QString>> AGivenNames);
     // Number of segment records.
     int ThreadItemCount() const;
     TyaThreadItem *ThreadItems(int AIndex) const;
@@ -207,6 +212,7 @@ private:
 
     int FThreadCount = 5;
     std::shared_ptr<CookieStore> FCookies;
+    std::shared_ptr<QSet<QString>> FGivenNames;
     std::unique_ptr<TyaThreadList> FThreadList;
     QDateTime FStartTime;
     float FDownloadTime = 0;

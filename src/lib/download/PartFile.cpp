@@ -136,6 +136,18 @@ void MovePartFile(const QString &APartFile, const QString &AFileName)
         throw FileError(QStringLiteral("Cannot move %1 to %2: %3").arg(APartFile, AFileName, file.errorString()));
 }
 
+void ReplaceWithPartFile(const QString &APartFile, const QString &AFileName)
+{
+    if (::rename(QFile::encodeName(APartFile).constData(), QFile::encodeName(AFileName).constData()) == 0)
+        return;
+    // Another file system: copied under the name, after the old file is gone.
+    if (errno == EXDEV && QFileInfo(AFileName).isFile() && QFile::remove(AFileName)) {
+        MovePartFile(APartFile, AFileName);
+        return;
+    }
+    throw FileError(QStringLiteral("Cannot move %1 to %2: %3").arg(APartFile, AFileName, SystemError()));
+}
+
 PartFileWriter::PartFileWriter(const QString &AFileName)
     : FFileName(AFileName)
     , FHandle(::open(QFile::encodeName(AFileName).constData(), O_WRONLY | O_CLOEXEC))

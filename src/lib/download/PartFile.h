@@ -42,6 +42,9 @@ private:
 // Moves a finished part file to AFileName, copying when the two lie on different file
 // systems. An existing AFileName is never replaced.
 void MovePartFile(const QString &APartFile, const QString &AFileName);
+// Moves it to AFileName in one step that replaces a file there: the old file stays whole until
+// the new one takes its place.
+void ReplaceWithPartFile(const QString &APartFile, const QString &AFileName);
 
 // One worker's own handle on a part file; any thread, one at a time.
 class PartFileWriter

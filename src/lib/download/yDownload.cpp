@@ -579,6 +579,7 @@ void TyaDownloadHelper::Start()
     DropStoppedClients();
     FEndCount = 0;
     FRetryTimes.clear();
+    FGivenNames = FController->DownloadInfo().ReplaceFiles ? std::make_shared<QSet<QString>>() : nullptr;
     const QString folder = FController->DownloadInfo().OutputPath;
     if (!TrimBlanks(folder).isEmpty())
         RemoveStalePartFiles(folder);
@@ -654,6 +655,7 @@ void TyaDownloadHelper::InitClient(TyaDownloadClient *AClient, TyaDownloadItem *
     const TyaDownloadControllerInfo &settings = FController->DownloadInfo();
     AClient->SetThreadCount(int(qMax(1u, settings.PerThreadCount)));
     AClient->SetCookies(settings.Cookies);
+    AClient->SetReplaceFiles(FGivenNames);
     TyaDownloadInfo *info = AClient->DownloadInfo();
     info->OnStateChanged = [this, AClient](TyaDownloadInfo *) { DoClientStateChanged(AClient); };
     info->OnFileSizeChanged = [this, AClient](TyaDownloadInfo *) { DoClientFileSizeChanged(AClient); };

@@ -173,6 +173,9 @@ struct TyaDownloadControllerInfo
     QString FileSizeOper;
     bool IgnoreFailed = false;
     int SaveType = 0;
+    // A file on disk under a name the run saves to is replaced once the new file is whole;
+    // off, it is kept and the new file gets a numbered name.
+    bool ReplaceFiles = false;
     int RetryCount = 3;
     // The run's cookie store, which every request of the downloads shares; none when null.
     std::shared_ptr<CookieStore> Cookies;
@@ -242,6 +245,8 @@ private:
     // When entries waiting for a retry may start again, by entry identity.
     QHash<quint64, QDeadlineTimer> FRetryTimes;
     std::unique_ptr<TyaDownloadItems> FItems;
+    // The names this run saved files under, when it replaces files (ReplaceFiles).
+    std::shared_ptr<QSet<QString>> FGivenNames;
     int FEndCount = 0;
     int FLockUpdateCount = 0;
     // The entry each running client downloads; a client not in here reports to nobody. Their

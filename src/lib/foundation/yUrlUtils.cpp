@@ -209,19 +209,24 @@ bool IsIndexPageUrl(const QString &AUrl, const QString &AFolderUrl)
 
 QString GetUniqueFileName(const QString &AFileName, const QString &AFormat)
 {
+    // A folder or a dangling link of the name blocks writing a file there just as well.
+    return GetUniqueFileName(AFileName, AFormat, [](const QString &APath) {
+        const QFileInfo info(APath);
+        return info.isSymLink() || info.exists();
+    });
+}
+
+QString GetUniqueFileName(const QString &AFileName, const QString &AFormat,
+                          const std::function<bool(const QString &)> &ATaken)
+{
     const qsizetype nameStart = AFileName.lastIndexOf(PathDelim) + 1;
     qsizetype dot = AFileName.lastIndexOf(u'.');
     if (dot < nameStart)
         dot = AFileName.size();
     const QString base = AFileName.left(dot);
     const QString ext = AFileName.mid(dot);
-    // A folder or a dangling link of the name blocks writing a file there just as well.
-    const auto taken = [](const QString &APath) {
-        const QFileInfo info(APath);
-        return info.isSymLink() || info.exists();
-    };
     QString candidate = AFileName;
-    for (int counter = 1; taken(candidate); ++counter) {
+    for (int counter = 1; ATaken(candidate); ++counter) {
         if (counter > 1000000)
             return {};
         candidate = base + QString(AFormat).replace(QStringLiteral("%d"), QString::number(counter)) + ext;

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringView>
 
+#include <functional>
+
 // Plain string operations on URLs and file paths, shared by every part that cuts a URL or
 // builds a save path, so that two callers cutting the same URL always agree. No state, no
 // exceptions; only GetUniqueFileName looks at the file system. Positions count from 1.
@@ -41,6 +43,9 @@ bool IsIndexPageUrl(const QString &AUrl, const QString &AFolderUrl);
 // The first of name, name + format(1) + ext, ... that names nothing on disk; empty after
 // a million tries. AFormat holds "%d", as "(%d)".
 QString GetUniqueFileName(const QString &AFileName, const QString &AFormat);
+// The same, with ATaken deciding which names are not free.
+QString GetUniqueFileName(const QString &AFileName, const QString &AFormat,
+                          const std::function<bool(const QString &)> &ATaken);
 bool IsTextContentType(const QString &AContentType);
 bool IsResponseOK(const QString &AStatusText);
 // A status line that says OK, or a 2xx code: HTTP/2 status lines carry no reason phrase.
