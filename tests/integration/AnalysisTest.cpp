@@ -45,8 +45,13 @@ TEST_F(AnalysisTest, DepthOneReportsWantedFilesAndProbesExtensionlessLinks)
 {
     Site.AddPage("/g/p.html", "<a href='img/a.jpg' title='A'>x</a> <a href='b.htm'>b</a> <a href='c'>c</a>"
                               "<a href='d/'>d</a> <img src='/e.gif'> <a href='n'>not an image</a>"
-                              "<a href='../up.png'>u</a><a href='q.php?a=1&amp;b=2'>q</a><a href='r'>r</a>");
+                              "<a href='../up.png'>u</a><a href='q.php?a=1&amp;b=2'>q</a><a href='r'>r</a>"
+                              // Addresses that name no file, whatever their text ends in.
+                              "<a href='mailto:x@y.png'>m</a><a href='tel:+1.jpg'>t</a>"
+                              // A dot in the query names no type: the link is probed.
+                              "<img src='v.png?v=1.2'>");
     Site.Add("/g/c", Image());
+    Site.Add("/g/v.png", Image());
     TestSite::Reply refusesHead = Image();
     refusesHead.HeadStatus = 405;
     Site.Add("/g/r", refusesHead);
@@ -54,7 +59,8 @@ TEST_F(AnalysisTest, DepthOneReportsWantedFilesAndProbesExtensionlessLinks)
     Site.AddPage("/g/q.php", "<html>a query page</html>");
     ASSERT_TRUE(Run.Run(Url("/g/p.html")));
 
-    EXPECT_EQ(Run.FoundUrls(), (QStringList{Url("/g/c"), Url("/g/img/a.jpg"), Url("/g/r"), Url("/up.png")}));
+    EXPECT_EQ(Run.FoundUrls(),
+              (QStringList{Url("/g/c"), Url("/g/img/a.jpg"), Url("/g/r"), Url("/g/v.png?v=1.2"), Url("/up.png")}));
     EXPECT_EQ(Run.FindUrl(Url("/g/img/a.jpg"))->Referer, Url("/g/p.html"));
     EXPECT_EQ(Run.Errors, QStringList());
     // Files with an extension and folders are never fetched; the extensionless link once.

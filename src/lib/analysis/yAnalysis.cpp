@@ -465,7 +465,8 @@ void TyaAnalysisHelper::PendingStep()
 void TyaAnalysisHelper::ReportNode(TyaUrlNode *ANode, const QString &AContentType)
 {
     const QString url = ANode->Url();
-    if (!FController->AnalysisInfo()->CheckGetUrl(url, AContentType))
+    // A mail address or a phone number names no file, whatever its text ends in.
+    if (!HasFetchableScheme(url) || !FController->AnalysisInfo()->CheckGetUrl(url, AContentType))
         return;
     const TyaUrlNode *parent = ANode->ParentUrlNode();
     const QString referer = parent ? parent->Url() : QString();

@@ -319,6 +319,13 @@ void TyaDownloadClient::DoError(const QString &AErrorMsg, TyaObjectErrorType AEr
     CheckFree();
 }
 
+void TyaDownloadClient::FailUnfetchable()
+{
+    // Said, so that a failed row tells why.
+    DownloadInfo()->SetErrorMsg(QStringLiteral("Not an http, https or ftp address"));
+    DoFailed();
+}
+
 void TyaDownloadClient::DoFailed()
 {
     FEnded = true;
@@ -455,7 +462,7 @@ void TyaDownloadClient::DoGetHead()
     }
     const TyaGetHeadThreadClass cls = GetHeadThreadClass(DownloadInfo()->Url());
     if (!cls) {
-        DoFailed();
+        FailUnfetchable();
         return;
     }
     TyaGetHeadThread *thread = cls(this);
@@ -502,7 +509,7 @@ void TyaDownloadClient::CheckHeader()
 {
     const TyaClientHelperClass helper = GetClientHelperClass(DownloadInfo()->Url());
     if (!helper) {
-        DoFailed();
+        FailUnfetchable();
         return;
     }
     TyaResponseHeaderInfo *header = GetResponseHeaderInfo();
@@ -539,7 +546,7 @@ void TyaDownloadClient::StartSegments(int AFirst)
 {
     const TyaDownloadThreadClass cls = GetDownloadThreadClass(DownloadInfo()->Url());
     if (!cls) {
-        DoFailed();
+        FailUnfetchable();
         return;
     }
     for (int i = AFirst; i < FThreadList->Count(); ++i) {

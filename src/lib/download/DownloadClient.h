@@ -196,6 +196,8 @@ protected:
 private:
     void DoSave();
     void SaveError(const QString &AFileName, const QString &AText);
+    // No worker of this client fetches the address's scheme: a final failure.
+    void FailUnfetchable();
     QString GetLocalFileName() const;
     bool CreateTempFile();
     // Starts a worker for each segment from AFirst on.

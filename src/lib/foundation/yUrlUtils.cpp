@@ -234,6 +234,17 @@ QString GetUniqueFileName(const QString &AFileName, const QString &AFormat,
     return candidate;
 }
 
+bool HasFetchableScheme(const QString &AUrl)
+{
+    const QString url = AUrl.trimmed();
+    const qsizetype colon = url.indexOf(u':');
+    if (colon < 0)
+        return false;
+    const QStringView scheme = QStringView(url).left(colon);
+    return scheme.compare(u"http", Qt::CaseInsensitive) == 0 || scheme.compare(u"https", Qt::CaseInsensitive) == 0
+           || scheme.compare(u"ftp", Qt::CaseInsensitive) == 0;
+}
+
 bool IsTextContentType(const QString &AContentType)
 {
     const QString type = TrimBlanks(AContentType);

@@ -47,6 +47,9 @@ QString GetUniqueFileName(const QString &AFileName, const QString &AFormat);
 QString GetUniqueFileName(const QString &AFileName, const QString &AFormat,
                           const std::function<bool(const QString &)> &ATaken);
 bool IsTextContentType(const QString &AContentType);
+// The address has a scheme a download can fetch: http, https or ftp (not mailto, tel, data,
+// javascript, ...).
+bool HasFetchableScheme(const QString &AUrl);
 bool IsResponseOK(const QString &AStatusText);
 // A status line that says OK, or a 2xx code: HTTP/2 status lines carry no reason phrase.
 bool IsHttpSuccess(const QString &AStatusLine, int ACode);

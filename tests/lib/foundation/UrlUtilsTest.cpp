@@ -34,6 +34,9 @@ TEST(UrlUtils, CutsUrls)
                {u"http://h.com", u".com"}, {u"http://h/a.php?id=1", u""},
                // A dot in the query or fragment names no extension.
                {u"http://h/a.png?v=1.2", u""}, {u"http://h/a?src=a.b", u""}, {u"http://h/a#p.1", u""}});
+    ExpectAll("HasFetchableScheme", [](const QString &u) { return HasFetchableScheme(u) ? QStringLiteral("yes") : QString(); },
+              {{u" HTTPS://h/a.png", u"yes"}, {u"ftp://h/f", u"yes"}, {u"mailto:x@y.png", u""}, {u"tel:+1", u""},
+               {u"data:image/png;base64,AA", u""}, {u"javascript:go()", u""}, {u"http", u""}, {u"httpx://h/", u""}});
     ExpectAll("GetUrlFileName", GetUrlFileName,
               {{u"http://h/a/b.gif", u"b.gif"}, {u"mailto:x", u"x"}, {u"plain", u"plain"}, {u"http://h/a/", u""}});
     ExpectAll("RemoveUrlDotPrefix", RemoveUrlDotPrefix,
