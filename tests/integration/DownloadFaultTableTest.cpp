@@ -60,6 +60,8 @@ const FaultRow kRows[] = {
     {"RangeAnsweredWhole", kLarge, {.AcceptRanges = true, .IgnoreRanges = true}, true, ypsFinished, 0, -1, yetNone, "",
      0},
     {"WrongContentRange", kLarge, {.AcceptRanges = true, .RangeShift = 7}, true, ypsFinished, 0, -1, yetNone, "", 0},
+    {"RangeRefused416", kLarge, {.AcceptRanges = true, .RefuseRanges = true}, true, ypsFinished, 0, -1, yetNone, "",
+     0},
     {"StallBeyondReadTimeOutOnce", kSmall, {.StallMs = 2500, .FaultyGets = 1}, true, ypsFinished, 1, 2, yetNone,
      "timed out", 950},
     {"Missing", kSmall, {}, false, ypsFailed, 0, 1, yetFinal, "404", 0},

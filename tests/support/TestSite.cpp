@@ -163,6 +163,10 @@ bool TestSite::Misbehave(const Reply &AReply, const httplib::Request &ARequest, 
         });
         return true;
     }
+    if (ranged && AReply.RefuseRanges) {
+        AResponse.status = 416;
+        return true;
+    }
     if (ranged && AReply.RangeShift != 0) {
         const auto size = static_cast<long long>(body->size());
         const long long first = std::clamp<long long>(ARequest.ranges[0].first + AReply.RangeShift, 0, size);

@@ -32,6 +32,7 @@ public:
         bool Chunked = false;      // with DropAfter: no Content-Length announced the whole body
         bool IgnoreRanges = false; // a range request gets the whole body, 200
         int RangeShift = 0;        // a range request gets a 206 for a range this many bytes later
+        bool RefuseRanges = false; // a range request gets a 416, though ranges are announced
     };
 
     TestSite();

@@ -173,16 +173,25 @@ void TyaHTTPDownloadThread::Download(NetClient *AClient)
             return true;
         };
     }
-    http->Get(ResponseHeaderInfo()->RemoteFile(), [&](const char *AData, qsizetype ASize) {
-        if (AwaitsAnswer())
-            TakeHttpAnswer(http->CurrentResponse());
-        if (Ranged() && FWorkCount == 0 && !IsRangeAnswer(http->CurrentResponse())) {
-            // A whole body (or another range) must never land at this segment's offset.
-            RangeRefused();
-            return false;
-        }
-        return WriteData(AData, ASize);
-    });
+    try {
+        http->Get(ResponseHeaderInfo()->RemoteFile(), [&](const char *AData, qsizetype ASize) {
+            if (AwaitsAnswer())
+                TakeHttpAnswer(http->CurrentResponse());
+            if (Ranged() && FWorkCount == 0 && !IsRangeAnswer(http->CurrentResponse())) {
+                // A whole body (or another range) must never land at this segment's offset.
+                RangeRefused();
+                return false;
+            }
+            return WriteData(AData, ASize);
+        });
+    } catch (const NetError &AError) {
+        // A server that says it serves ranges yet will not serve this one (416) still serves
+        // the whole file: one connection then, not a failure.
+        if (!Ranged() || FWorkCount > 0 || AError.StatusCode() != 416)
+            throw;
+        RangeRefused();
+        return;
+    }
     // An empty body brings no byte to take the answer with.
     if (AwaitsAnswer())
         TakeHttpAnswer(http->Response());
