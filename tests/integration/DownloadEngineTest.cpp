@@ -414,6 +414,24 @@ TEST_F(DownloadEngineTest, AFinishedEntryKnowsTheBytesOfItsSavedFile)
     EXPECT_EQ(Controller.GetDownloadItem(1)->FileSize(), 5000);
 }
 
+TEST_F(DownloadEngineTest, TheProgressOfAFileOfUnknownSizeIsReported)
+{
+    TestSite site;
+    TestSite::Reply unannounced;
+    unannounced.ContentType = "image/png";
+    unannounced.Body = std::string(60000, 'u');
+    unannounced.StallMs = 300; // streamed without a length, the most of it after a pause
+    site.Add("/unannounced.png", unannounced);
+    Controller.AddTask(site.Url("/unannounced.png"), QString(), ypsNone, QString(), QString(), false);
+    qint64 reported = 0;
+    Controller.OnProgressChange = [&](TyaDownloadClient *AClient) {
+        reported = qMax(reported, AClient->DownloadedBytes());
+    };
+    ASSERT_TRUE(Run());
+    EXPECT_EQ(StateOf(0), ypsFinished);
+    EXPECT_GT(reported, 0);
+}
+
 // The clients of a stopped run wind down after a new start; what they report reaches nothing of
 // the new run, which downloads each entry once and ends once.
 TEST_F(DownloadEngineTest, AStartRightAfterStopIsNotReachedByTheStoppedClients)

@@ -685,8 +685,9 @@ void TyaDownloadClient::CalcSpeed()
 
 void TyaDownloadClient::DoProgressChange()
 {
-    // The main thread's event loop keeps the program responsive; nothing is pumped here.
-    if (FTotalBytes != 0 && OnProgressChange)
+    // The main thread's event loop keeps the program responsive; nothing is pumped here. A file
+    // of unknown size reports the bytes it has, so that its download is seen to move.
+    if ((FTotalBytes != 0 || FDownloadedBytes > 0) && OnProgressChange)
         OnProgressChange(this);
 }
 
