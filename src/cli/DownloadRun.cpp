@@ -16,6 +16,7 @@
 #include "download/DownloadClient.h"
 #include "download/SaveNames.h"
 #include "foundation/yLanguage.h"
+#include "foundation/yUrlUtils.h"
 #include "platform/WorkerThread.h"
 
 namespace {
@@ -46,7 +47,7 @@ QString Reason(QString AMessage)
 
 void WriteFileLine(const char *AWhat, const QString &AUrl)
 {
-    Console::WriteOut(QLatin1StringView(AWhat) + u'\t' + Console::OneLineField(AUrl) + u'\n');
+    Console::WriteOut(QLatin1StringView(AWhat) + u'\t' + Console::OneLineField(UrlWithoutPassword(AUrl)) + u'\n');
 }
 
 }
@@ -150,13 +151,13 @@ void DownloadRun::Failure(const QString &AUrl, const QString &AMessage)
         return;
     }
     // Another page that cannot be read costs only the files it would have named.
-    Console::WriteErrorLine(AUrl + QStringLiteral(": ") + Reason(AMessage));
+    Console::WriteErrorLine(UrlWithoutPassword(AUrl) + QStringLiteral(": ") + Reason(AMessage));
 }
 
 void DownloadRun::Warning(const QString &AUrl, const QString &AMessage)
 {
     ClearLine();
-    Console::WriteWarning(AUrl + QStringLiteral(": ") + Reason(AMessage));
+    Console::WriteWarning(UrlWithoutPassword(AUrl) + QStringLiteral(": ") + Reason(AMessage));
 }
 
 void DownloadRun::TaskStateChanged(TyaDownloadItem *AItem)
@@ -185,7 +186,7 @@ void DownloadRun::TellIfFailed(TyaDownloadItem *AItem)
     ClearLine();
     if (FLines)
         WriteFileLine("failed", AItem->Url());
-    Console::WriteErrorLine(AItem->Url() + QStringLiteral(": ") + Reason(AItem->ErrorMsg()));
+    Console::WriteErrorLine(UrlWithoutPassword(AItem->Url()) + QStringLiteral(": ") + Reason(AItem->ErrorMsg()));
 }
 
 void DownloadRun::Tick()

@@ -234,6 +234,22 @@ QString GetUniqueFileName(const QString &AFileName, const QString &AFormat,
     return candidate;
 }
 
+QString UrlWithoutPassword(const QString &AUrl)
+{
+    const qsizetype authority = AUrl.indexOf(QStringLiteral("://"));
+    if (authority < 0)
+        return AUrl;
+    const qsizetype start = authority + 3;
+    qsizetype end = start;
+    while (end < AUrl.size() && AUrl[end] != u'/' && AUrl[end] != u'?' && AUrl[end] != u'#')
+        ++end;
+    const qsizetype at = AUrl.lastIndexOf(u'@', end - 1);
+    const qsizetype colon = at < start ? -1 : AUrl.indexOf(u':', start);
+    if (colon < 0 || colon > at)
+        return AUrl;
+    return AUrl.left(colon + 1) + QStringLiteral("***") + AUrl.mid(at);
+}
+
 bool HasFetchableScheme(const QString &AUrl)
 {
     const QString url = AUrl.trimmed();

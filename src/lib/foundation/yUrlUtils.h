@@ -47,6 +47,8 @@ QString GetUniqueFileName(const QString &AFileName, const QString &AFormat);
 QString GetUniqueFileName(const QString &AFileName, const QString &AFormat,
                           const std::function<bool(const QString &)> &ATaken);
 bool IsTextContentType(const QString &AContentType);
+// AUrl with the password of its user part, if any, as "***": for what is shown or logged.
+QString UrlWithoutPassword(const QString &AUrl);
 // The address has a scheme a download can fetch: http, https or ftp (not mailto, tel, data,
 // javascript, ...).
 bool HasFetchableScheme(const QString &AUrl);

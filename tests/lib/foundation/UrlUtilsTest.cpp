@@ -37,6 +37,9 @@ TEST(UrlUtils, CutsUrls)
     ExpectAll("HasFetchableScheme", [](const QString &u) { return HasFetchableScheme(u) ? QStringLiteral("yes") : QString(); },
               {{u" HTTPS://h/a.png", u"yes"}, {u"ftp://h/f", u"yes"}, {u"mailto:x@y.png", u""}, {u"tel:+1", u""},
                {u"data:image/png;base64,AA", u""}, {u"javascript:go()", u""}, {u"http", u""}, {u"httpx://h/", u""}});
+    ExpectAll("UrlWithoutPassword", UrlWithoutPassword,
+              {{u"http://u:secret@h:81/a?b=c:d@e", u"http://u:***@h:81/a?b=c:d@e"}, {u"http://u@h/", u"http://u@h/"},
+               {u"http://h:81/a@b:c", u"http://h:81/a@b:c"}, {u"ftp://u:p:q@h", u"ftp://u:***@h"}, {u"plain", u"plain"}});
     ExpectAll("GetUrlFileName", GetUrlFileName,
               {{u"http://h/a/b.gif", u"b.gif"}, {u"mailto:x", u"x"}, {u"plain", u"plain"}, {u"http://h/a/", u""}});
     ExpectAll("RemoveUrlDotPrefix", RemoveUrlDotPrefix,
