@@ -54,8 +54,9 @@ int RunDownloadCommand(const DownloadOptions &AOptions)
         }
     }
     SaveFolder folder(AOptions.Output.value_or(QString()));
-    if (!folder.Make()) {
-        Console::WriteError(QStringLiteral("cannot make the save folder %1").arg(folder.Path()));
+    QString folderError;
+    if (!folder.Make(folderError)) {
+        Console::WriteError(folderError);
         return Console::ExitUsage;
     }
 

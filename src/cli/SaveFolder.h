@@ -15,8 +15,9 @@ public:
 
     // The absolute path, without a trailing delimiter.
     QString Path() const;
-    // Makes the folder and its missing parents; false when it cannot be made.
-    bool Make();
+    // Makes the folder and its missing parents; false, with the reason in AError, when it
+    // cannot be made or no file can be written into it.
+    bool Make(QString &AError);
     // Removes the folders Make made, from the innermost out, as long as they are empty.
     void RemoveIfEmpty() const;
 

@@ -148,7 +148,7 @@ const QString kHelpEnd = QStringLiteral(
     "\nExit codes:\n"
     "  0    every wanted file was saved (warnings allowed)\n"
     "  1    some file or the start page failed\n"
-    "  2    bad arguments, or a save folder that cannot be made\n"
+    "  2    bad arguments, or a save folder that cannot be made or written into\n"
     "  130  stopped (Ctrl-C, SIGTERM, or the terminal closed)\n"
     "  141  stopped because the reader of the output went away\n");
 

@@ -84,6 +84,9 @@ TEST(SaveTable, WhereFilesGoWhatIsWantedAndHowRunsEnd)
         // A file that cannot be fetched leaves the one it would have replaced as it was.
         {{QStringLiteral("--overwrite"), QStringLiteral("-t"), QStringLiteral(".mkv"), QStringLiteral("PAGE")}, {QStringLiteral("f.mkv")}, QString(),
          {QStringLiteral("f.mkv")}, 1, {"0 finished, 1 failed"}, {}, QStringLiteral("f.mkv")},
+        // A folder nobody may write into, root neither, fails before anything is fetched.
+        {{QStringLiteral("-o"), QStringLiteral("/proc/self"), QStringLiteral("PAGE")}, {}, QString(), {}, 2, {},
+         {"cannot write into the save folder /proc/self: "}},
     };
     int index = 0;
     for (const SaveCase &test : cases) {
