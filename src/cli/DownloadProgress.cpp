@@ -1,7 +1,7 @@
 #include "DownloadProgress.h"
 
+#include "download/SaveNames.h"
 #include "download/yDownload.h"
-#include "foundation/yUrlUtils.h"
 
 namespace {
 
@@ -60,7 +60,7 @@ ProgressText::DownloadState DownloadProgress::State(const TyaDownloadController 
             ++state.Ended;
         if (itemState == ypsStarting && qMax(size, received) > largest) {
             largest = qMax(size, received);
-            state.Current = GetUrlFileName(item->Url());
+            state.Current = UrlFileName(item->Url());
         }
         if (itemState == ypsFailed)
             continue;

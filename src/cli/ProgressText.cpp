@@ -34,7 +34,12 @@ QString Duration(qint64 AMilliseconds)
 
 QString FitToWidth(const QString &AText, int AWidth)
 {
-    return AText.left(qMax(0, AWidth - 1));
+    const qsizetype room = qMax(0, AWidth - 1);
+    if (AText.size() <= room)
+        return AText;
+    // A number without its unit, or half a time, says something wrong: the part goes whole.
+    const qsizetype lastPart = AText.lastIndexOf(QStringLiteral("  "), room);
+    return AText.left(lastPart > 0 ? lastPart : room);
 }
 
 int TerminalWidth()
@@ -64,7 +69,7 @@ QString Download(const DownloadState &AState)
         parts.append(Duration(AState.Left * 1000 / AState.Speed) + QStringLiteral(" left"));
     if (!AState.Current.isEmpty())
         parts.append(AState.Current);
-    return parts.join(u' ');
+    return parts.join(QStringLiteral("  "));
 }
 
 QString Analysis(int ADepth, int APages, int AQueued, int AFiles)

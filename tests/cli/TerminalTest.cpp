@@ -5,6 +5,7 @@
 #include <QProcess>
 #include <QThread>
 
+#include <cctype>
 #include <csignal>
 
 #include "CliRun.h"
@@ -122,6 +123,11 @@ TEST(Terminal, ProgressLineFitsANarrowTerminal)
             continue;
         const QByteArray line = piece.mid(3);
         EXPECT_LE(line.size(), 39) << line.toStdString();
+        // Cut between parts: never a number without its unit.
+        if (line.contains("files")) {
+            EXPECT_FALSE(line.endsWith('.') || std::isdigit(static_cast<unsigned char>(line.back())))
+                << line.toStdString();
+        }
         // The small file alone arrived: not the whole yet.
         EXPECT_FALSE(line.contains("1/2 files") && line.startsWith("100%")) << line.toStdString();
         drawn += line.contains("files") ? 1 : 0;

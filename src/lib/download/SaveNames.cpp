@@ -60,11 +60,6 @@ QString SegmentFileName(QStringView ASegment)
     return ReplaceInvalidFileNameChars(DecodeFileNamePercents(ASegment), kReplacement);
 }
 
-QString UrlFileName(const QString &AUrl)
-{
-    return SegmentFileName(GetUrlFileName(UrlWithoutQuery(AUrl)));
-}
-
 // AFileName placed after the folder part of ASaveName, cut to fit as every save name is.
 QString ReplaceFileName(const QString &ASaveName, const QString &AFileName)
 {
@@ -165,6 +160,11 @@ QString TyaUrlHelper::GetUrlTagText(const QString &AUrl, const QString &ATagText
     if (!ATagText.isEmpty())
         return ATagText;
     return ReplaceInvalidFileNameChars(GetUrlFileName(ExcludeTrailingUrlDelimiter(AUrl)), kReplacement);
+}
+
+QString UrlFileName(const QString &AUrl)
+{
+    return SegmentFileName(GetUrlFileName(UrlWithoutQuery(AUrl)));
 }
 
 QString FileSaveName(const QString &AUrl, const QString &ATagText, const QString &AOutputPath, int ASaveType)

@@ -43,6 +43,9 @@ TyaUrlHelper *GetUrlHelper();
 // keeping its extension, the last one leaving room for a "(n)" uniqueness number.
 QString SafeRelativePath(const QString &APath);
 
+// The file name an address shows: the last part of its path, without query, with percent
+// escapes decoded and what a file name cannot hold replaced ("caf%C3%A9.png?w=8": "café.png").
+QString UrlFileName(const QString &AUrl);
 // The name a file of AUrl is saved under before its answer is known: GetSaveFileName's, with
 // "index" as the file name when the address ends in a folder ("http://h/photos/"), so that
 // a file never takes the name of a folder.
