@@ -232,10 +232,13 @@ void DownloadRun::WriteSummary() const
         Console::WriteOut(GetLanguageString(QStringLiteral("rsStopOperate"), QStringLiteral("Stopped.")) + u'\n');
     else if (FFinishedByItself && !FStartFailed)
         Console::WriteOut(GetLanguageString(QStringLiteral("rsAllFinished"), QStringLiteral("All done.")) + u'\n');
-    Console::WriteOut(QStringLiteral("%1 finished, %2 failed, %3 skipped, %4 in %5\n")
+    // Skipped are the files --no-clobber kept; those a stop left are no such thing.
+    const int left = FDownload.DownloadItemCount() - finished - failed;
+    Console::WriteOut(QStringLiteral("%1 finished, %2 failed, %3 skipped, %4%5 in %6\n")
                           .arg(finished)
                           .arg(failed)
-                          .arg(FDownload.DownloadItemCount() - finished - failed + FKept)
+                          .arg(FKept)
+                          .arg(left > 0 ? QStringLiteral("%1 not downloaded, ").arg(left) : QString())
                           .arg(ProgressText::Bytes(FProgress.Bytes()), ProgressText::Duration(FClock.elapsed())));
     if (finished > 0)
         Console::WriteOut(QStringLiteral("Saved to: %1\n").arg(FSaveFolder));

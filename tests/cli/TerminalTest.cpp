@@ -67,6 +67,7 @@ TEST(Terminal, CtrlCTermOrHangUpStopsWithExitCode130AndLeavesNoPartialFile)
         EXPECT_EQ(process.exitCode(), 130);
         const QByteArray out = process.readAllStandardOutput();
         EXPECT_TRUE(out.contains("Stopped.\n")) << out.toStdString();
+        EXPECT_TRUE(out.contains("0 finished, 0 failed, 0 skipped, 1 not downloaded, ")) << out.toStdString();
         EXPECT_FALSE(out.contains("All done.")) << out.toStdString();
         const QString folder = home.Path() + QStringLiteral("out");
         EXPECT_TRUE(!QFileInfo::exists(folder) || QDir(folder).isEmpty());
