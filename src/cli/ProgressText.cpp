@@ -72,14 +72,14 @@ QString Download(const DownloadState &AState)
     return parts.join(QStringLiteral("  "));
 }
 
-QString Analysis(int ADepth, int APages, int AQueued, int AFiles)
+QString Analysis(int ADepth, int ALinks, int AQueued, int AFiles)
 {
     const auto counted = [](int ACount, const char *AOne, const char *AMany) {
         return QString::number(ACount) + u' ' + QLatin1StringView(ACount == 1 ? AOne : AMany);
     };
-    return QStringLiteral("analysing depth %1: %2 fetched, %3 queued, %4 found")
+    return QStringLiteral("analysing depth %1: %2 checked, %3 queued, %4 found")
         .arg(qMax(0, ADepth))
-        .arg(counted(APages, "page", "pages"))
+        .arg(counted(ALinks, "link", "links"))
         .arg(AQueued)
         .arg(counted(AFiles, "file", "files"));
 }

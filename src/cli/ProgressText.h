@@ -32,7 +32,8 @@ struct DownloadState
 
 // "42%  3/10 files  12.0 MiB  1.5 MiB/s  0m08s left  big.jpg"
 QString Download(const DownloadState &AState);
-// "analysing depth 2: 12 pages fetched, 30 queued, 45 files found" ("1 page", "1 file")
-QString Analysis(int ADepth, int APages, int AQueued, int AFiles);
+// "analysing depth 2: 12 links checked, 30 queued, 45 files found" ("1 link", "1 file"):
+// the links checked are the pages fetched and the links settled without a fetch.
+QString Analysis(int ADepth, int ALinks, int AQueued, int AFiles);
 
 }
