@@ -288,6 +288,11 @@ void TfrmMain::ApplySettings()
     FSkinController->ChangeSkin(FSettings->SkinName());
     GetLanguageMaster()->Load(FSettings->Language());
     ApplyCaptions();
+    // The state and message of an earlier run were told in the language before.
+    if (FStatus == ytsNone) {
+        ShowStatusText(PackText("rsReady", "Ready"), 0);
+        ShowMessageText(QString());
+    }
     ApplyFonts();
     ApplyShortCuts();
     if (FUrlCapture)

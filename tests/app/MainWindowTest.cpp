@@ -334,6 +334,9 @@ TEST_F(WindowTest, TextsFollowTheLanguagePack)
     const QString german = download->text();
     EXPECT_NE(german, u"Download");
     EXPECT_FALSE(german.isEmpty());
+    // The status bar speaks the new language too.
+    EXPECT_NE(FWindow->StateText(), u"Ready");
+    EXPECT_FALSE(FWindow->StateText().isEmpty());
     // The change was written at once, not only at exit.
     TyaDownloadSettings reread;
     reread.Read();
