@@ -2,6 +2,8 @@
 # Crawls generated local sites of about 2,000 and about 20,000 pages at depth 3 with
 # trovex-cli --list and, in the same run, with wget2 --spider; prints wall time, CPU time and
 # peak memory of each and the ratios. BENCH_CRAWL_SIZES picks the sites ("2k 20k" by default).
+# "floor" is a program of a few lines that starts Qt Core and fetches the start page once with
+# libcurl: the memory the libraries take before any crawling.
 # BEFORE=PATH adds a second trovex-cli (an older build, say) to every row.
 # Usage: bench/crawl.sh [BUILD_DIR]   (default build/release; builds it when missing)
 set -euo pipefail
@@ -50,12 +52,32 @@ nginx_start "$site" "$BENCH_WORK"
 trap 'nginx_stop "$BENCH_WORK"; rm -rf "$BENCH_WORK"' EXIT
 
 cd "$BENCH_WORK"
+cat > floor.cpp <<'CPP'
+#include <QCoreApplication>
+#include <curl/curl.h>
+static size_t Drop(char *, size_t ASize, size_t ACount, void *) { return ASize * ACount; }
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    curl_global_init(CURL_GLOBAL_ALL);
+    CURL *easy = curl_easy_init();
+    curl_easy_setopt(easy, CURLOPT_URL, argv[1]);
+    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Drop);
+    const CURLcode code = curl_easy_perform(easy);
+    curl_easy_cleanup(easy);
+    return code == CURLE_OK ? 0 : 1;
+}
+CPP
+c++ -O2 -fPIC floor.cpp -o floor $(pkg-config --cflags --libs Qt6Core libcurl)
 for size in ${BENCH_CRAWL_SIZES:-2k 20k}; do
     url="http://127.0.0.1:$NGINX_PORT/$size/index.html"
     echo "== $size: $(find "$site/$size" -type f | wc -l) pages at $url"
     measure trovex "$build/src/cli/trovex-cli" --list -d 3 -t all --threads 10 "$url"
     if [ -n "$before" ]; then measure before "$before" --list -d 3 -t all --threads 10 "$url"; fi
     measure wget2 wget2 --spider -r -l3 --max-threads=10 --no-robots -q "$url"
+    measure floor ./floor "$url"
     echo "trovex / wget2 wall time: $(ratio trovex wget2)"
+    echo "peak memory / wget2's: trovex $(echo "scale=2; $RSS_trovex / $RSS_wget2" | bc -l)," \
+        "floor $(echo "scale=2; $RSS_floor / $RSS_wget2" | bc -l)"
     if [ -n "$before" ]; then echo "before / wget2 wall time: $(ratio before wget2)"; fi
 done

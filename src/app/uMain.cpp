@@ -15,9 +15,9 @@
 
 #include "app/AppFileCheck.h"
 #include "app/AppSkinController.h"
-#include "app/ElidedLabel.h"
 #include "app/DesktopNotice.h"
 #include "app/DownloadListModel.h"
+#include "app/ElidedLabel.h"
 #include "app/Icons.h"
 #include "app/MainTray.h"
 #include "app/PackText.h"

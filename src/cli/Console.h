@@ -15,7 +15,8 @@ enum ExitCode : int {
     ExitOk = 0,
     // The command ran, but some of its work failed.
     ExitFailures = 1,
-    // Bad arguments, a file that cannot be read, or a save folder that cannot be made.
+    // Bad arguments, a file that cannot be read, or a save folder that cannot be made or
+    // written into.
     ExitUsage = 2,
     // Stopped by Ctrl-C (SIGINT), SIGTERM or SIGHUP, as shells report a death by SIGINT.
     ExitStopped = 130,
