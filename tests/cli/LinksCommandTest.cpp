@@ -8,8 +8,10 @@
 namespace {
 
 const QByteArray Page = "<a href='b.htm' title='Caf\xc3\xa9'>b</a>\n<img src=A.gif>\n"
-                        "<a href='c.htm' title='two\nlines'>\n<a href='d.htm' title='\xff'>";
-const QByteArray PageLinks = "A.gif\t\nb.htm\tCaf\xc3\xa9\nc.htm\ttwo lines\nd.htm\t\xef\xbf\xbd\n";
+                        "<a href='c.htm' title='two\nlines'>\n<a href='d.htm' title='\xff'>"
+                        "<a href='e.htm?a=1&amp;b=2'>e</a>";
+const QByteArray PageLinks =
+    "A.gif\t\nb.htm\tCaf\xc3\xa9\nc.htm\ttwo lines\nd.htm\t\xef\xbf\xbd\ne.htm?a=1&b=2\t\n";
 
 }
 
@@ -28,6 +30,15 @@ TEST(LinksCommand, ReadsStandardInput)
     const TCliRun run = RunCli({QStringLiteral("--links"), QStringLiteral("-")}, Page);
     EXPECT_EQ(run.ExitCode, 0);
     EXPECT_EQ(run.Out, PageLinks);
+}
+
+TEST(LinksCommand, AFileIsReadInTheCharsetItDeclares)
+{
+    TempHome home;
+    const TCliRun run = RunCli({QStringLiteral("--links"), QStringLiteral("-")},
+                               "<meta charset=\"windows-1251\"><img src=\"/img/\xf4\xee\xf2\xee.png\">");
+    EXPECT_EQ(run.ExitCode, 0);
+    EXPECT_EQ(run.Out, "/img/\xd1\x84\xd0\xbe\xd1\x82\xd0\xbe.png\t\n");
 }
 
 TEST(LinksCommand, FailsOnAnUnreadableFile)
