@@ -38,7 +38,9 @@ void QuitOnStopSignals()
     auto *notifier = new QSocketNotifier(ends[1], QSocketNotifier::Read, QCoreApplication::instance());
     QObject::connect(notifier, &QSocketNotifier::activated, notifier, [notifier] {
         notifier->setEnabled(false);
-        QCoreApplication::quit();
+        // Not quit(): a window may refuse that (asking whether to stop a run) with nobody there
+        // to answer; exit() leaves the loop, and the windows end as their objects go.
+        QCoreApplication::exit(0);
     });
     struct sigaction action = {};
     action.sa_handler = OnStopSignal;
