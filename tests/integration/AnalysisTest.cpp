@@ -96,6 +96,16 @@ TEST_F(AnalysisTest, HeadRefusalsAndMissingPages)
     EXPECT_EQ(Site.Count("GET", "/gone.html"), 0);
 }
 
+TEST_F(AnalysisTest, AFilesTagIsTheTitleOfItsPageLinkAsOneFolderName)
+{
+    Site.AddPage("/", "<a href='album.html' title='My / Album'>a</a>");
+    Site.AddPage("/album.html", "<img src='p.jpg'>");
+    Info()->SetMaxDepth(2);
+    ASSERT_TRUE(Run.Run(Url("/")));
+    ASSERT_NE(Run.FindUrl(Url("/p.jpg")), nullptr);
+    EXPECT_EQ(Run.FindUrl(Url("/p.jpg"))->Title, u"My # Album");
+}
+
 TEST_F(AnalysisTest, RedirectToAFileIsReportedUnread)
 {
     Site.AddPage("/", "<a href='go'>go</a><a href='page'>page</a>");

@@ -486,16 +486,18 @@ QString TyaAnalysisHelper::TagTextOf(TyaUrlNode *ANode) const
             text = GetUrlHelper()->GetTagText(text, node->Title());
         return text;
     }
+    // One title is one folder name: a "/" in it is a character, not a folder level, as each
+    // title is in the chain of mode 0.
     case 1: {
         const TyaUrlNode *node = ANode;
         for (int i = 0; i < info->TagLevel() && node; ++i)
             node = node->ParentUrlNode();
-        return node && node != ANode ? node->Title() : QString();
+        return node && node != ANode ? GetUrlHelper()->GetTagText(node->Title(), QString()) : QString();
     }
     case 2:
         for (const TyaUrlNode *node = ANode->ParentUrlNode(); node; node = node->ParentUrlNode()) {
             if (node->Level() == info->TagLevel())
-                return node->Title();
+                return GetUrlHelper()->GetTagText(node->Title(), QString());
         }
         return {};
     default:
