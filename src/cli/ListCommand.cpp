@@ -59,8 +59,15 @@ int RunListCommand(const ListOptions &AOptions)
     };
     QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, &loop,
                      writeLines);
-    controller.OnGetUrlNotify = [&controller, &lines, &writeLines](const QString &AUrl, const QString &AReferer,
-                                                                  const QString &ATitle, bool &) {
+    const auto warn = [](const QString &AUrl, const QString &AMessage) {
+        Console::WriteWarning(AUrl + QStringLiteral(": ") + AMessage);
+    };
+    controller.OnGetUrlNotify = [&controller, &lines, &writeLines, &warn](const QString &AUrl, const QString &AReferer,
+                                                                         const QString &ATitle, bool &) {
+        // A link whose type could not be checked is listed all the same, as its download would
+        // ask again; the warning tells why the check failed.
+        if (!controller.CheckFailure().isEmpty())
+            warn(AUrl, controller.CheckFailure());
         // Appended piece by piece: a chain of + made a new string for every piece.
         for (const QString &field : {AUrl, AReferer, ATitle}) {
             lines += Console::OneLineField(field);
@@ -76,9 +83,7 @@ int RunListCommand(const ListOptions &AOptions)
         const TyaUrlError &error = ASender->LastUrlError();
         Console::WriteErrorLine(error.Url + QStringLiteral(": ") + error.Message);
     };
-    controller.OnWarning = [](const TyaUrlError &AWarning) {
-        Console::WriteWarning(AWarning.Url + QStringLiteral(": ") + AWarning.Message);
-    };
+    controller.OnWarning = [&warn](const TyaUrlError &AWarning) { warn(AWarning.Url, AWarning.Message); };
     controller.OnAllFinished = [&loop](TyaAnalysisController *) { loop.quit(); };
     controller.Prepare();
     controller.Start(url, true);

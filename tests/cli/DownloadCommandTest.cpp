@@ -130,3 +130,58 @@ TEST(DownloadCommand, ADeadLinkCheckedOnlyForItsTypeIsAWarningAndOtherSitesAreNo
 
     EXPECT_EQ(site.Count("HEAD", "/profile") + site.Count("GET", "/profile"), 0);
 }
+
+TEST(DownloadCommand, AQueryLinkWhoseTypeCheckFailsIsStillAWantedFile)
+{
+    TempHome home;
+    TestSite site;
+    // The query hides the extension, so each link is asked for its type first (a HEAD, then a
+    // GET): "healed" fails that check and the first try of its download, and is served at the
+    // retry.
+    const auto addBusy = [&site](const std::string &APath, int AFailFirst, int AStatus) {
+        TestSite::Reply reply;
+        reply.ContentType = "image/png";
+        reply.Body = "png";
+        reply.FailFirst = AFailFirst;
+        reply.FailStatus = AStatus;
+        reply.RetryAfter = "1";
+        site.Add(APath, reply);
+    };
+    const auto addReplies = [&addBusy] {
+        addBusy("/healed.png", 3, 429);
+        addBusy("/busy.png", 1000, 503);
+    };
+    addReplies();
+    site.AddPage("/", "<img src='healed.png?w=800'><img src='busy.png?w=800'><img src='gone.png?w=800'>"
+                      "<a href='logout'>out</a>");
+    const QByteArray busy = site.Url("/busy.png?w=800").toUtf8() + ": HTTP/1.1 503 Service Unavailable";
+    const QByteArray gone = site.Url("/gone.png?w=800").toUtf8() + ": HTTP/1.1 404 Not Found";
+    const QByteArray logout = site.Url("/logout").toUtf8() + ": HTTP/1.1 404 Not Found";
+    const auto sortedLines = [](const QByteArray &AText) {
+        QStringList lines = QString::fromUtf8(AText).split(u'\n');
+        lines.sort();
+        return lines;
+    };
+
+    const QString out = home.Path() + QStringLiteral("out");
+    TCliRun run = RunCli({site.Url("/"), QStringLiteral("-r"), QStringLiteral("1"), QStringLiteral("-o"), out});
+    EXPECT_EQ(run.ExitCode, 1);
+    EXPECT_EQ(ReadFileBytes(out + QStringLiteral("/healed.png")), "png");
+    EXPECT_EQ(QDir(out).entryList(QDir::Files | QDir::Hidden).size(), 1);
+    EXPECT_TRUE(run.Out.contains("1 finished, 2 failed")) << run.Out.toStdString();
+    // A link without extension still costs no wanted file.
+    EXPECT_EQ(sortedLines(run.Err), sortedLines(busy + '\n' + gone + "\ntrovex-cli: warning: " + logout + '\n'));
+
+    // Listed as what would be downloaded, each with a warning giving why its check failed.
+    addReplies();
+    run = RunCli({QStringLiteral("--list"), site.Url("/")});
+    EXPECT_EQ(run.ExitCode, 0);
+    EXPECT_EQ(run.Out.count('\n'), 3) << run.Out.toStdString();
+    for (const char *path : {"/healed.png?w=800", "/busy.png?w=800", "/gone.png?w=800"})
+        EXPECT_TRUE(run.Out.contains(site.Url(path).toUtf8() + '\t')) << path;
+    const QByteArray healed = site.Url("/healed.png?w=800").toUtf8() + ": HTTP/1.1 429 Too Many Requests";
+    QByteArray warnings;
+    for (const QByteArray &line : {healed, busy, gone, logout})
+        warnings += "trovex-cli: warning: " + line + '\n';
+    EXPECT_EQ(sortedLines(run.Err), sortedLines(warnings));
+}

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QMap>
 
 #include "analysis/yAnalysis.h"
 #include "support/CrawlRun.h"
@@ -94,6 +95,36 @@ TEST_F(AnalysisTest, HeadRefusalsAndMissingPages)
     EXPECT_TRUE(Run.Errors[0].startsWith(Url("/gone.html") + u'#')) << Run.Errors[0].toStdString();
     EXPECT_EQ(Controller.LastErrorUrl(), Url("/gone.html"));
     EXPECT_EQ(Site.Count("GET", "/gone.html"), 0);
+}
+
+TEST_F(AnalysisTest, AQueryLinkWhoseTypeCheckFailsIsAWantedFileByItsName)
+{
+    TestSite::Reply busy;
+    busy.FailFirst = 1000;
+    busy.FailStatus = 503;
+    Site.Add("/busy.png", busy);
+    Site.Add("/q.php", busy);
+    Site.AddPage("/", "<img src='busy.png?w=800'><img src='gone.jpg?w=1'><a href='q.php?id=1'>q</a>");
+    QMap<QString, QString> failures;
+    const TyaOnGetUrlNotifyEvent record = Controller.OnGetUrlNotify;
+    Controller.OnGetUrlNotify = [&](const QString &AUrl, const QString &AReferer, const QString &ATitle, bool &AHandled) {
+        failures.insert(AUrl, Controller.CheckFailure());
+        record(AUrl, AReferer, ATitle, AHandled);
+    };
+    // On the last level the links are only checked for their type; one level above they are
+    // fetched as pages.
+    for (const unsigned depth : {1U, 2U}) {
+        Info()->SetMaxDepth(depth);
+        Run.Reports.clear();
+        Run.Errors.clear();
+        ASSERT_TRUE(Run.Run(Url("/")));
+        EXPECT_EQ(Run.FoundUrls(), (QStringList{Url("/busy.png?w=800"), Url("/gone.jpg?w=1")})) << depth;
+        EXPECT_EQ(Run.FindUrl(Url("/gone.jpg?w=1"))->Referer, Url("/"));
+        EXPECT_EQ(failures.value(Url("/busy.png?w=800")), u"HTTP/1.1 503 Service Unavailable");
+        EXPECT_EQ(failures.value(Url("/gone.jpg?w=1")), u"HTTP/1.1 404 Not Found");
+        // The name of a page makes no wanted file: its failure stays what it was.
+        EXPECT_EQ(Run.Errors.size(), depth - 1);
+    }
 }
 
 TEST_F(AnalysisTest, AFilesTagIsTheTitleOfItsPageLinkAsOneFolderName)

@@ -180,6 +180,11 @@ bool TyaAnalysisInfo::CheckGetUrl(const QString &AUrl, const QString &AContentTy
     return !GetHttpInfoController()->CustomHttpFileInfo()->GetFileExtByContentType(contentType).isEmpty();
 }
 
+bool TyaAnalysisInfo::CheckGetUrlByName(const QString &AUrl) const
+{
+    return !CheckGetUrl(AUrl, QString()) && FFileTypes->CheckExistsByUrl(UrlFileName(AUrl));
+}
+
 // ---- TyaAnalysisHelper
 
 TyaAnalysisHelper::TyaAnalysisHelper(TyaAnalysisController *AController)
@@ -466,14 +471,19 @@ void TyaAnalysisHelper::ReportNode(TyaUrlNode *ANode, const QString &AContentTyp
 {
     const QString url = ANode->Url();
     // A mail address or a phone number names no file, whatever its text ends in.
-    if (!HasFetchableScheme(url) || !FController->AnalysisInfo()->CheckGetUrl(url, AContentType))
-        return;
+    if (HasFetchableScheme(url) && FController->AnalysisInfo()->CheckGetUrl(url, AContentType))
+        NotifyNode(ANode, AContentType, QString());
+}
+
+void TyaAnalysisHelper::NotifyNode(TyaUrlNode *ANode, const QString &AContentType, const QString &ACheckFailure)
+{
+    const QString url = ANode->Url();
     const TyaUrlNode *parent = ANode->ParentUrlNode();
     const QString referer = parent ? parent->Url() : QString();
     const QString tagText = TagTextOf(ANode);
     if (FTerminated || TrimBlanks(url).isEmpty())
         return;
-    FController->DoGetUrl(url, AContentType, referer, tagText, ANode->Reason());
+    FController->DoGetUrl(url, AContentType, referer, tagText, ANode->Reason(), ACheckFailure);
 }
 
 QString TyaAnalysisHelper::TagTextOf(TyaUrlNode *ANode) const
@@ -516,12 +526,21 @@ void TyaAnalysisHelper::DoNodeError(TyaUrlNode *ANode)
 {
     if (FTerminated)
         return;
-    // A dead link (a log-out page, a profile elsewhere) that was only probed for its type
-    // costs no wanted file.
-    if (ANode->IsLast() && !FController->AnalysisInfo()->CheckGetUrl(ANode->Url(), QString()))
+    const TyaAnalysisInfo *info = FController->AnalysisInfo();
+    const QString url = ANode->Url();
+    if (ANode != FRootNode.get() && ANode->ContentType().isEmpty() && info->CheckGetUrlByName(url)) {
+        // Its type could not be checked ("photo.png?w=800": busy, cut off, missing), but its
+        // name makes it a wanted file. The download asks again by the file's retry rules and
+        // fails it with its reason if it must: a failure that may heal loses no file, and a
+        // final one is seen as a failed file.
+        NotifyNode(ANode, QString(), ANode->LastError().Message);
+    } else if (ANode->IsLast() && !info->CheckGetUrl(url, QString())) {
+        // A dead link (a log-out page, a profile elsewhere) that was only probed for its type
+        // costs no wanted file.
         FController->DoWarning(ANode->LastError());
-    else
+    } else {
         FController->DoError(ANode->LastError());
+    }
     if (!FTerminated)
         FinishNode(ANode);
 }
@@ -649,6 +668,11 @@ QString TyaAnalysisController::FoundReason() const
     return FFoundReason;
 }
 
+QString TyaAnalysisController::CheckFailure() const
+{
+    return FCheckFailure;
+}
+
 void TyaAnalysisController::Prepare()
 {
     FUrlList.clear();
@@ -692,7 +716,7 @@ void TyaAnalysisController::DoAllFinished()
 }
 
 void TyaAnalysisController::DoGetUrl(const QString &AUrl, const QString &, const QString &AReferer,
-                                     const QString &ATitle, const QString &AReason)
+                                     const QString &ATitle, const QString &AReason, const QString &ACheckFailure)
 {
     const qsizetype known = FUrlList.size();
     FUrlList.insert(UrlKey(AUrl));
@@ -700,9 +724,11 @@ void TyaAnalysisController::DoGetUrl(const QString &AUrl, const QString &, const
         return;
     bool handled = false;
     FFoundReason = AReason;
+    FCheckFailure = ACheckFailure;
     if (OnGetUrlNotify)
         OnGetUrlNotify(AUrl, AReferer, ATitle, handled);
     FFoundReason.clear();
+    FCheckFailure.clear();
 }
 
 void TyaAnalysisController::DoAnalysis(const QString &AUrl, bool &AHandled)

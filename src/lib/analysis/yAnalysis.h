@@ -53,6 +53,10 @@ public:
 
     // Whether a URL with this content type (empty when unknown) is a wanted file.
     bool CheckGetUrl(const QString &AUrl, const QString &AContentType) const;
+    // Whether a URL whose type could not be checked is a wanted file all the same: the
+    // extension of the file name it shows ("photo.png" of "photo.png?w=800"), which its query
+    // hid from CheckGetUrl, is wanted.
+    bool CheckGetUrlByName(const QString &AUrl) const;
 
 protected:
     virtual bool GetIgnoreExistedUrl() const;
@@ -103,6 +107,8 @@ protected:
 private:
     void ConnectNode(TyaUrlNode *ANode);
     void ReportNode(TyaUrlNode *ANode, const QString &AContentType);
+    // Hands a wanted file to the controller; ACheckFailure says why its type is not known.
+    void NotifyNode(TyaUrlNode *ANode, const QString &AContentType, const QString &ACheckFailure);
     QString TagTextOf(TyaUrlNode *ANode) const;
     void FinishNode(TyaUrlNode *ANode);
     void QueueNode(TyaUrlNode *ANode);
@@ -152,6 +158,10 @@ public:
     // While OnGetUrlNotify runs: why the reported link was taken from its page ("img srcset
     // 1600w", "a href"); empty for the start page, added URLs and the plain link search.
     QString FoundReason() const;
+    // While OnGetUrlNotify runs: why the reported link's type could not be checked, when only
+    // its name made it a wanted file (CheckGetUrlByName); empty otherwise. Its download asks
+    // again, by the file's retry rules.
+    QString CheckFailure() const;
 
     void Prepare();
     void Start(const QString &AUrl, bool AAutoMode = true);
@@ -171,7 +181,7 @@ public:
     virtual void DoWarning(const TyaUrlError &AWarning);
     virtual void DoAllFinished();
     virtual void DoGetUrl(const QString &AUrl, const QString &AContentType, const QString &AReferer,
-                          const QString &ATitle, const QString &AReason);
+                          const QString &ATitle, const QString &AReason, const QString &ACheckFailure);
     virtual void DoAnalysis(const QString &AUrl, bool &AHandled);
     virtual void DoBeforeAnalysis(const QString &AUrl, bool &AHandled);
 
@@ -183,5 +193,6 @@ private:
     std::unique_ptr<TyaAnalysisInfo> FAnalysisInfo;
     QSet<QString> FUrlList;
     QString FFoundReason;
+    QString FCheckFailure;
     std::unique_ptr<TyaAnalysisHelper> FHelper;
 };
