@@ -119,11 +119,12 @@ TEST_F(AnalysisTest, AQueryLinkWhoseTypeCheckFailsIsAWantedFileByItsName)
         Run.Errors.clear();
         ASSERT_TRUE(Run.Run(Url("/")));
         EXPECT_EQ(Run.FoundUrls(), (QStringList{Url("/busy.png?w=800"), Url("/gone.jpg?w=1")})) << depth;
+        ASSERT_NE(Run.FindUrl(Url("/gone.jpg?w=1")), nullptr);
         EXPECT_EQ(Run.FindUrl(Url("/gone.jpg?w=1"))->Referer, Url("/"));
         EXPECT_EQ(failures.value(Url("/busy.png?w=800")), u"HTTP/1.1 503 Service Unavailable");
         EXPECT_EQ(failures.value(Url("/gone.jpg?w=1")), u"HTTP/1.1 404 Not Found");
         // The name of a page makes no wanted file: its failure stays what it was.
-        EXPECT_EQ(Run.Errors.size(), depth - 1);
+        EXPECT_EQ(Run.Errors.size(), qsizetype(depth) - 1);
     }
 }
 
