@@ -13,6 +13,9 @@
 namespace {
 
 constexpr int kMaxRedirects = 20;
+// libcurl refuses more than 300 KB of header as a broken connection, and one line over 100 KB as
+// a lack of memory; a header this large is stopped here first, and called what it is.
+constexpr size_t kMaxHeaderBytes = 256 * 1024;
 
 bool IsRedirect(int ACode)
 {
@@ -65,6 +68,9 @@ struct HttpClient::Transfer
     CurlTransfer Watch;
     const std::function<bool(const char *, qsizetype)> *Sink;
     HttpResponse Response;
+    size_t HeaderBytes = 0;
+    // A response header is being received (or none has begun): what fails now fails the header.
+    bool InHeader = true;
 
     // Only final responses carry a body for the caller: not redirects, not errors.
     bool WantsBody() const { return Response.Code >= 200 && Response.Code < 300; }
@@ -77,6 +83,9 @@ size_t HeaderCallback(char *AData, size_t ASize, size_t ACount, void *AUser)
     auto *transfer = static_cast<HttpClient::Transfer *>(AUser);
     const size_t size = ASize * ACount;
     transfer->Watch.Touch();
+    transfer->HeaderBytes += size;
+    if (transfer->HeaderBytes > kMaxHeaderBytes)
+        return 0;
     // The line break and edge blanks go before the text is made: it is then taken as it is.
     const char *begin = AData;
     const char *end = AData + size;
@@ -84,8 +93,12 @@ size_t HeaderCallback(char *AData, size_t ASize, size_t ACount, void *AUser)
         ++begin;
     while (end > begin && (end[-1] == '\r' || end[-1] == '\n' || end[-1] == ' ' || end[-1] == '\t'))
         --end;
-    if (transfer->Response.ReadHeaderLine(QString::fromLatin1(begin, end - begin)))
+    if (transfer->Response.ReadHeaderLine(QString::fromLatin1(begin, end - begin))) {
+        transfer->InHeader = true;
         transfer->Watch.SetReporting(transfer->WantsBody());
+    } else if (begin == end) {
+        transfer->InHeader = false;
+    }
     return size;
 }
 
@@ -346,6 +359,9 @@ void HttpClient::PerformOne(Transfer &ATransfer, const QString &AUrl, bool AHead
 {
     ApplyOptions(ATransfer, AUrl, AHead);
     const CURLcode code = ATransfer.Watch.Perform(*FCurl);
+    // libcurl reports a header line too long for it as a lack of memory.
+    if (ATransfer.HeaderBytes > kMaxHeaderBytes || (code == CURLE_OUT_OF_MEMORY && ATransfer.InHeader))
+        throw NetError(NetError::Rejected, QStringLiteral("The response header is too large"));
     if (code != CURLE_OK)
         throw ATransfer.Watch.Error(code);
 }

@@ -48,7 +48,7 @@ QString MediaTypeOf(const QString &AContentType);
 // RequestOptions say otherwise, which also may replace the user agent. Cookies are kept only in
 // the run's store the client is given (NetClient::SetCookies). Every failure throws
 // NetError; a response with status 400 or above is a failure that keeps its code, and a 429 or
-// 503 also the server's Retry-After.
+// 503 also the server's Retry-After; a response header larger than 256 KB is Rejected.
 class HttpClient : public NetClient
 {
 public:

@@ -11,7 +11,7 @@ class NetError : public std::runtime_error
 public:
     // Unreachable: no connection could be made (host unknown, refused, no TLS handshake).
     // Rejected: the peer can never be fetched as asked (untrusted certificate, endless
-    // redirects); trying again would fail the same way.
+    // redirects, a response header too large); trying again would fail the same way.
     enum Kind { Failure, HttpStatus, TimedOut, Aborted, Unreachable, Rejected };
 
     NetError(Kind AKind, const QString &AMessage, int AStatusCode = 0, int ARetryAfter = -1);

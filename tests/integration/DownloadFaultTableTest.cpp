@@ -72,6 +72,11 @@ const FaultRow kRows[] = {
     {"BusyWithRetryAfter", kSmall, {.FailFirst = 1, .FailStatus = 503, .RetryAfter = "2"}, true, ypsFinished, 1, 2,
      yetNone, "503", 1900},
     {"HeadForbiddenGetServed", kSmall, {.HeadStatus = 403}, true, ypsFinished, 0, 1, yetNone, "", 0},
+    // No client takes a header this large: asking again would not help.
+    {"HeaderOfOneMegabyte", kSmall, {.HeaderBytes = 1 << 20, .HeaderInOneLine = true}, true, ypsFailed, 0, 1,
+     yetFinal, "header is too large", 0},
+    {"HeaderLinesOfOneMegabyte", kSmall, {.HeaderBytes = 1 << 20}, true, ypsFailed, 0, 1, yetFinal,
+     "header is too large", 0},
 };
 
 class DownloadFaultTableTest : public ::testing::TestWithParam<FaultRow>

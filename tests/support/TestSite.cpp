@@ -106,8 +106,19 @@ void TestSite::Handle(const httplib::Request &ARequest, httplib::Response &AResp
         AResponse.set_header("Accept-Ranges", "bytes");
     if (!reply.ContentEncoding.empty())
         AResponse.set_header("Content-Encoding", reply.ContentEncoding);
+    AddLargeHeader(reply, AResponse);
     if (!faulty || !Misbehave(reply, ARequest, AResponse))
         AResponse.set_content(reply.Body, reply.ContentType.c_str());
+}
+
+void TestSite::AddLargeHeader(const Reply &AReply, httplib::Response &AResponse)
+{
+    if (AReply.HeaderInOneLine && AReply.HeaderBytes > 0) {
+        AResponse.set_header("X-Large", std::string(AReply.HeaderBytes, 'h'));
+        return;
+    }
+    for (size_t line = 0; line < AReply.HeaderBytes / 1000; ++line)
+        AResponse.set_header("X-Large-" + std::to_string(line), std::string(1000, 'h'));
 }
 
 bool TestSite::Misbehave(const Reply &AReply, const httplib::Request &ARequest, httplib::Response &AResponse)

@@ -33,6 +33,8 @@ public:
         bool IgnoreRanges = false; // a range request gets the whole body, 200
         int RangeShift = 0;        // a range request gets a 206 for a range this many bytes later
         bool RefuseRanges = false; // a range request gets a 416, though ranges are announced
+        size_t HeaderBytes = 0;    // an extra header of about this many bytes with the answer
+        bool HeaderInOneLine = false; // in one line rather than in lines of a thousand bytes
     };
 
     TestSite();
@@ -50,6 +52,7 @@ private:
     void Handle(const httplib::Request &ARequest, httplib::Response &AResponse);
     // Answers with AReply's GET fault; false when it has none for this request.
     static bool Misbehave(const Reply &AReply, const httplib::Request &ARequest, httplib::Response &AResponse);
+    static void AddLargeHeader(const Reply &AReply, httplib::Response &AResponse);
 
     mutable std::mutex FLock;
     std::map<std::string, Reply> FReplies;
