@@ -26,6 +26,8 @@
     X(curl_multi_perform)                             \
     X(curl_multi_poll)                                \
     X(curl_multi_info_read)                           \
+    X(curl_slist_append)                              \
+    X(curl_slist_free_all)                            \
     X(curl_share_init)                                \
     X(curl_share_cleanup)                             \
     X(curl_share_setopt)
@@ -123,6 +125,16 @@ CURLMcode curl_multi_poll(CURLM *AMulti, curl_waitfd AExtra[], unsigned int AExt
 CURLMsg *curl_multi_info_read(CURLM *AMulti, int *ALeft)
 {
     return Curl().curl_multi_info_read(AMulti, ALeft);
+}
+
+curl_slist *curl_slist_append(curl_slist *AList, const char *AText)
+{
+    return Curl().curl_slist_append(AList, AText);
+}
+
+void curl_slist_free_all(curl_slist *AList)
+{
+    Curl().curl_slist_free_all(AList);
 }
 
 CURLSH *curl_share_init()

@@ -64,10 +64,13 @@ struct HttpClient::Transfer
     {
         Watch.SetReporting(false);
     }
+    ~Transfer() { curl_slist_free_all(Headers); }
 
     CurlTransfer Watch;
     const std::function<bool(const char *, qsizetype)> *Sink;
     HttpResponse Response;
+    // Request header lines of our own; libcurl reads them while the transfer runs.
+    curl_slist *Headers = nullptr;
     size_t HeaderBytes = 0;
     // A response header is being received (or none has begun): what fails now fails the header.
     bool InHeader = true;
@@ -231,6 +234,11 @@ void HttpClient::SetRange(qint64 AFrom, qint64 ATo)
     FRangeTo = ATo;
 }
 
+void HttpClient::SetIfRange(const QString &AValidator)
+{
+    FIfRange = AValidator;
+}
+
 void HttpClient::SetLargePieces(bool AValue)
 {
     FLargePieces = AValue;
@@ -341,6 +349,9 @@ void HttpClient::ApplyOptions(Transfer &ATransfer, const QString &AUrl, bool AHe
                                             : QByteArray::number(FRangeFrom) + '-'
                                                   + (FRangeTo < 0 ? QByteArray() : QByteArray::number(FRangeTo));
     curl_easy_setopt(curl, CURLOPT_RANGE, range.isEmpty() ? nullptr : range.constData());
+    if (!range.isEmpty() && !FIfRange.isEmpty())
+        ATransfer.Headers = curl_slist_append(nullptr, QByteArray("If-Range: " + FIfRange.toLatin1()).constData());
+    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, ATransfer.Headers);
     // The run's cookies, on every hop of a redirect too. Sharing them does not switch libcurl's
     // cookie engine on; an empty cookie file name does, without reading a file. libcurl keeps
     // the names given before: the list is emptied first, so it does not grow hop after hop.

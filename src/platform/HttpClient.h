@@ -62,6 +62,10 @@ public:
     void SetAcceptCompressed(bool AValue);
     // Asks for bytes AFrom..ATo (inclusive); ATo < 0 leaves the range open. AFrom < 0 clears it.
     void SetRange(qint64 AFrom, qint64 ATo);
+    // Sent with a range as If-Range: the server serves the range only while the file is still
+    // the version of AValidator (an ETag or a Last-Modified date), else the whole file with a 200.
+    // Empty sends none.
+    void SetIfRange(const QString &AValidator);
     // Hands the sink pieces of up to 256 KB instead of libcurl's 16 KB: a sink that writes to
     // disk does a few big writes instead of many small ones. Off by default: a sink that keeps
     // the body in memory gains nothing from it, and the handle keeps a buffer that size.
@@ -103,6 +107,7 @@ private:
     bool FLargePieces = false;
     qint64 FRangeFrom = -1;
     qint64 FRangeTo = -1;
+    QString FIfRange;
     HttpResponse FResponse;
     const HttpResponse *FCurrent = &FResponse;
     std::atomic<bool> FAbort{false};

@@ -41,6 +41,8 @@ public:
         std::string Body;
         std::string ContentType = "application/octet-stream";
         std::string Disposition;            // a Content-Disposition header, on HEAD and GET
+        std::string ETag;                   // validators, on HEAD and GET
+        std::string LastModified;
         std::string AcceptRanges = "bytes"; // the Accept-Ranges value, on HEAD and GET
         int HeadStatus = 0;                 // a HEAD answer other than the GET's
         int HeadDelayMs = 0;                // HEAD answered only after this
@@ -53,6 +55,7 @@ public:
     struct Request {
         std::string Method;
         std::string Range;
+        std::string IfRange;
     };
 
     FileServer()
@@ -92,7 +95,8 @@ private:
         Reply reply;
         {
             std::lock_guard lock(FLock);
-            FLog[ARequest.path].push_back({ARequest.method, ARequest.get_header_value("Range")});
+            FLog[ARequest.path].push_back(
+                {ARequest.method, ARequest.get_header_value("Range"), ARequest.get_header_value("If-Range")});
             const auto it = FReplies.find(ARequest.path);
             if (it == FReplies.end()) {
                 AResponse.status = 404;
@@ -106,6 +110,10 @@ private:
         }
         if (!reply.Disposition.empty())
             AResponse.set_header("Content-Disposition", reply.Disposition);
+        if (!reply.ETag.empty())
+            AResponse.set_header("ETag", reply.ETag);
+        if (!reply.LastModified.empty())
+            AResponse.set_header("Last-Modified", reply.LastModified);
         if (!reply.AcceptRanges.empty())
             AResponse.set_header("Accept-Ranges", reply.AcceptRanges);
         if (ARequest.method == "HEAD")
@@ -325,6 +333,37 @@ TEST_F(DownloadClientTest, WholeBodyForARangeRequestFallsBackToOneSegment)
     EXPECT_NE(ranges.back(), ""); // ranges were asked for
     EXPECT_EQ(Server.Requests("/whole.bin").back().Range, ""); // the last try asked for the whole file
     EXPECT_EQ(run.Ends, 1);
+}
+
+// Every range is asked of the version the first answer was: If-Range with its ETag, else its
+// date, as a weak ETag never matches there.
+TEST_F(DownloadClientTest, RangesAreAskedOfTheVersionOfTheFirstAnswer)
+{
+    const std::string date = "Tue, 02 Jan 2024 00:00:00 GMT";
+    const struct {
+        std::string ETag;
+        std::string LastModified;
+        std::string IfRange;
+    } cases[] = {{"\"a1\"", date, "\"a1\""}, {"W/\"a1\"", date, date}, {"", date, date}, {"", "", ""}};
+    for (const auto &c : cases) {
+        const std::string path = "/v" + std::to_string(&c - cases) + ".bin";
+        FileServer::Reply reply;
+        reply.Body = Pattern(300000);
+        reply.ETag = c.ETag;
+        reply.LastModified = c.LastModified;
+        Server.Add(path, reply);
+        DownloadRun run(Server.Url(path), Dir.path(), 3);
+        ASSERT_TRUE(run.Run()) << path;
+
+        EXPECT_EQ(run.Info()->State(), ypsFinished) << path << " " << run.Info()->ErrorMsg().toStdString();
+        const std::vector<FileServer::Request> requests = Server.Requests(path);
+        ASSERT_EQ(requests.size(), 3u) << path;
+        for (const FileServer::Request &request : requests)
+            EXPECT_EQ(request.IfRange, request.Range.empty() ? "" : c.IfRange) << path << " " << request.Range;
+        const QString name = QString::fromStdString(path.substr(1));
+        EXPECT_EQ(Saved(name), Bytes(reply.Body)) << path;
+        QFile::remove(Folder() + name);
+    }
 }
 
 struct FailureCase {

@@ -22,6 +22,7 @@ constexpr qsizetype kSmall = 20000;
 constexpr qsizetype kLarge = 300000;
 constexpr int kRetryCount = 2;
 constexpr int kReadTimeOut = 1000;
+constexpr const char *kModified = "Tue, 02 Jan 2024 00:00:00 GMT";
 
 struct FaultRow {
     const char *Name;
@@ -72,6 +73,19 @@ const FaultRow kRows[] = {
     {"BusyWithRetryAfter", kSmall, {.FailFirst = 1, .FailStatus = 503, .RetryAfter = "2"}, true, ypsFinished, 1, 2,
      yetNone, "503", 1900},
     {"HeadForbiddenGetServed", kSmall, {.HeadStatus = 403}, true, ypsFinished, 0, 1, yetNone, "", 0},
+    // A file that changes on the server while its segments come is saved whole in its new
+    // version, never spliced from two.
+    {"SplitByRangesOfOneVersion", kLarge, {.AcceptRanges = true, .ETag = "\"v1\"", .LastModified = kModified}, true,
+     ypsFinished, 0, 4, yetNone, "", 0},
+    {"ChangedWhileSplit", kLarge, {.AcceptRanges = true, .ETag = "\"v2\"", .StaleGets = 1}, true, ypsFinished, 0, -1,
+     yetNone, "", 0},
+    {"ChangedWhileSplitIfRangeIgnored", kLarge,
+     {.AcceptRanges = true, .ETag = "\"v2\"", .IgnoreIfRange = true, .StaleGets = 1}, true, ypsFinished, 0, -1,
+     yetNone, "", 0},
+    {"ChangedWhileSplitByDate", kLarge, {.AcceptRanges = true, .LastModified = kModified, .StaleGets = 1}, true,
+     ypsFinished, 0, -1, yetNone, "", 0},
+    {"GrewWhileSplit", kLarge, {.AcceptRanges = true, .StaleGets = 1, .StaleCut = 1000}, true, ypsFinished, 0, -1,
+     yetNone, "", 0},
     // No client takes a header this large: asking again would not help.
     {"HeaderOfOneMegabyte", kSmall, {.HeaderBytes = 1 << 20, .HeaderInOneLine = true}, true, ypsFailed, 0, 1,
      yetFinal, "header is too large", 0},

@@ -5,6 +5,34 @@
 #include <memory>
 #include <thread>
 
+namespace {
+
+// Streamed, so the library answers no range: the whole body, 200.
+void SendWhole(const std::string &ABody, const std::string &AContentType, httplib::Response &AResponse)
+{
+    const auto body = std::make_shared<std::string>(ABody);
+    AResponse.status = 200;
+    AResponse.set_chunked_content_provider(AContentType, [body](size_t AOffset, httplib::DataSink &ASink) {
+        ASink.write(body->data() + AOffset, body->size() - AOffset);
+        ASink.done();
+        return true;
+    });
+}
+
+TestSite::Reply StaleVersion(TestSite::Reply AReply)
+{
+    for (char &byte : AReply.Body)
+        byte = char(~byte);
+    AReply.Body.resize(AReply.Body.size() - std::min(AReply.StaleCut, AReply.Body.size()));
+    if (!AReply.ETag.empty())
+        AReply.ETag = "\"stale\"";
+    if (!AReply.LastModified.empty())
+        AReply.LastModified = "Mon, 01 Jan 2024 00:00:00 GMT";
+    return AReply;
+}
+
+}
+
 TestSite::TestSite()
 {
     const auto handler = [this](const httplib::Request &ARequest, httplib::Response &AResponse) {
@@ -84,6 +112,8 @@ void TestSite::Handle(const httplib::Request &ARequest, httplib::Response &AResp
             return;
         }
         reply = it->second;
+        if (ARequest.method == "GET" && FCounts[ARequest.method + ' ' + ARequest.path] <= reply.StaleGets)
+            reply = StaleVersion(reply);
         if (ARequest.method == "GET" && reply.FaultyGets != 0) {
             faulty = true;
             if (it->second.FaultyGets > 0)
@@ -107,8 +137,24 @@ void TestSite::Handle(const httplib::Request &ARequest, httplib::Response &AResp
     if (!reply.ContentEncoding.empty())
         AResponse.set_header("Content-Encoding", reply.ContentEncoding);
     AddLargeHeader(reply, AResponse);
+    if (AnswerVersion(reply, ARequest, AResponse))
+        return;
     if (!faulty || !Misbehave(reply, ARequest, AResponse))
         AResponse.set_content(reply.Body, reply.ContentType.c_str());
+}
+
+bool TestSite::AnswerVersion(const Reply &AReply, const httplib::Request &ARequest, httplib::Response &AResponse)
+{
+    if (!AReply.ETag.empty())
+        AResponse.set_header("ETag", AReply.ETag);
+    if (!AReply.LastModified.empty())
+        AResponse.set_header("Last-Modified", AReply.LastModified);
+    const std::string validator = ARequest.get_header_value("If-Range");
+    if (AReply.IgnoreIfRange || ARequest.ranges.empty() || !ARequest.has_header("If-Range")
+        || validator == AReply.ETag || validator == AReply.LastModified)
+        return false;
+    SendWhole(AReply.Body, AReply.ContentType, AResponse);
+    return true;
 }
 
 void TestSite::AddLargeHeader(const Reply &AReply, httplib::Response &AResponse)
@@ -166,12 +212,7 @@ bool TestSite::Misbehave(const Reply &AReply, const httplib::Request &ARequest, 
         return true;
     }
     if (ranged && AReply.IgnoreRanges) {
-        AResponse.status = 200;
-        AResponse.set_chunked_content_provider(AReply.ContentType, [body](size_t AOffset, httplib::DataSink &ASink) {
-            ASink.write(body->data() + AOffset, body->size() - AOffset);
-            ASink.done();
-            return true;
-        });
+        SendWhole(AReply.Body, AReply.ContentType, AResponse);
         return true;
     }
     if (ranged && AReply.RefuseRanges) {

@@ -33,6 +33,15 @@ public:
         bool IgnoreRanges = false; // a range request gets the whole body, 200
         int RangeShift = 0;        // a range request gets a 206 for a range this many bytes later
         bool RefuseRanges = false; // a range request gets a 416, though ranges are announced
+        // Validators of the body; a range request whose If-Range names another version gets
+        // the whole body, 200, as from a server that honours it.
+        std::string ETag{};
+        std::string LastModified{};
+        bool IgnoreIfRange = false; // a range request gets its range whatever its If-Range says
+        // The first this many GETs get an older version of the file: the body's bytes inverted,
+        // StaleCut bytes shorter, with validators of its own where the body has them.
+        int StaleGets = 0;
+        size_t StaleCut = 0;
         size_t HeaderBytes = 0;    // an extra header of about this many bytes with the answer
         bool HeaderInOneLine = false; // in one line rather than in lines of a thousand bytes
     };
@@ -52,6 +61,9 @@ private:
     void Handle(const httplib::Request &ARequest, httplib::Response &AResponse);
     // Answers with AReply's GET fault; false when it has none for this request.
     static bool Misbehave(const Reply &AReply, const httplib::Request &ARequest, httplib::Response &AResponse);
+    // Sends the validators of the version AReply holds; true when it answered a range request
+    // for another version with the whole body.
+    static bool AnswerVersion(const Reply &AReply, const httplib::Request &ARequest, httplib::Response &AResponse);
     static void AddLargeHeader(const Reply &AReply, httplib::Response &AResponse);
 
     mutable std::mutex FLock;

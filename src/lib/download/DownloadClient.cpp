@@ -252,6 +252,11 @@ bool TyaDownloadClient::AwaitsAnswer() const
     return FAwaitsAnswer;
 }
 
+int TyaDownloadClient::SplitCount() const
+{
+    return FWhole ? 1 : FThreadCount;
+}
+
 int TyaDownloadClient::GetMaxThreadCount() const
 {
     return kMaxThreadCount;
@@ -265,6 +270,7 @@ void TyaDownloadClient::Start()
     RemoveTempFile();
     FTerminated = false;
     FAwaitsAnswer = false;
+    FWhole = false;
     FTotalBytes = 0;
     FDownloadedBytes = 0;
     DownloadInfo()->SetRetryAfter(-1);
@@ -418,11 +424,12 @@ void TyaDownloadClient::FallBackToOneSegment()
     }
     try {
         // The workers of the split run stop and are not heard from again; the new run gets a
-        // temporary file of its own, so their late writes cannot reach it.
+        // temporary file of its own, so their late writes cannot reach it. The file may have
+        // changed on the server meanwhile: what the split run planned by is forgotten.
         TerminateThreads();
-        FThreadTotalCount = 1;
         FDownloadedBytes = 0;
-        PrepareSegments();
+        FWhole = true;
+        DoGetFirst();
     } catch (const std::exception &AError) {
         DoError(ExceptionText(AError), yetFinal);
     }

@@ -138,6 +138,9 @@ public:
     static int SegmentCount(qint64 AFileSize, bool AAcceptRanges, int AThreadCount);
     // No probe was made: the running first transfer has not yet reported its answer.
     bool AwaitsAnswer() const;
+    // Segments the first transfer's answer may split the file into: ThreadCount, or 1 once
+    // the split was given up.
+    int SplitCount() const;
 
     virtual int GetMaxThreadCount() const;
     virtual void Start();
@@ -159,8 +162,9 @@ public:
     virtual void DoWork(int AItemIndex, qint64 AWorkCount);
     // Segment AItemIndex has written all its ACount bytes into the temporary file.
     virtual void ReceiveData(int AItemIndex, qint64 ACount);
-    // A segment's range request was not answered with the range: fetch the file again as one
-    // segment without a range.
+    // A segment's range request was not answered with the range of the version the segments
+    // were planned by: the segments are dropped and the file is fetched again whole, without a
+    // range, its own answer telling its size, never split again in this run.
     virtual void FallBackToOneSegment();
     // The first transfer's answer is in the header record; that transfer goes on as segment 0
     // of ASegmentCount, and the other segments start now, unless the size filter rejects the file.
@@ -226,6 +230,8 @@ private:
     qint64 FAverageSpeed = 0;
     int FThreadTotalCount = 0;
     bool FAwaitsAnswer = false;
+    // The split was given up: the file comes whole.
+    bool FWhole = false;
     QString FTempFileName;
     // Held while the temporary file exists.
     std::unique_ptr<PartFileLock> FPartFileLock;

@@ -85,7 +85,7 @@ TyaDownloadThread::TyaDownloadThread(TyaDownloadClient *AClient, int AIndex,
     , FResponseHeaderInfo(std::move(AHeaderInfo))
     , FFileName(AClient->TempFileName())
     , FRanged(AClient->ThreadItemCount() > 1)
-    , FSplitInto(AClient->AwaitsAnswer() ? AClient->ThreadCount() : 0)
+    , FSplitInto(AClient->AwaitsAnswer() ? AClient->SplitCount() : 0)
 {
     FThreadItem.Assign(*AClient->ThreadItems(AIndex));
     FResponseHeaderInfo->Assign(*AClient->GetResponseHeaderInfo());

@@ -17,6 +17,20 @@ bool IsFinalStatus(int AStatus)
     return AStatus == 401 || AStatus == 403 || AStatus == 404 || AStatus == 410;
 }
 
+// What tells one version of a file from another: its ETag, else its Last-Modified date.
+QString VersionOf(const QStringList &AHeaders)
+{
+    const QString tag = HeaderLineValue(AHeaders, u"ETag");
+    return tag.isEmpty() ? HeaderLineValue(AHeaders, u"Last-Modified") : tag;
+}
+
+// If-Range compares strongly: a weak ETag would never match, so the date stands in for it.
+QString IfRangeValidator(const QStringList &AHeaders)
+{
+    const QString tag = HeaderLineValue(AHeaders, u"ETag");
+    return tag.isEmpty() || tag.startsWith(u"W/") ? HeaderLineValue(AHeaders, u"Last-Modified") : tag;
+}
+
 void SetUpRequest(HttpClient *AHttp, const TyaResponseHeaderInfo *AHeaderInfo, const std::atomic<bool> *AStopFlag)
 {
     AHttp->SetUserAgent(UserAgentText());
@@ -162,9 +176,12 @@ void TyaHTTPDownloadThread::Download(NetClient *AClient)
 {
     auto *http = static_cast<HttpClient *>(AClient);
     SetUpRequest(http, ResponseHeaderInfo(), TerminatedFlag());
-    // One segment is the whole file: asking for a range would only invite a 200 instead.
-    if (Ranged())
+    // One segment is the whole file: asking for a range would only invite a 200 instead. A range
+    // is asked of the version the segments were planned by; another answers whole.
+    if (Ranged()) {
         http->SetRange(FThreadItem.StartPos(), FThreadItem.EndPos());
+        http->SetIfRange(IfRangeValidator(ResponseHeaderInfo()->RawHeaders()));
+    }
     if (AwaitsAnswer()) {
         // Redirects are the client's to know: the other segments ask the target at once.
         http->OnRedirect = [this](const QString &ATarget) {
@@ -178,7 +195,8 @@ void TyaHTTPDownloadThread::Download(NetClient *AClient)
             if (AwaitsAnswer())
                 TakeHttpAnswer(http->CurrentResponse());
             if (Ranged() && FWorkCount == 0 && !IsRangeAnswer(http->CurrentResponse())) {
-                // A whole body (or another range) must never land at this segment's offset.
+                // A whole body, another range or another version of the file must never land at
+                // this segment's offset.
                 RangeRefused();
                 return false;
             }
@@ -215,18 +233,24 @@ TyaObjectErrorType TyaHTTPDownloadThread::GetErrorType() const
 
 bool TyaHTTPDownloadThread::IsRangeAnswer(const HttpResponse &AResponse) const
 {
-    if (AResponse.Code != 206)
+    // The header record still holds the answer the segments were planned by.
+    const TyaResponseHeaderInfo *planned = ResponseHeaderInfo();
+    if (AResponse.Code != 206 || VersionOf(AResponse.RawHeaders) != VersionOf(planned->RawHeaders()))
         return false;
     // "bytes START-END/TOTAL"
     QString range = AResponse.ContentRange.trimmed();
     if (!range.startsWith(u"bytes", Qt::CaseInsensitive))
         return false;
-    range = range.mid(5).trimmed().section(u'/', 0, 0);
+    range = range.mid(5).trimmed();
+    const QString bounds = range.section(u'/', 0, 0);
     bool startOk = false;
     bool endOk = false;
-    const qint64 start = range.section(u'-', 0, 0).trimmed().toLongLong(&startOk);
-    const qint64 end = range.section(u'-', 1, 1).trimmed().toLongLong(&endOk);
-    return startOk && endOk && start == FThreadItem.StartPos() && end == FThreadItem.EndPos();
+    bool totalOk = false;
+    const qint64 start = bounds.section(u'-', 0, 0).trimmed().toLongLong(&startOk);
+    const qint64 end = bounds.section(u'-', 1, 1).trimmed().toLongLong(&endOk);
+    const qint64 total = range.section(u'/', 1, 1).trimmed().toLongLong(&totalOk);
+    return startOk && endOk && totalOk && start == FThreadItem.StartPos() && end == FThreadItem.EndPos()
+           && total == planned->ContentLength();
 }
 
 QString UserAgentText()

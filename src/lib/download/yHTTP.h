@@ -61,9 +61,10 @@ public:
 };
 
 // GET of one segment: with a byte range when the download has several segments, answered
-// with exactly that range (206 and a matching Content-Range) or not written at all. The first
-// GET of a download asks for the whole file; its answer's size and Accept-Ranges decide
-// whether it stops after segment 0 while range GETs fetch the rest.
+// with exactly that range of the version of the file the segments were planned by (206, a
+// matching Content-Range and total length, the same ETag or Last-Modified) or not written at
+// all. The first GET of a download asks for the whole file; its answer's size and Accept-Ranges
+// decide whether it stops after segment 0 while range GETs fetch the rest.
 class TyaHTTPDownloadThread : public TyaDownloadThread
 {
     Q_OBJECT
