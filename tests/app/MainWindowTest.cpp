@@ -25,6 +25,7 @@
 #include "download/yDownload.h"
 #include "support/TestHttpServer.h"
 #include "support/TestNginx.h"
+#include "support/TestSite.h"
 
 namespace {
 
@@ -207,6 +208,25 @@ TEST_F(WindowTest, AStartPageThatCannotBeFetchedIsNoSuccess)
     ASSERT_TRUE(WaitFor([&] { return message->text() != FWindow->MessageText(); }, 2000));
     EXPECT_TRUE(message->text().contains(QChar(0x2026))) << message->text().toStdString();
     EXPECT_EQ(message->toolTip(), FWindow->MessageText());
+}
+
+// A wiki's page about an image, linked as the image: its row fails and says why.
+TEST_F(WindowTest, AnImageLinkAnsweredWithAWebPageFailsItsRow)
+{
+    TestSite site;
+    site.AddPage("/wiki/File:Stop_hand.png", "<html>Stop hand</html>");
+    site.AddPage("/", "<a href='/wiki/File:Stop_hand.png'>Stop hand</a>");
+    const QString folder = FHome.Path() + QStringLiteral("saved");
+    FWindow->SetEditAUrl(site.Url("/"));
+    FWindow->SetEditSavePath(folder);
+    FWindow->Command(QStringLiteral("dbbDownload"))->trigger();
+    ASSERT_TRUE(WaitFor([&] { return FWindow->Status() == ytsNone && FWindow->MessageText() == u"All done."; }));
+    ASSERT_EQ(RowCount(), 1);
+    EXPECT_EQ(StateOfRow(0), ypsFailed);
+    const QAbstractItemModel *list = FWindow->DownloadListClient()->TableView()->model();
+    EXPECT_EQ(list->index(0, TyaDownloadListModel::ColProgress).data().toString(),
+              u"the server sent a web page, not an image");
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList());
 }
 
 TEST_F(WindowTest, TheKeyboardLeavesTheListAndOpensTheMenus)

@@ -185,3 +185,46 @@ TEST(DownloadCommand, AQueryLinkWhoseTypeCheckFailsIsStillAWantedFile)
         warnings += "trovex-cli: warning: " + line + '\n';
     EXPECT_EQ(sortedLines(run.Err), sortedLines(warnings));
 }
+
+// A link to a file answered with a web page (a wiki's page about the image, a log-in page) is
+// no such file: it fails with the reason, unless the wanted types take pages.
+TEST(DownloadCommand, AWebPageAnsweredForAFileFailsItUnlessPagesAreWanted)
+{
+    TempHome home;
+    TestSite site;
+    TestSite::Reply image;
+    image.ContentType = "image/png";
+    image.Body = "png";
+    site.Add("/real.png", image);
+    site.AddPage("/wiki/File:Stop_hand.png", "<html>Stop hand</html>");
+    TestSite::Reply logIn;
+    logIn.ContentType = "text/html; charset=utf-8";
+    logIn.Body = "<html>Log in</html>";
+    site.Add("/manual.pdf", logIn);
+    site.AddPage("/", "<img src='real.png'><a href='/wiki/File:Stop_hand.png'>s</a><a href='manual.pdf'>m</a>");
+    const QByteArray page = site.Url("/wiki/File:Stop_hand.png").toUtf8();
+    const QByteArray pdf = site.Url("/manual.pdf").toUtf8();
+    const struct {
+        QStringList Arguments;
+        int ExitCode;
+        QStringList Saved;
+        QByteArray Err;
+    } cases[] = {
+        {{}, 1, {QStringLiteral("real.png")}, page + ": the server sent a web page, not an image\n"},
+        {{QStringLiteral("-t"), QStringLiteral("pdf")}, 1, {},
+         pdf + ": the server sent a web page (text/html), not a wanted file\n"},
+        // The start page is wanted too then.
+        {{QStringLiteral("-t"), QStringLiteral("png,htm")}, 0,
+         {QStringLiteral("index.html"), QStringLiteral("real.png"), QStringLiteral("Stop_hand.png")}, ""},
+    };
+    for (const auto &c : cases) {
+        const QString out = home.Path() + QStringLiteral("out");
+        const TCliRun run =
+            RunCli(QStringList{site.Url("/"), QStringLiteral("-q"), QStringLiteral("-o"), out} + c.Arguments);
+        EXPECT_EQ(run.ExitCode, c.ExitCode) << c.Arguments.join(u' ').toStdString();
+        EXPECT_EQ(run.Err, c.Err);
+        EXPECT_EQ(QDir(out).entryList(QDir::Files | QDir::Hidden, QDir::Name | QDir::IgnoreCase), c.Saved)
+            << c.Arguments.join(u' ').toStdString();
+        QDir(out).removeRecursively();
+    }
+}

@@ -332,6 +332,16 @@ void TyaDownloadClient::FailUnfetchable()
     DoFailed();
 }
 
+bool TyaDownloadClient::FailPageAnswer()
+{
+    const QString failure = PageAnswerFailure(DownloadInfo()->PageAnswer(), GetResponseHeaderInfo()->ContentType());
+    if (failure.isEmpty())
+        return false;
+    // Asking again brings the same page.
+    DoError(failure, yetFinal);
+    return true;
+}
+
 void TyaDownloadClient::DoFailed()
 {
     FEnded = true;
@@ -441,6 +451,8 @@ void TyaDownloadClient::ReceiveAnswer(int ASegmentCount)
         return;
     FAwaitsAnswer = false;
     try {
+        if (FailPageAnswer())
+            return;
         const qint64 size = qMax<qint64>(GetResponseHeaderInfo()->ContentLength(), 0);
         DownloadInfo()->SetFileSize(size);
         if (!DownloadInfo()->CheckFilterFileSize()) {
@@ -519,6 +531,8 @@ void TyaDownloadClient::CheckHeader()
         FailUnfetchable();
         return;
     }
+    if (FailPageAnswer())
+        return;
     TyaResponseHeaderInfo *header = GetResponseHeaderInfo();
     const qint64 size = header->ContentLength();
     DownloadInfo()->SetFileSize(size);

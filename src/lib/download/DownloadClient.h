@@ -202,6 +202,9 @@ private:
     void SaveError(const QString &AFileName, const QString &AText);
     // No worker of this client fetches the address's scheme: a final failure.
     void FailUnfetchable();
+    // The answer in the header record is a web page where the run wants none: the file fails
+    // for good. True when it did.
+    bool FailPageAnswer();
     QString GetLocalFileName() const;
     bool CreateTempFile();
     // Starts a worker for each segment from AFirst on.

@@ -507,6 +507,16 @@ void TyaDownloadInfo::SetTagText(const QString &AValue)
     FTagText = AValue;
 }
 
+TyaPageAnswer TyaDownloadInfo::PageAnswer() const
+{
+    return FPageAnswer;
+}
+
+void TyaDownloadInfo::SetPageAnswer(TyaPageAnswer AValue)
+{
+    FPageAnswer = AValue;
+}
+
 void TyaDownloadInfo::Assign(const TyaDownloadInfo &ASource)
 {
     FLocalFileName = ASource.FLocalFileName;
@@ -528,6 +538,7 @@ void TyaDownloadInfo::Assign(const TyaDownloadInfo &ASource)
     FErrorType = ASource.FErrorType;
     FRetryAfter = ASource.FRetryAfter;
     FTagText = ASource.FTagText;
+    FPageAnswer = ASource.FPageAnswer;
 }
 
 bool TyaDownloadInfo::CheckFilterFileSize() const

@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "download/PageAnswer.h"
 #include "foundation/StatesAndPools.h"
 
 class TyaDownloadThread;
@@ -203,6 +204,9 @@ public:
     // Link text naming the folder for save scheme 2.
     QString TagText() const;
     void SetTagText(const QString &AValue);
+    // What a web page answered for the file makes of it.
+    TyaPageAnswer PageAnswer() const;
+    void SetPageAnswer(TyaPageAnswer AValue);
 
     std::function<void(TyaDownloadInfo *)> OnStateChanged;
     std::function<void(TyaDownloadInfo *)> OnFileSizeChanged;
@@ -234,6 +238,7 @@ private:
     int FRetryAfter = -1;
     QString FTagText;
     quint64 FId = 0;
+    TyaPageAnswer FPageAnswer = ypaSave;
 };
 // State of a client and of each of its workers.
 enum TyaClientState : std::uint8_t {

@@ -666,6 +666,7 @@ void TyaDownloadHelper::InitClient(TyaDownloadClient *AClient, TyaDownloadItem *
     info->SetSaveType(settings.SaveType);
     info->SetFilterFileSize(settings.FilterFileSize);
     info->SetFileSizeOper(settings.FileSizeOper);
+    info->SetPageAnswer(settings.PageAnswer);
     AClient->OnProgressChange = [this](TyaDownloadClient *AClient) {
         if (FController->OnProgressChange)
             FController->OnProgressChange(AClient);

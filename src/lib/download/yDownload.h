@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "download/PageAnswer.h"
 #include "foundation/OrderedSet.h"
 #include "foundation/StatesAndPools.h"
 
@@ -177,6 +178,8 @@ struct TyaDownloadControllerInfo
     // off, it is kept and the new file gets a numbered name.
     bool ReplaceFiles = false;
     int RetryCount = 3;
+    // What a web page answered for a file makes of it: by the run's wanted types.
+    TyaPageAnswer PageAnswer = ypaSave;
     // The run's cookie store, which every request of the downloads shares; none when null.
     std::shared_ptr<CookieStore> Cookies;
 };

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "data/Settings.h"
+#include "download/PageAnswer.h"
 #include "foundation/yLanguage.h"
 #include "foundation/yUrlInfo.h"
 #include "foundation/yUrlUtils.h"
@@ -15,6 +16,7 @@ TyaRunFlow::TyaRunFlow(TyaDownloadSettings &ASettings, TyaDownloadController &AD
     : FSettings(ASettings)
     , FDownload(ADownload)
     , FCookies(std::make_shared<CookieStore>())
+    , FPageAnswer(PageAnswerFor(GetUrlInfo()->GetDefaultFileTypes()))
 {
     FAnalysis.OnGetUrlNotify = [this](const QString &AUrl, const QString &AReferer, const QString &ATitle, bool &) {
         TyaDownloadItem *item = FDownload.AddTask(AUrl, QString(), ypsNone, AReferer, ATitle, false);
@@ -113,6 +115,7 @@ void TyaRunFlow::DownloadCommand(const QString &AUrlText, const QString &ASavePa
     info->SetCookies(FCookies);
     if (OnPrepareAnalysis)
         OnPrepareAnalysis(info);
+    FPageAnswer = PageAnswerFor(info->FileTypes());
     FAnalysis.Prepare();
     FAnalysis.Start(url, true);
 }
@@ -121,6 +124,7 @@ void TyaRunFlow::DownloadUrls(const QStringList &AUrls, const QString &ASavePath
 {
     FSavePathText = ASavePathText;
     NewCookies();
+    FPageAnswer = ypaSave;
     FDownload.Reset();
     for (const QString &line : AUrls) {
         QString url = TrimBlanks(line);
@@ -168,6 +172,7 @@ void TyaRunFlow::PrepareDownload()
     info.OutputPath = TrimBlanks(ResolveSaveFolder());
     info.RetryCount = FSettings.RetryCount();
     info.ReadTimeOut = FSettings.ReadTimeOut();
+    info.PageAnswer = FPageAnswer;
     info.Cookies = FCookies;
 }
 

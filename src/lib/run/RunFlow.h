@@ -105,4 +105,7 @@ private:
     QString FStartFailure;
     std::shared_ptr<CookieStore> FCookies;
     std::shared_ptr<CookieStore> FNextCookies;
+    // What a web page answered for a file makes of it: by the types the last analysis wanted
+    // (before any, by those a new task starts with); a list of URLs saves every answer.
+    TyaPageAnswer FPageAnswer;
 };
