@@ -534,6 +534,10 @@ TEST_F(DownloadClientTest, SavedNamesWorkAsFiles)
         {"/root", "/root", "text/plain", "attachment; filename=\"/etc/passwd\"", u"passwd.txt"},
         {"/dots", "/dots", "text/plain", "attachment; filename=\"..\"", u"dots.txt"},
         {"/named", "/named", "image/png", "attachment; filename=\"noext\"", u"noext.png"},
+        // Never the form of a part file, which the next run's sweep would take for a leftover.
+        {"/.trovex-abcdef.part", "/.trovex-abcdef.part", "application/octet-stream", "", u"#trovex-abcdef.part"},
+        {"/part", "/part", "application/octet-stream", "attachment; filename=\".trovex-ghijkl.part\"",
+         u"#trovex-ghijkl.part"},
     };
     std::map<QString, const NameCase *> byUrl;
     QString page;

@@ -392,6 +392,28 @@ TEST_F(DownloadEngineTest, PartFilesNoProcessHoldsAreRemovedAtTheStart)
                                          QStringLiteral("slow.jpg")}));
 }
 
+// A file the server names as a part file is saved under another name, which the next run's
+// sweep leaves alone, as it does a file that only resembles a part file.
+TEST_F(DownloadEngineTest, TheSweepTakesNoSavedFileForAPartFile)
+{
+    TestSite site;
+    TestSite::Reply file;
+    file.ContentType = "application/octet-stream";
+    file.Body = "served";
+    site.Add("/.trovex-abcdef.part", file);
+    Controller.AddTask(site.Url("/.trovex-abcdef.part"), QString(), ypsNone, QString(), QString(), false);
+    Home.WriteFile(QStringLiteral("out/.trovex-notes.part"), "mine");
+    ASSERT_TRUE(Run());
+    EXPECT_EQ(StateOf(0), ypsFinished);
+
+    TyaDownloadController next;
+    next.DownloadInfo().OutputPath = Out;
+    next.Start(ydmNormal);
+    WaitForWorkers();
+    EXPECT_EQ(SavedFiles(), (QStringList{QStringLiteral("#trovex-abcdef.part"), QStringLiteral(".trovex-notes.part")}));
+    EXPECT_EQ(ReadFileBytes(Out + QStringLiteral("/#trovex-abcdef.part")), "served");
+}
+
 // The size a finished entry reports is what its saved file holds, also when no size was
 // announced beforehand.
 TEST_F(DownloadEngineTest, AFinishedEntryKnowsTheBytesOfItsSavedFile)

@@ -20,6 +20,7 @@
 namespace {
 
 constexpr int kNameTries = 100;
+constexpr int kRandomChars = 6;
 
 QString SystemError()
 {
@@ -48,8 +49,8 @@ std::shared_ptr<std::mutex> WriteLockOf(const QString &AFileName)
 QString RandomPartName()
 {
     static const char kChars[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    QString name = QStringLiteral(".trovex-");
-    for (int i = 0; i < 6; ++i)
+    QString name = QString::fromUtf16(PartFilePrefix);
+    for (int i = 0; i < kRandomChars; ++i)
         name += QChar::fromLatin1(kChars[QRandomGenerator::global()->bounded(int(sizeof(kChars) - 1))]);
     return name + QStringLiteral(".part");
 }
@@ -110,8 +111,9 @@ QString CreatePartFile(const QString &AFolder, qint64 ASize, PartFileLock &ALock
 void RemoveStalePartFiles(const QString &AFolder)
 {
     const QDir folder(AFolder);
+    const QString form = QString::fromUtf16(PartFilePrefix) + QString(kRandomChars, u'?') + QStringLiteral(".part");
     const QStringList names =
-        folder.entryList({QStringLiteral(".trovex-*.part")}, QDir::Files | QDir::Hidden | QDir::NoSymLinks);
+        folder.entryList({form}, QDir::Files | QDir::Hidden | QDir::NoSymLinks | QDir::CaseSensitive);
     for (const QString &name : names) {
         const QByteArray path = QFile::encodeName(folder.filePath(name));
         const int handle = ::open(path.constData(), O_RDONLY | O_CLOEXEC);

@@ -12,12 +12,17 @@
 
 class PartFileLock;
 
+// Part files are named ".trovex-XXXXXX.part" (six letters or digits). No saved file's name
+// begins with PartFilePrefix, in any letter case (see SafeRelativePath), so a file of that form
+// in a save folder is a part file, never one a server named.
+inline constexpr char16_t PartFilePrefix[] = u".trovex-";
+
 // Creates ".trovex-XXXXXX.part" exclusively in AFolder, sized to ASize bytes (holes, no
 // data) when ASize is above 0, and locked (see PartFileLock); returns its full name.
 QString CreatePartFile(const QString &AFolder, qint64 ASize, PartFileLock &ALock);
 
 // Removes the part files in AFolder that no process holds a lock on: what a killed process
-// left behind, allocated at full size.
+// left behind, allocated at full size. A file of another form is never touched.
 void RemoveStalePartFiles(const QString &AFolder);
 
 // An advisory lock on a part file for as long as its download runs, so that other runs can

@@ -6,6 +6,7 @@
 
 #include "platform/PathDelim.h"
 #include "download/ContentTypes.h"
+#include "download/PartFile.h"
 #include "download/yTag.h"
 #include "foundation/PercentDecoding.h"
 #include "foundation/yUrlInfo.h"
@@ -83,6 +84,9 @@ QString SafeRelativePath(const QString &APath)
         QString segment = segments[i];
         if (segment == u'.' || segment == QStringLiteral(".."))
             segment.fill(kReplacement);
+        // The next run's sweep would take a file of the part files' form for a leftover.
+        if (segment.startsWith(QStringView(PartFilePrefix), Qt::CaseInsensitive))
+            segment[0] = kReplacement;
         const bool last = i == segments.size() - 1 && !APath.endsWith(PathDelim);
         safe.append(CutSegment(segment, last ? kMaxSegmentBytes - kUniqueSuffixBytes : kMaxSegmentBytes));
     }

@@ -39,8 +39,9 @@ public:
 TyaUrlHelper *GetUrlHelper();
 
 // A relative path made safe below an output folder: "." and ".." segments neutralised, empty
-// segments collapsed (a trailing delimiter stays), each segment cut to 255 bytes of UTF-8
-// keeping its extension, the last one leaving room for a "(n)" uniqueness number.
+// segments collapsed (a trailing delimiter stays), a segment that begins as a part file's name
+// (PartFilePrefix) begun with '#' instead, each segment cut to 255 bytes of UTF-8 keeping its
+// extension, the last one leaving room for a "(n)" uniqueness number.
 QString SafeRelativePath(const QString &APath);
 
 // The file name an address shows: the last part of its path, without query, with percent

@@ -48,6 +48,10 @@ TEST(UrlHelper, SaveNamesByScheme)
         {u"http://h/a/b/", u"", 0, u"/out/"},
         {u"http://h/a/b/", u"", 1, u"/out/a/b/"},
         {u"http://h/a\\b.jpg", u"", 1, u"/out/a#b.jpg"},
+        // No saved name takes the part files' form: the next run's sweep would remove the file.
+        {u"http://h/.trovex-abcdef.part", u"", 0, u"/out/#trovex-abcdef.part"},
+        {u"http://h/.TROVEX-x/.trovex-y.jpg", u"", 1, u"/out/#TROVEX-x/#trovex-y.jpg"},
+        {u"http://h/a.jpg", u".trovex-t", 2, u"/out/#trovex-t/a.jpg"},
     };
     for (const SaveNameCase &c : cases)
         EXPECT_EQ(SaveName(c), QString::fromUtf16(c.Expected)) << QString::fromUtf16(c.Url).toStdString();
