@@ -538,6 +538,9 @@ TEST_F(DownloadClientTest, SavedNamesWorkAsFiles)
         {"/.trovex-abcdef.part", "/.trovex-abcdef.part", "application/octet-stream", "", u"#trovex-abcdef.part"},
         {"/part", "/part", "application/octet-stream", "attachment; filename=\".trovex-ghijkl.part\"",
          u"#trovex-ghijkl.part"},
+        // Nothing hidden: "evil\u202Egnp.exe" would show as "evilexe.png".
+        {"/rlo", "/rlo", "image/png", "attachment; filename*=UTF-8''evil%E2%80%AEgnp.exe", u"evilgnp.exe"},
+        {"/zw", "/zw", "image/png", "attachment; filename*=UTF-8''%E2%80%8B%E2%81%A6", u"zw.png"},
     };
     std::map<QString, const NameCase *> byUrl;
     QString page;

@@ -55,10 +55,11 @@ QString UrlWithoutQuery(const QString &AUrl)
     return AUrl.left(end - AUrl.begin());
 }
 
-// One URL segment as a file name: decoded, with what a file name cannot hold replaced.
+// One URL segment as a file name: decoded, with what a file name cannot hold or show replaced.
 QString SegmentFileName(QStringView ASegment)
 {
-    return ReplaceInvalidFileNameChars(DecodeFileNamePercents(ASegment), kReplacement);
+    return ReplaceHiddenChars(ReplaceInvalidFileNameChars(DecodeFileNamePercents(ASegment), kReplacement),
+                              kReplacement);
 }
 
 // AFileName placed after the folder part of ASaveName, cut to fit as every save name is.
@@ -81,7 +82,11 @@ QString SafeRelativePath(const QString &APath)
     const QStringList segments = APath.split(PathDelim, Qt::SkipEmptyParts);
     QStringList safe;
     for (qsizetype i = 0; i < segments.size(); ++i) {
-        QString segment = segments[i];
+        // First, so that what is left is judged ("\u200B.." is ".."); a segment of nothing else
+        // stays one.
+        QString segment = ReplaceHiddenChars(segments[i], kReplacement);
+        if (segment.isEmpty())
+            segment = kReplacement;
         if (segment == u'.' || segment == QStringLiteral(".."))
             segment.fill(kReplacement);
         // The next run's sweep would take a file of the part files' form for a leftover.
@@ -180,12 +185,8 @@ QString FileSaveName(const QString &AUrl, const QString &ATagText, const QString
 QString WithServedFileName(const QString &ASaveName, const QString &AServedName)
 {
     // Only the last part: a server names a file, never a folder to put it in.
-    QString name = AServedName.mid(qMax(AServedName.lastIndexOf(u'/'), AServedName.lastIndexOf(u'\\')) + 1);
-    for (QChar &c : name) {
-        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
-            c = kReplacement;
-    }
-    name = TrimBlanks(name);
+    const QString name = TrimBlanks(ReplaceHiddenChars(
+        AServedName.mid(qMax(AServedName.lastIndexOf(u'/'), AServedName.lastIndexOf(u'\\')) + 1), kReplacement));
     // "." and ".." name folders, no file: the address names it then.
     if (std::all_of(name.cbegin(), name.cend(), [](QChar c) { return c == u'.'; }))
         return ASaveName;

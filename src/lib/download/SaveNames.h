@@ -38,10 +38,11 @@ public:
 
 TyaUrlHelper *GetUrlHelper();
 
-// A relative path made safe below an output folder: "." and ".." segments neutralised, empty
-// segments collapsed (a trailing delimiter stays), a segment that begins as a part file's name
-// (PartFilePrefix) begun with '#' instead, each segment cut to 255 bytes of UTF-8 keeping its
-// extension, the last one leaving room for a "(n)" uniqueness number.
+// A relative path made safe below an output folder: hidden characters dropped or replaced
+// (ReplaceHiddenChars), "." and ".." segments neutralised, empty segments collapsed (a trailing
+// delimiter stays), a segment that begins as a part file's name (PartFilePrefix) begun with
+// '#' instead, each segment cut to 255 bytes of UTF-8 keeping its extension, the last one
+// leaving room for a "(n)" uniqueness number.
 QString SafeRelativePath(const QString &APath);
 
 // The file name an address shows: the last part of its path, without query, with percent
@@ -52,8 +53,8 @@ QString UrlFileName(const QString &AUrl);
 // a file never takes the name of a folder.
 QString FileSaveName(const QString &AUrl, const QString &ATagText, const QString &AOutputPath, int ASaveType);
 // ASaveName with its file name replaced by the one a server gave (Content-Disposition): only
-// its part after the last '/' or '\\', control and forbidden characters replaced, cut as by
-// SafeRelativePath. ASaveName unchanged when nothing of the served name is left, or only
+// its part after the last '/' or '\\', hidden and forbidden characters dropped or replaced, cut
+// as by SafeRelativePath. ASaveName unchanged when nothing of the served name is left, or only
 // dots.
 QString WithServedFileName(const QString &ASaveName, const QString &AServedName);
 // ASaveName with the extension of the media type AMediaType ("image/png", no parameters) when

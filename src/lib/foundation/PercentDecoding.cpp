@@ -69,9 +69,7 @@ char32_t DecodeEscapedChar(QStringView AText, qsizetype AAt, int &ACount)
 
 bool FileNameCanHold(char32_t ACode)
 {
-    if (ACode < 0x20 || (ACode >= 0x7F && ACode <= 0x9F))
-        return false;
-    return IsValidFileName(QString::fromUcs4(&ACode, 1));
+    return !IsHiddenChar(ACode) && IsValidFileName(QString::fromUcs4(&ACode, 1));
 }
 
 }

@@ -86,6 +86,38 @@ QString ReplaceInvalidPathChars(const QString &AText, QChar AReplacement)
     return ReplaceChars(AText, AReplacement, IsForbiddenPathChar);
 }
 
+bool IsHiddenChar(char32_t ACode)
+{
+    switch (QChar::category(ACode)) {
+    case QChar::Other_Control: case QChar::Other_Format:
+    case QChar::Separator_Line: case QChar::Separator_Paragraph:
+        return true;
+    default:
+        return false;
+    }
+}
+
+QString ReplaceHiddenChars(const QString &AText, QChar AReplacement)
+{
+    // Nearly every name is printable ASCII, and is not copied.
+    if (std::all_of(AText.begin(), AText.end(), [](QChar c) { return c.unicode() >= 0x20 && c.unicode() < 0x7F; }))
+        return AText;
+    QString text;
+    text.reserve(AText.size());
+    for (qsizetype i = 0; i < AText.size(); ++i) {
+        const QChar c = AText[i];
+        const bool pair = c.isHighSurrogate() && i + 1 < AText.size() && AText[i + 1].isLowSurrogate();
+        const char32_t code = pair ? QChar::surrogateToUcs4(c, AText[i + 1]) : c.unicode();
+        const qsizetype length = pair ? 2 : 1;
+        if (!IsHiddenChar(code) && (pair || !c.isSurrogate()))
+            text += QStringView(AText).sliced(i, length);
+        else if (QChar::category(code) != QChar::Other_Format)
+            text += AReplacement;
+        i += length - 1;
+    }
+    return text;
+}
+
 QString GetUrlFileExt(const QString &AUrl)
 {
     // A query or fragment hides the extension, also when it holds a dot of its own ("?v=1.2"):

@@ -18,6 +18,14 @@ bool IsValidFileName(const QString &AText);
 QString ReplaceInvalidFileNameChars(const QString &AText, QChar AReplacement);
 // The same without the folder delimiter, so a path keeps its folders.
 QString ReplaceInvalidPathChars(const QString &AText, QChar AReplacement);
+// A character no file name shows as it is: a control character, a line or paragraph
+// separator, or a format character (Unicode category Cf: bidirectional overrides and isolates,
+// zero-width characters, the byte order mark), which shows nothing or reorders the text about
+// it: "evil\u202Egnp.exe" shows as "evilexe.png".
+bool IsHiddenChar(char32_t ACode);
+// AText without its format characters, and with the other hidden characters and any half of a
+// surrogate pair replaced by AReplacement.
+QString ReplaceHiddenChars(const QString &AText, QChar AReplacement);
 
 // The extension of the last segment with its dot; empty when a query hides it.
 QString GetUrlFileExt(const QString &AUrl);

@@ -52,6 +52,15 @@ TEST(UrlHelper, SaveNamesByScheme)
         {u"http://h/.trovex-abcdef.part", u"", 0, u"/out/#trovex-abcdef.part"},
         {u"http://h/.TROVEX-x/.trovex-y.jpg", u"", 1, u"/out/#TROVEX-x/#trovex-y.jpg"},
         {u"http://h/a.jpg", u".trovex-t", 2, u"/out/#trovex-t/a.jpg"},
+        // Nothing hidden: format characters go, control characters show as '#', and escapes of
+        // either stay as they are written.
+        {u"http://h/evil\u202egnp.exe", u"", 0, u"/out/evilgnp.exe"},
+        {u"http://h/evil%E2%80%AEgnp.exe", u"", 0, u"/out/evil%E2%80%AEgnp.exe"},
+        {u"http://h/a\u200b\u2066b\ufeff.png", u"", 0, u"/out/ab.png"},
+        {u"http://h/x\U000E0041y.png", u"", 0, u"/out/xy.png"},
+        {u"http://h/a\u2028b\u0085.png", u"", 0, u"/out/a#b#.png"},
+        {u"http://h/img/a.jpg", u"Ph\u202eoto\u200b\n", 2, u"/out/Photo#/a.jpg"},
+        {u"http://h/\u200b/\u200b../a.jpg", u"", 1, u"/out/##/a.jpg"},
     };
     for (const SaveNameCase &c : cases)
         EXPECT_EQ(SaveName(c), QString::fromUtf16(c.Expected)) << QString::fromUtf16(c.Url).toStdString();

@@ -54,6 +54,12 @@ TEST(UrlUtils, CutsUrls)
     ExpectAll("IncludeTrailingUrlDelimiter", IncludeTrailingUrlDelimiter, {{u"", u"/"}, {u"a/", u"a/"}, {u"a", u"a/"}});
     ExpectAll("ExcludeTrailingUrlDelimiter", ExcludeTrailingUrlDelimiter, {{u"a//", u"a/"}, {u"a", u"a"}});
     ExpectAll("TrimBlanks", [](const QString &t) { return TrimBlanks(t); }, {{u"\x01 a b\t\n", u"a b"}, {u"   ", u""}});
+    // Format characters go; control characters, line breaks and half surrogate pairs show.
+    ExpectAll("ReplaceHiddenChars", [](const QString &t) { return ReplaceHiddenChars(t, u'#'); },
+              {{u"evil\u202egnp.exe", u"evilgnp.exe"}, {u"\ufeffa\u200b\u200d\u2066b\u2069\u00ad\u061c", u"ab"},
+               {u"x\U000E0041y", u"xy"}, {u"a\tb\u0085c\u2028d\u2029\x7f", u"a#b#c#d##"},
+               {u"a\xD800" "b\xDC00", u"a#b#"}, {u"\U0001F600 caf\u00e9 \u4e2d", u"\U0001F600 caf\u00e9 \u4e2d"},
+               {u"plain.jpg", u"plain.jpg"}});
     // In this order: answers kept for one site must not leak into the next URL.
     ExpectAll("UrlOrigin", UrlOrigin,
               {{u"http://H.example:8080/a.jpg", u"http://h.example:8080"},
