@@ -5,26 +5,44 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 namespace Console {
 
 namespace {
 
 std::atomic<bool> gOutputClosed{false};
+// The errno of the first failed write to standard output other than EPIPE; 0 while none.
+std::atomic<int> gOutputError{0};
 
 }
 
 void WriteOut(const QString &AText)
 {
     const QByteArray bytes = AText.toUtf8();
-    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
-    if (std::fflush(stdout) != 0 && errno == EPIPE)
+    // A text larger than the stream's buffer is written at once, and only fwrite tells.
+    if (std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout) == size_t(bytes.size())
+        && std::fflush(stdout) == 0)
+        return;
+    int none = 0;
+    if (errno == EPIPE)
         gOutputClosed.store(true);
+    else
+        gOutputError.compare_exchange_strong(none, errno);
 }
 
 bool OutputClosed()
 {
     return gOutputClosed.load();
+}
+
+int CheckedExitCode(int AExitCode)
+{
+    const int error = gOutputError.load();
+    if (error == 0)
+        return AExitCode;
+    WriteError(QStringLiteral("write error: %1").arg(QString::fromLocal8Bit(std::strerror(error))));
+    return AExitCode == ExitOk ? ExitFailures : AExitCode;
 }
 
 void WriteError(const QString &AMessage)

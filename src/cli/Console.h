@@ -32,6 +32,10 @@ void WriteOut(const QString &AText);
 // Standard output is a pipe whose reader has gone (a write failed with EPIPE): nobody sees
 // what the program writes there any more. Only with SIGPIPE ignored, else the write kills.
 bool OutputClosed();
+// The exit code of a command that returned AExitCode: after a write to standard output that
+// failed otherwise (a full disk, a closed stream), what was to be read there is lost, which is
+// said on standard error ("trovex-cli: write error: REASON") and makes a success a failure.
+int CheckedExitCode(int AExitCode);
 // One line on standard error, headed by the program's name.
 void WriteError(const QString &AMessage);
 // A warning on standard error: "trovex-cli: warning: " and the message.

@@ -147,7 +147,7 @@ const QString kHelpEnd = QStringLiteral(
     "several connections only with -s or the setting PerThreadCount.\n"
     "\nExit codes:\n"
     "  0    every wanted file was saved (warnings allowed)\n"
-    "  1    some file or the start page failed\n"
+    "  1    some file or the start page failed, or standard output could not be written\n"
     "  2    bad arguments, or a save folder that cannot be made or written into\n"
     "  130  stopped (Ctrl-C, SIGTERM, or the terminal closed)\n"
     "  141  stopped because the reader of the output went away\n");
@@ -191,14 +191,15 @@ int main(int argc, char **argv)
         return UsageError(QStringLiteral("give one command at a time"));
     if (parser.isSet(options.Help)) {
         Console::WriteOut(parser.helpText() + kHelpEnd);
-        return Console::ExitOk;
+        return Console::CheckedExitCode(Console::ExitOk);
     }
     if (parser.isSet(options.Version)) {
         Console::WriteOut(Console::ProgramName + u' ' + QStringLiteral(TROVEX_VERSION) + u'\n');
-        return Console::ExitOk;
+        return Console::CheckedExitCode(Console::ExitOk);
     }
     if (parser.isSet(options.Links))
-        return RunLinksCommand(parser.value(options.Links), parser.isSet(options.PlainLinks));
+        return Console::CheckedExitCode(
+            RunLinksCommand(parser.value(options.Links), parser.isSet(options.PlainLinks)));
     QString error;
     if (!parser.isSet(options.List)) {
         DownloadOptions download;
@@ -217,7 +218,7 @@ int main(int argc, char **argv)
             || !IntOption(parser, options.Retries, download.Retries, error)
             || !IntOption(parser, options.SaveScheme, download.SaveScheme, error))
             return UsageError(error);
-        return RunDownloadCommand(download);
+        return Console::CheckedExitCode(RunDownloadCommand(download));
     }
 
     ListOptions list;
@@ -226,5 +227,5 @@ int main(int argc, char **argv)
     list.Url = positional.constFirst();
     if (!ReadCrawlOptions(parser, options, list.Crawl, error))
         return UsageError(error);
-    return RunListCommand(list);
+    return Console::CheckedExitCode(RunListCommand(list));
 }
