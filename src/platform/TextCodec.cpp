@@ -25,6 +25,20 @@ bool StartsWith(QByteArrayView ABytes, QByteArrayView APrefix)
     return ABytes.size() >= APrefix.size() && ABytes.first(APrefix.size()) == APrefix;
 }
 
+// Qt's UTF-16 decoder passes half a surrogate pair through, which no other encoding can hold:
+// written back as UTF-8, the text would change.
+QString DecodeUtf16(QByteArrayView ABytes, QStringDecoder::Encoding AEncoding)
+{
+    QString text = QStringDecoder(AEncoding).decode(ABytes);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+            ++i;
+        else if (text[i].isSurrogate())
+            text[i] = QChar::ReplacementCharacter;
+    }
+    return text;
+}
+
 struct ConverterCloser {
     void operator()(UConverter *AConverter) const { ucnv_close(AConverter); }
 };
@@ -90,9 +104,9 @@ QString CharsetOfCodePage(int ACodePage)
 QString DecodeTextFile(QByteArrayView ABytes)
 {
     if (StartsWith(ABytes, "\xFF\xFE"))
-        return QStringDecoder(QStringDecoder::Utf16LE).decode(ABytes.sliced(2));
+        return DecodeUtf16(ABytes.sliced(2), QStringDecoder::Utf16LE);
     if (StartsWith(ABytes, "\xFE\xFF"))
-        return QStringDecoder(QStringDecoder::Utf16BE).decode(ABytes.sliced(2));
+        return DecodeUtf16(ABytes.sliced(2), QStringDecoder::Utf16BE);
     if (StartsWith(ABytes, "\xEF\xBB\xBF"))
         ABytes = ABytes.sliced(3);
     if (auto text = DecodeUtf8(ABytes))

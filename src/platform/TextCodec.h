@@ -23,7 +23,7 @@ std::optional<QString> Decode(QByteArrayView ABytes, const QString &ACharset);
 QString CharsetOfCodePage(int ACodePage);
 
 // Text files: a UTF-8 or UTF-16 (LE or BE) BOM decides; otherwise UTF-8, and windows-1252
-// when the bytes are not valid UTF-8.
+// when the bytes are not valid UTF-8. Half a surrogate pair of UTF-16 reads as U+FFFD.
 QString DecodeTextFile(QByteArrayView ABytes);
 
 // Text files are written as UTF-8 without BOM.

@@ -31,6 +31,10 @@ TEST(TextCodec, TextFilesHonourByteOrderMarks)
     EXPECT_EQ(TextCodec::DecodeTextFile("\xEF\xBB\xBFx"), QStringLiteral("x"));
     EXPECT_EQ(TextCodec::DecodeTextFile(QByteArrayView("\xFF\xFEx\0", 4)), QStringLiteral("x"));
     EXPECT_EQ(TextCodec::DecodeTextFile(QByteArrayView("\xFE\xFF\0x", 4)), QStringLiteral("x"));
+    // Half a surrogate pair is no text that UTF-8 could write back.
+    EXPECT_EQ(TextCodec::DecodeTextFile(QByteArrayView("\xFF\xFE\x20\xDDx\0\x3D\xD8\x00\xDE", 10)),
+              QStringLiteral("\ufffdx\U0001F600"));
+    EXPECT_EQ(TextCodec::DecodeTextFile(QByteArrayView("\xFE\xFF\xD8\x3D\0x", 6)), QStringLiteral("\ufffdx"));
     EXPECT_EQ(TextCodec::DecodeTextFile("caf\xE9"), QStringLiteral("caf\u00e9"));
     EXPECT_EQ(TextCodec::EncodeTextFile(QStringLiteral("\u00e9")), QByteArray("\xC3\xA9"));
 }
