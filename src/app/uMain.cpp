@@ -26,6 +26,7 @@
 #include "app/uObjectDrawUtils.h"
 #include "app/uRun.h"
 #include "app/uUpdater.h"
+#include "data/PlugInCrashes.h"
 #include "data/Settings.h"
 #include "data/yApp.h"
 #include "data/yMapper.h"
@@ -271,6 +272,9 @@ void TfrmMain::FirstShow()
     const QString appFileNote = SetAsideUnreadableAppFile();
     if (!appFileNote.isEmpty())
         ShowMessageText(appFileNote);
+    const QString plugInNote = CrashedPlugInsNote();
+    if (!plugInNote.isEmpty())
+        ShowMessageText(plugInNote);
     // Without a help address, Help would do nothing at all.
     Command(QStringLiteral("dbbHelp"))
         ->setEnabled(appFileNote.isEmpty() && !TrimBlanks(GetAppInfo()->OnlineHelp()).isEmpty());

@@ -21,6 +21,7 @@ struct CrawlOptions
     std::optional<QString> UserAgent;
     bool PlainLinks = false; // only plain href/src links, as with WideLinkSearch=0
     std::optional<QString> CookieFile; // a Netscape cookie file the run starts with
+    bool NoPlugIns = false; // no parse plug-in is loaded
 };
 
 // Every set value within its range and the certificate file readable; otherwise false, with

@@ -2,6 +2,7 @@
 
 #include "Console.h"
 #include "DownloadRun.h"
+#include "PlugInSwitches.h"
 #include "SaveFolder.h"
 #include "data/Settings.h"
 #include "run/StartUrl.h"
@@ -61,6 +62,9 @@ int RunDownloadCommand(const DownloadOptions &AOptions)
     }
 
     ApplyRequestOptions(AOptions.Crawl);
+    // A list of URLs is downloaded without a crawl, and so without plug-ins.
+    if (!url.isEmpty())
+        PreparePlugIns(AOptions.Crawl);
 
     // The settings are read as the window reads them, and never written from here.
     TyaDownloadSettings settings;

@@ -6,6 +6,7 @@
 
 #include "Console.h"
 #include "FileTypeList.h"
+#include "PlugInSwitches.h"
 #include "data/Settings.h"
 #include "analysis/yAnalysis.h"
 #include "run/StartUrl.h"
@@ -32,6 +33,7 @@ int RunListCommand(const ListOptions &AOptions)
     }
 
     ApplyRequestOptions(crawl);
+    PreparePlugIns(crawl);
 
     // The settings are read as the window reads them, and never written from here.
     TyaDownloadSettings settings;

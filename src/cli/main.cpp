@@ -6,6 +6,7 @@
 #include "FileTypeList.h"
 #include "LinksCommand.h"
 #include "ListCommand.h"
+#include "PlugInSwitches.h"
 #include "data/Settings.h"
 
 namespace {
@@ -96,6 +97,11 @@ struct TCliOptions {
                                  QStringLiteral("TEXT")};
     QCommandLineOption Quiet{{QStringLiteral("q"), QStringLiteral("quiet")},
                              QStringLiteral("Print nothing but errors.")};
+    QCommandLineOption NoPlugIns{QStringLiteral("no-plugins"), QStringLiteral("Run without any parse plug-in.")};
+    QCommandLineOption EnablePlugIn{QStringLiteral("enable-plugin"),
+                                    QStringLiteral("Use again the plug-in of this file name, disabled since it "
+                                                   "crashed the program."),
+                                    QStringLiteral("NAME")};
     QCommandLineOption Input{{QStringLiteral("i"), QStringLiteral("input")},
                              QStringLiteral("Download the URLs listed in FILE, one a line (- for standard input), "
                                             "without analysis."),
@@ -128,6 +134,7 @@ bool ReadCrawlOptions(const QCommandLineParser &AParser, const TCliOptions &AOpt
     ACrawl.CaCertificate = AParser.value(AOptions.CaCertificate);
     ACrawl.NoCheckCertificate = AParser.isSet(AOptions.NoCheckCertificate);
     ACrawl.PlainLinks = AParser.isSet(AOptions.PlainLinks);
+    ACrawl.NoPlugIns = AParser.isSet(AOptions.NoPlugIns);
     if (AParser.isSet(AOptions.Cookies))
         ACrawl.CookieFile = AParser.value(AOptions.Cookies);
     if (AParser.isSet(AOptions.UserAgent))
@@ -174,19 +181,20 @@ int main(int argc, char **argv)
                        options.Threads, options.TimeOut, options.SiteRule, options.Output, options.NoClobber,
                        options.Overwrite, options.Jobs, options.Split, options.Retries, options.SaveScheme,
                        options.CaCertificate, options.NoCheckCertificate, options.Cookies, options.UserAgent,
-                       options.Quiet,
-                       options.Input, options.PlainLinks});
+                       options.Quiet, options.Input, options.PlainLinks, options.NoPlugIns, options.EnablePlugIn});
     parser.addPositionalArgument(QStringLiteral("URL"),
                                  QStringLiteral("The page whose files are downloaded (or analysed, with --list)."));
     if (!parser.parse(QCoreApplication::arguments()))
         return UsageError(parser.errorText());
     const QStringList positional = parser.positionalArguments();
-    const bool takesUrl = !parser.isSet(options.Links) && !parser.isSet(options.Help) && !parser.isSet(options.Version);
+    const bool takesUrl = !parser.isSet(options.Links) && !parser.isSet(options.Help) && !parser.isSet(options.Version)
+                          && !parser.isSet(options.EnablePlugIn);
     if (positional.size() > (takesUrl ? 1 : 0))
         return UsageError(QStringLiteral("unexpected argument '%1'").arg(positional.constLast()));
 
     const int commands = int(parser.isSet(options.Help)) + int(parser.isSet(options.Version))
-                         + int(parser.isSet(options.Links)) + int(parser.isSet(options.List));
+                         + int(parser.isSet(options.Links)) + int(parser.isSet(options.List))
+                         + int(parser.isSet(options.EnablePlugIn));
     if (commands > 1)
         return UsageError(QStringLiteral("give one command at a time"));
     if (parser.isSet(options.Help)) {
@@ -197,6 +205,8 @@ int main(int argc, char **argv)
         Console::WriteOut(Console::ProgramName + u' ' + QStringLiteral(TROVEX_VERSION) + u'\n');
         return Console::CheckedExitCode(Console::ExitOk);
     }
+    if (parser.isSet(options.EnablePlugIn))
+        return RunEnablePlugInCommand(parser.value(options.EnablePlugIn));
     if (parser.isSet(options.Links))
         return Console::CheckedExitCode(
             RunLinksCommand(parser.value(options.Links), parser.isSet(options.PlainLinks)));

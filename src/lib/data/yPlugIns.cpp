@@ -10,6 +10,8 @@
 
 #include <cstdint>
 
+#include "data/PlugInCrashes.h"
+#include "platform/CrashMark.h"
 #include "platform/FileList.h"
 #include "platform/PathDelim.h"
 #include "platform/ProgramFolder.h"
@@ -136,7 +138,9 @@ void TyaPlugInItem::Load()
     // Loading twice would take a second reference on the library that UnLoad never drops.
     if (FFileName.isEmpty() || !QFileInfo(FFileName).isFile() || Loaded())
         return;
+    FCrashLine = PlugInCrashLine(FFileName);
     try {
+        const CrashMark mark(FCrashLine);
         // RTLD_LOCAL: every plug-in exports the same names, so none may see another's.
         FModule = dlopen(QFile::encodeName(FFileName).constData(), RTLD_NOW | RTLD_LOCAL);
         DoLoaded();
@@ -150,6 +154,7 @@ void TyaPlugInItem::UnLoad()
 {
     if (!FModule)
         return;
+    const CrashMark mark(FCrashLine);
     dlclose(FModule);
     FModule = nullptr;
 }
@@ -173,6 +178,7 @@ int TyaPlugInItem::CallIntProc(const QString &AProcName) const
     if (!proc)
         return 0;
     try {
+        const CrashMark mark(FCrashLine);
         return proc();
     } catch (...) {
         RaiseExportError(AProcName);
@@ -185,6 +191,7 @@ const char *TyaPlugInItem::CallTextProc(const QString &AProcName) const
     if (!proc)
         return EmptyText;
     try {
+        const CrashMark mark(FCrashLine);
         const char *text = proc();
         return text ? text : EmptyText;
     } catch (...) {
@@ -246,6 +253,11 @@ void TyaPlugInItem::DoLoaded()
     ItemInfo()->Load();
 }
 
+const QByteArray &TyaPlugInItem::CrashLine() const
+{
+    return FCrashLine;
+}
+
 void TyaPlugInItem::RaiseExportError(const QString &AProcName) const
 {
     // Copy the message now: the exception object may belong to the plug-in's code.
@@ -300,6 +312,10 @@ void TyaPlugInController::Load()
 {
     QStringList files;
     GetFileListByExt(ControllerInfo()->GetPlugInDirs(), files, ControllerInfo()->GetPlugInFileExtName());
+    if (files.isEmpty())
+        return;
+    RecordPlugInCrashes();
+    FCrashed = CrashedPlugIns();
     for (const QString &file : std::as_const(files))
         LoadPlugIn(file);
 }
@@ -356,6 +372,11 @@ void TyaPlugInController::LoadPlugIn(const QString &AFileName)
     if (!item) {
         item = PlugInList().AddItem();
         item->SetFileName(AFileName);
+    }
+    // Not even opened: its static initialisers may be what crashed.
+    if (FCrashed.contains(AFileName)) {
+        item->SetDisabled(true);
+        return;
     }
     const std::lock_guard guard(FLock);
     item->Load();

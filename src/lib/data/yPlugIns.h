@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QByteArray>
 #include <QRecursiveMutex>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 #include <mutex>
@@ -19,6 +21,10 @@
 // escape an export: an exception that does get through is caught here and raised again as a
 // TyaPlugInError, but one thrown while the library itself is being opened (from a static
 // initialiser) ends the process.
+//
+// Every call into a plug-in's code (opening and closing the library included) runs under a
+// CrashMark of its PlugInCrashLine: a plug-in that crashes the program is held off from the
+// next start on (see PlugInCrashes.h).
 
 class TyaPlugIns;
 class TyaPlugInItem;
@@ -130,6 +136,9 @@ protected:
     // To be called from inside a catch handler around a call into the plug-in: raises the
     // caught exception again as a TyaPlugInError naming this library and the export.
     [[noreturn]] void RaiseExportError(const QString &AProcName) const;
+    // The line of a CrashMark around a call into the plug-in; set in Load, before the library
+    // is opened.
+    const QByteArray &CrashLine() const;
 
     // The handle from the system's library loader; null when not loaded.
     void *FModule = nullptr;
@@ -140,6 +149,7 @@ private:
     std::once_flag FItemInfoMade;
     std::unique_ptr<TyaPlugInItemInfo> FItemInfo;
     bool FDisabled = false;
+    QByteArray FCrashLine;
 };
 
 // The plug-in items in the order they were added; owns them.
@@ -175,8 +185,9 @@ public:
     // calls UnLoad in its own destructor).
     virtual ~TyaPlugInController();
 
-    // Loads every plug-in file of the plug-in folder, in the file system's order. An error
-    // raised while loading one ends the loading and passes on; the plug-ins before it stay.
+    // Loads every plug-in file of the plug-in folder, in the file system's order, except those
+    // held off after a crash (CrashedPlugIns), which get disabled items. An error raised while
+    // loading one ends the loading and passes on; the plug-ins before it stay.
     void Load();
     void UnLoad();
     void Show();
@@ -211,4 +222,6 @@ private:
     QRecursiveMutex FLock;
     std::once_flag FControllerInfoMade;
     std::unique_ptr<TyaPlugInControllerInfo> FControllerInfo;
+    // Set by Load, before any plug-in is.
+    QStringList FCrashed;
 };

@@ -3,12 +3,16 @@
 #include <QByteArray>
 
 #include <algorithm>
+#include <atomic>
 #include <mutex>
 
 #include "foundation/yUrlUtils.h"
+#include "platform/CrashMark.h"
 #include "platform/TextCodec.h"
 
 namespace {
+
+std::atomic<bool> gPlugInsOff{false};
 
 bool LessIgnoringCase(const QString &ALeft, const QString &ARight)
 {
@@ -80,6 +84,7 @@ QString TyaParsePlugInItem::Parse(const QString &AUrl, const QString &AHtmlText)
     const QByteArray html = AHtmlText.toUtf8();
     const char *links = nullptr;
     try {
+        const CrashMark mark(CrashLine());
         links = FParse(url.constData(), html.constData());
     } catch (...) {
         RaiseExportError(QStringLiteral("Parse"));
@@ -139,7 +144,13 @@ TyaParsePlugInController *GetParsePlugInController()
     const std::lock_guard guard(lock);
     if (!controller) {
         controller = new TyaParsePlugInController;
-        controller->Load();
+        if (!gPlugInsOff.load())
+            controller->Load();
     }
     return controller;
+}
+
+void TurnOffParsePlugIns()
+{
+    gPlugInsOff.store(true);
 }

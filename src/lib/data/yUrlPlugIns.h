@@ -79,3 +79,6 @@ protected:
 // thread; it lives to program end. An error raised by a plug-in while loading passes to that
 // first caller; the plug-ins loaded before it stay, and the folder is not scanned again.
 TyaParsePlugInController *GetParsePlugInController();
+// A run without any parse plug-in: the controller GetParsePlugInController makes after this
+// call loads none.
+void TurnOffParsePlugIns();
