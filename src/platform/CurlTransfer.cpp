@@ -71,6 +71,11 @@ void DropIdleCurlHandles()
     }
 }
 
+long LowSpeedSeconds(int AReadTimeOut)
+{
+    return (3L * AReadTimeOut + 999) / 1000;
+}
+
 CURL *CurlHandle::Easy() const
 {
     return FEasy;
@@ -88,6 +93,11 @@ CurlTransfer::CurlTransfer(const std::atomic<bool> &AAbort, const std::atomic<bo
     , FReadTimeOut(AReadTimeOut)
     , FOnWork(AOnWork)
 {
+}
+
+void CurlTransfer::SetTimeLimit(int AMilliseconds)
+{
+    FTimeLimit = AMilliseconds;
 }
 
 void CurlTransfer::Touch()
@@ -115,9 +125,15 @@ int CurlTransfer::ProgressCallback(void *AUser, curl_off_t ATotal, curl_off_t AN
     auto *transfer = static_cast<CurlTransfer *>(AUser);
     if (transfer->Aborted())
         return 1;
-    const auto idle = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - transfer->FLastActivity);
+    const Clock::time_point now = Clock::now();
+    const auto idle = std::chrono::duration_cast<std::chrono::milliseconds>(now - transfer->FLastActivity);
     if (idle.count() > transfer->FReadTimeOut) {
         transfer->FTimedOut = true;
+        return 1;
+    }
+    const auto taken = std::chrono::duration_cast<std::chrono::milliseconds>(now - transfer->FStartTime);
+    if (transfer->FTimeLimit > 0 && taken.count() > transfer->FTimeLimit) {
+        transfer->FOverTime = true;
         return 1;
     }
     if (transfer->FOnWork && transfer->FReporting && ANow != transfer->FLastReported) {
@@ -137,15 +153,30 @@ CURLcode CurlTransfer::Perform(const CurlHandle &AHandle)
     CURL *easy = AHandle.Easy();
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, long(FReadTimeOut));
+    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, kLowSpeedBytes);
+    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, LowSpeedSeconds(FReadTimeOut));
     curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &ProgressCallback);
     curl_easy_setopt(easy, CURLOPT_XFERINFODATA, this);
     curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, FErrorBuffer);
+    FStartTime = Clock::now();
     Touch();
     const CURLcode code = Run(AHandle);
     curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, nullptr);
     if (code == CURLE_OK || (code == CURLE_WRITE_ERROR && FSinkStopped))
         return CURLE_OK;
+    if (FOverTime)
+        throw NetError(NetError::TimedOut, QStringLiteral("Not complete after %1 seconds.").arg(FTimeLimit / 1000.0));
+    // libcurl's low-speed rule ends only a transfer that ran that long and whose bytes still
+    // came; its other time-outs (connecting, an FTP reply) follow a silence of a read time-out.
+    const Clock::time_point end = Clock::now();
+    const auto ran = std::chrono::duration_cast<std::chrono::milliseconds>(end - FStartTime);
+    const auto idle = std::chrono::duration_cast<std::chrono::milliseconds>(end - FLastActivity);
+    if (!FTimedOut && code == CURLE_OPERATION_TIMEDOUT && ran.count() >= LowSpeedSeconds(FReadTimeOut) * 1000
+        && idle.count() < FReadTimeOut)
+        throw NetError(NetError::TimedOut, QStringLiteral("Too slow: less than %1 bytes a second for %2 seconds.")
+                                               .arg(kLowSpeedBytes)
+                                               .arg(LowSpeedSeconds(FReadTimeOut)));
     if (FTimedOut || code == CURLE_OPERATION_TIMEDOUT)
         throw NetError(NetError::TimedOut, QStringLiteral("Read timed out."));
     if (Aborted() || FStopped)

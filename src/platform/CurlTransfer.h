@@ -38,8 +38,18 @@ void GiveBackCurlHandle(std::unique_ptr<CurlHandle> AHandle);
 // Closes the idle handles' connections, when a run that reused them has ended.
 void DropIdleCurlHandles();
 
+// A transfer that receives fewer bytes a second than this for LowSpeedSeconds fails: a trickle
+// does, a slow line does not (a file split ten ways at 20 KB/s still gets twice this on each
+// connection).
+constexpr long kLowSpeedBytes = 1024;
+// Three read time-outs in whole seconds: longer than the read time-out, so that silence is
+// reported as such, and long enough for a slow start.
+long LowSpeedSeconds(int AReadTimeOut);
+
 // The bookkeeping every transfer of our libcurl clients shares, whatever the protocol: the
-// caller's abort requests, the read time-out (no byte for too long) and the OnWork report.
+// caller's abort requests, the read time-out (no byte for too long), the low-speed rule (fewer
+// than kLowSpeedBytes a second for LowSpeedSeconds: a trickle the read time-out never sees),
+// an optional time limit for the whole transfer, and the OnWork report.
 // One object per transfer; the handle points at it only while Perform runs.
 class CurlTransfer
 {
@@ -50,6 +60,8 @@ public:
     CurlTransfer(const CurlTransfer &) = delete;
     CurlTransfer &operator=(const CurlTransfer &) = delete;
 
+    // Milliseconds the whole transfer may take, whatever it receives; 0 (the default): no limit.
+    void SetTimeLimit(int AMilliseconds);
     // Bytes arrived (protocol lines count too): the read time-out starts again.
     void Touch();
     // Whether the bytes arriving now are the caller's, and so reported to OnWork (on at first).
@@ -58,8 +70,8 @@ public:
     void StopQuietly();
 
     // Runs the transfer AHandle's easy handle is set up for, with the read time-out as connect
-    // time-out too. A time-out or an abort throws NetError; any other failure is returned for
-    // the caller to describe; CURLE_OK otherwise, also after StopQuietly.
+    // time-out too. A time-out (of any of the rules above) or an abort throws NetError; any other
+    // failure is returned for the caller to describe; CURLE_OK otherwise, also after StopQuietly.
     CURLcode Perform(const CurlHandle &AHandle);
     // libcurl's own words for a failure Perform returned.
     QString Detail(CURLcode ACode) const;
@@ -74,11 +86,14 @@ private:
     const std::atomic<bool> &FAbort;
     const std::atomic<bool> *FAbortFlag;
     int FReadTimeOut;
+    int FTimeLimit = 0;
     const std::function<bool(qint64, qint64)> &FOnWork;
+    std::chrono::steady_clock::time_point FStartTime;
     std::chrono::steady_clock::time_point FLastActivity;
     qint64 FLastReported = -1;
     bool FReporting = true;
     bool FTimedOut = false;
+    bool FOverTime = false;    // the time limit passed
     bool FStopped = false;     // OnWork said stop: an abort
     bool FSinkStopped = false; // the sink has all it wants: a quiet end
     char FErrorBuffer[CURL_ERROR_SIZE] = {};

@@ -63,6 +63,7 @@ struct HttpClient::Transfer
         , Sink(ASink)
     {
         Watch.SetReporting(false);
+        Watch.SetTimeLimit(AClient.FTimeLimit);
     }
     ~Transfer() { curl_slist_free_all(Headers); }
 
@@ -242,6 +243,11 @@ void HttpClient::SetIfRange(const QString &AValidator)
 void HttpClient::SetLargePieces(bool AValue)
 {
     FLargePieces = AValue;
+}
+
+void HttpClient::SetTimeLimit(int AMilliseconds)
+{
+    FTimeLimit = AMilliseconds;
 }
 
 void HttpClient::Head(const QString &AUrl)

@@ -71,6 +71,10 @@ public:
     // the body in memory gains nothing from it, and the handle keeps a buffer that size.
     void SetLargePieces(bool AValue);
 
+    // Milliseconds each transfer (each hop of a redirect) may take in all, however steadily its
+    // bytes arrive; 0, the default, sets no limit: a large file takes as long as it takes.
+    void SetTimeLimit(int AMilliseconds);
+
     // Called on the worker before following a redirect to ATarget; false stops there, and the
     // request then ends without error and without a body.
     std::function<bool(const QString &ATarget)> OnRedirect;
@@ -105,6 +109,7 @@ private:
     QString FReferer;
     bool FAcceptCompressed = false;
     bool FLargePieces = false;
+    int FTimeLimit = 0;
     qint64 FRangeFrom = -1;
     qint64 FRangeTo = -1;
     QString FIfRange;

@@ -193,6 +193,32 @@ TEST_F(AnalysisTest, AStalledPageTimesOutAndTheCrawlStillEnds)
     EXPECT_TRUE(Run.Errors[0].startsWith(Url("/slow.html") + u'#'));
 }
 
+// A page whose bytes trickle in ends by the low-speed rule, one that comes steadily but never
+// ends by the time limit of a page; the crawl goes on without them.
+TEST_F(AnalysisTest, TricklingAndEndlessPagesAreGivenUp)
+{
+    TestSite::Reply trickle;
+    trickle.Body = "<a href='never.jpg'>x</a>" + std::string(2000, ' ');
+    trickle.PieceMs = 200;
+    Site.Add("/trickle.html", trickle);
+    TestSite::Reply endless = trickle;
+    endless.Body = "<a href='never.jpg'>x</a>" + std::string(400000, ' ');
+    endless.PieceBytes = 4000;
+    Site.Add("/endless.html", endless);
+    Site.AddPage("/", "<a href='trickle.html'>t</a><a href='endless.html'>e</a><a href='ok.jpg'>o</a>");
+    Info()->SetMaxDepth(2);
+    Info()->SetReadTimeOut(500);
+    ASSERT_TRUE(Run.Run(Url("/")));
+    EXPECT_EQ(Run.FoundUrls(), QStringList{Url("/ok.jpg")});
+    const auto errorOf = [this](const std::string &APath) {
+        const QStringList errors = Run.Errors.filter(Url(APath) + u'#');
+        return errors.isEmpty() ? QString() : errors.last();
+    };
+    EXPECT_TRUE(errorOf("/trickle.html").contains(QStringLiteral("Too slow"))) << Run.Errors.join(u'\n').toStdString();
+    EXPECT_TRUE(errorOf("/endless.html").contains(QStringLiteral("Not complete after 5 seconds")))
+        << Run.Errors.join(u'\n').toStdString();
+}
+
 TEST_F(AnalysisTest, SiteRulesAndTheStartPage)
 {
     const QString other = QStringLiteral("http://localhost:%1").arg(Site.Server().Port());

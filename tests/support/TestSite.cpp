@@ -186,6 +186,17 @@ bool TestSite::Misbehave(const Reply &AReply, const httplib::Request &ARequest, 
         });
         return true;
     }
+    if (AReply.PieceMs > 0) {
+        // Sized, so that ranges are served too, each at the same pace.
+        const size_t piece = AReply.PieceBytes;
+        const int pause = AReply.PieceMs;
+        AResponse.set_content_provider(body->size(), AReply.ContentType,
+                                       [body, piece, pause](size_t AOffset, size_t ALength, httplib::DataSink &ASink) {
+                                           std::this_thread::sleep_for(std::chrono::milliseconds(pause));
+                                           return ASink.write(body->data() + AOffset, std::min(ALength, piece));
+                                       });
+        return true;
+    }
     if (AReply.DropAfter > 0) {
         const size_t drop = AReply.DropAfter;
         const auto sent = std::make_shared<size_t>(0);

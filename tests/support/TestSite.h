@@ -20,6 +20,8 @@ public:
         int HeadStatus = 0;       // a HEAD answer other than the GET's (405, 404, ...)
         std::string Location{};   // a redirect
         int StallMs = 0;          // wait this long after the first bytes of the body
+        int PieceMs = 0;          // send the body in pieces of PieceBytes, one every PieceMs:
+        size_t PieceBytes = 1;    // a trickle, or a slow but steady line
         int FailFirst = 0;        // answer this many requests with FailStatus before the real reply
         int FailStatus = 500;
         std::string RetryAfter{}; // sent with every FailStatus answer when not empty
