@@ -6,6 +6,10 @@
 
 #include <sys/file.h>
 
+#include <algorithm>
+#include <initializer_list>
+#include <vector>
+
 #include "download/yDownload.h"
 #include "download/DownloadClient.h"
 #include "data/Settings.h"
@@ -56,6 +60,20 @@ protected:
         }
         Controller.DownloadInfo().RetryCount = 0;
         Controller.Start(ydmNormal);
+    }
+    // Serves ACount small images, /p0.png on, on each site and queues them, the sites' in turn.
+    void QueueImages(std::initializer_list<TestSite *> ASites, int ACount)
+    {
+        TestSite::Reply image;
+        image.ContentType = "image/png";
+        image.Body = "png bytes";
+        for (int i = 0; i < ACount; ++i) {
+            const std::string path = "/p" + std::to_string(i) + ".png";
+            for (TestSite *site : ASites) {
+                site->Add(path, image);
+                Controller.AddTask(site->Url(path), QString(), ypsNone, QString(), QString(), false);
+            }
+        }
     }
     QStringList SavedFiles() const
     {
@@ -338,6 +356,68 @@ TEST_F(DownloadEngineTest, ABusyServerIsAskedAgainNoSoonerThanItSays)
         ASSERT_EQ(attempts.size(), 2u) << i;
         EXPECT_GE(attempts[1] - attempts[0], cases[i].MinGap) << i;
     }
+}
+
+// A host's rate limit answers every request for a while; once it said how long to wait, its
+// files wait together, while another host's files download meanwhile.
+TEST_F(DownloadEngineTest, AHostThatSaysWaitIsPausedWholeWhileOtherHostsGoOn)
+{
+    TestSite busy;
+    TestSite other("127.0.0.2");
+    busy.SetBusy(2000, "2");
+    const int count = 8;
+    QueueImages({&busy, &other}, count);
+    const int threads = 2;
+    Controller.DownloadInfo().DownloadThreadCount = threads;
+    Controller.DownloadInfo().RetryCount = 3;
+
+    ASSERT_TRUE(Run());
+    for (int i = 0; i < Controller.DownloadItemCount(); ++i)
+        EXPECT_EQ(StateOf(i), ypsFinished) << i;
+    // Only the requests sent before the first answer came back met the wait, not one per file;
+    // each of them cost its file one retry.
+    const int waits = busy.BusyAnswers();
+    EXPECT_GE(waits, 1);
+    EXPECT_LE(waits, threads);
+    EXPECT_EQ(busy.Total("GET"), count + waits);
+    int retries = 0;
+    for (int i = 0; i < count; ++i)
+        retries += Controller.GetDownloadItem(2 * i)->RetryCount();
+    EXPECT_EQ(retries, waits);
+    std::vector<qint64> busyGets;
+    qint64 lastOther = 0;
+    for (int i = 0; i < count; ++i) {
+        const std::string path = "/p" + std::to_string(i) + ".png";
+        const std::vector<qint64> times = busy.Times("GET", path);
+        busyGets.insert(busyGets.end(), times.begin(), times.end());
+        const std::vector<qint64> otherTimes = other.Times("GET", path);
+        ASSERT_EQ(otherTimes.size(), 1u) << i;
+        lastOther = std::max(lastOther, otherTimes.back());
+    }
+    std::sort(busyGets.begin(), busyGets.end());
+    ASSERT_GT(busyGets.size(), size_t(waits));
+    EXPECT_GE(busyGets[waits] - busyGets[0], 1900);
+    EXPECT_LT(lastOther, busyGets[waits]);
+}
+
+// A host still busy when its pause ends is asked by one file, not by every file that waited.
+TEST_F(DownloadEngineTest, AHostStillBusyAfterItsPauseIsAskedByOneFileAtATime)
+{
+    TestSite busy;
+    busy.SetBusy(1500, "1");
+    const int count = 8;
+    QueueImages({&busy}, count);
+    const int threads = 4;
+    Controller.DownloadInfo().DownloadThreadCount = threads;
+    Controller.DownloadInfo().RetryCount = 3;
+
+    ASSERT_TRUE(Run());
+    for (int i = 0; i < count; ++i)
+        EXPECT_EQ(StateOf(i), ypsFinished) << i;
+    // The first files all went at once; after the pause one asked, met the wait again, and the
+    // others waited for it.
+    EXPECT_LE(busy.BusyAnswers(), threads + 1);
+    EXPECT_EQ(busy.Total("GET"), count + busy.BusyAnswers());
 }
 
 TEST_F(DownloadEngineTest, ARestartDuringARunReportsNoStoppedClient)

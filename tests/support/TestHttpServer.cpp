@@ -2,7 +2,8 @@
 
 #include <chrono>
 
-TestHttpServer::TestHttpServer()
+TestHttpServer::TestHttpServer(const std::string &AAddress)
+    : FAddress(AAddress)
 {
     FServer.set_pre_routing_handler([this](const httplib::Request &, httplib::Response &) {
         ++FRequests;
@@ -10,7 +11,7 @@ TestHttpServer::TestHttpServer()
     });
     FServer.set_keep_alive_timeout(1);
     // Bound and listening from now on: a client that connects early waits in the backlog.
-    FPort = FServer.bind_to_any_port("127.0.0.1");
+    FPort = FServer.bind_to_any_port(FAddress);
 }
 
 TestHttpServer::~TestHttpServer()
@@ -48,7 +49,7 @@ int TestHttpServer::Port() const
 
 QString TestHttpServer::Url(const QString &APath) const
 {
-    return QStringLiteral("http://127.0.0.1:%1").arg(Port()) + APath;
+    return QStringLiteral("http://%1:%2").arg(QString::fromStdString(FAddress)).arg(Port()) + APath;
 }
 
 int TestHttpServer::Requests() const

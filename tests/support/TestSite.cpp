@@ -33,7 +33,8 @@ TestSite::Reply StaleVersion(TestSite::Reply AReply)
 
 }
 
-TestSite::TestSite()
+TestSite::TestSite(const std::string &AAddress)
+    : FServer(AAddress)
 {
     const auto handler = [this](const httplib::Request &ARequest, httplib::Response &AResponse) {
         Handle(ARequest, AResponse);
@@ -52,6 +53,19 @@ void TestSite::AddPage(const std::string &APath, const std::string &AHtml)
     Reply reply;
     reply.Body = AHtml;
     Add(APath, reply);
+}
+
+void TestSite::SetBusy(int AMs, const std::string &ARetryAfter)
+{
+    std::lock_guard lock(FLock);
+    FBusyMs = AMs;
+    FBusyRetryAfter = ARetryAfter;
+}
+
+int TestSite::BusyAnswers() const
+{
+    std::lock_guard lock(FLock);
+    return FBusyAnswers;
 }
 
 QString TestSite::Url(const std::string &APath) const
@@ -96,9 +110,20 @@ void TestSite::Handle(const httplib::Request &ARequest, httplib::Response &AResp
     {
         std::lock_guard lock(FLock);
         ++FCounts[ARequest.method + ' ' + ARequest.path];
-        FTimes[ARequest.method + ' ' + ARequest.path].push_back(
+        const qint64 now =
             std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
-                .count());
+                .count();
+        FTimes[ARequest.method + ' ' + ARequest.path].push_back(now);
+        if (FBusyMs > 0) {
+            if (FBusySince < 0)
+                FBusySince = now;
+            if (now - FBusySince < FBusyMs) {
+                ++FBusyAnswers;
+                AResponse.status = 429;
+                AResponse.set_header("Retry-After", FBusyRetryAfter);
+                return;
+            }
+        }
         const auto it = FReplies.find(ARequest.path);
         if (it == FReplies.end()) {
             AResponse.status = 404;

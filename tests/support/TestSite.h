@@ -48,10 +48,15 @@ public:
         bool HeaderInOneLine = false; // in one line rather than in lines of a thousand bytes
     };
 
-    TestSite();
+    // On AAddress, a loopback address (TestHttpServer).
+    explicit TestSite(const std::string &AAddress = "127.0.0.1");
 
     void Add(const std::string &APath, Reply AReply);
     void AddPage(const std::string &APath, const std::string &AHtml);
+    // From the first request on, every request for AMs gets a 429 with Retry-After
+    // ARetryAfter, as a host's rate limit answers; BusyAnswers counts those answers.
+    void SetBusy(int AMs, const std::string &ARetryAfter);
+    int BusyAnswers() const;
     QString Url(const std::string &APath) const;
     int Count(const std::string &AMethod, const std::string &APath) const;
     int Total(const std::string &AMethod) const;
@@ -72,6 +77,10 @@ private:
     std::map<std::string, Reply> FReplies;
     std::map<std::string, int> FCounts; // "METHOD path"
     std::map<std::string, std::vector<qint64>> FTimes;
+    int FBusyMs = 0;
+    std::string FBusyRetryAfter;
+    qint64 FBusySince = -1;
+    int FBusyAnswers = 0;
     // Last, so destroyed first: its threads are joined before the records they fill go.
     TestHttpServer FServer;
 };

@@ -1,8 +1,12 @@
 #include "download/RetryDelay.h"
 
+qint64 RetryAfterMs(int ARetryAfterSeconds)
+{
+    return qint64(qBound(0, ARetryAfterSeconds, kMaxRetryAfterSeconds)) * 1000;
+}
+
 qint64 RetryDelayMs(int ARetry, int ARetryAfterSeconds)
 {
     const qint64 growing = qint64(qMax(1, ARetry)) * 1000;
-    const qint64 asked = qint64(qMin(ARetryAfterSeconds, kMaxRetryAfterSeconds)) * 1000;
-    return qMax(growing, asked);
+    return qMax(growing, RetryAfterMs(ARetryAfterSeconds));
 }

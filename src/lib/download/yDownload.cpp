@@ -21,6 +21,20 @@ QString DefaultReferer(const QString &AUrl)
     return origin.contains(QStringLiteral("://")) ? origin : GetUrlHost(AUrl, true);
 }
 
+// The host name of a URL in lower case, without user name and port: what a pause the server
+// asked for holds for. Cut from the text, as it is asked for every pending entry.
+QString HostKey(const QString &AUrl)
+{
+    const QStringView url = TrimBlanks(QStringView(AUrl));
+    const UrlCaseBlindParts parts = GetUrlCaseBlindParts(url);
+    QStringView host = url.sliced(parts.HostBegin, parts.HostEnd - parts.HostBegin);
+    // The port follows the last colon, unless that is inside an IPv6 address ("[::1]").
+    const qsizetype colon = host.lastIndexOf(u':');
+    if (colon > host.lastIndexOf(u']'))
+        host.truncate(colon);
+    return host.toString().toLower();
+}
+
 }
 
 // ---- TyaDownloadItem
@@ -579,6 +593,7 @@ void TyaDownloadHelper::Start()
     DropStoppedClients();
     FEndCount = 0;
     FRetryTimes.clear();
+    FHostPauses.clear();
     FGivenNames = FController->DownloadInfo().ReplaceFiles ? std::make_shared<QSet<QString>>() : nullptr;
     const QString folder = FController->DownloadInfo().OutputPath;
     if (!TrimBlanks(folder).isEmpty())
@@ -604,13 +619,26 @@ void TyaDownloadHelper::StartPending()
     const int free = DownloadThreadCount() - FClientManager->Count();
     if (free <= 0)
         return;
-    // Entries waiting for their retry time stay in the queue; the others pass them.
+    // Entries waiting for their retry time or for their host stay in the queue; the others pass
+    // them. A host whose pause is over takes one entry at a time until one is answered: were
+    // all its entries sent at once, a host still busy would get as many requests as entries.
+    QSet<QString> probed = FHostPauses.isEmpty() ? QSet<QString>() : RunningHosts();
     QList<TyaDownloadItem *> batch;
     for (TyaDownloadItem *item : std::as_const(FPendingList)) {
         if (batch.size() >= free)
             break;
-        if (FRetryTimes.value(item->Id()).hasExpired())
-            batch.append(item);
+        if (!FRetryTimes.value(item->Id()).hasExpired())
+            continue;
+        if (!FHostPauses.isEmpty()) {
+            const QString host = HostKey(item->Url());
+            const auto pause = FHostPauses.constFind(host);
+            if (pause != FHostPauses.cend()) {
+                if (!pause->hasExpired() || probed.contains(host))
+                    continue;
+                probed.insert(host);
+            }
+        }
+        batch.append(item);
     }
     for (TyaDownloadItem *item : std::as_const(batch)) {
         // A handler run by an earlier start may have deleted or moved this entry.
@@ -619,6 +647,41 @@ void TyaDownloadHelper::StartPending()
         if (FPendingList.Contains(item))
             StartItem(item);
     }
+}
+
+QSet<QString> TyaDownloadHelper::RunningHosts() const
+{
+    QSet<QString> hosts;
+    for (const quint64 id : FClients) {
+        if (const TyaDownloadItem *item = FItems->FindById(id))
+            hosts.insert(HostKey(item->Url()));
+    }
+    return hosts;
+}
+
+void TyaDownloadHelper::NoteHostOutcome(const TyaDownloadInfo *AInfo)
+{
+    const QString host = HostKey(AInfo->Url());
+    const qint64 pause = RetryAfterMs(AInfo->RetryAfter());
+    if (pause > 0) {
+        QDeadlineTimer &until = FHostPauses[host];
+        if (until.remainingTime() < pause)
+            until.setRemainingTime(pause);
+        StartPendingAfter(pause);
+        return;
+    }
+    // An answer during the pause came to a request sent before it; only one after it ends it.
+    const auto it = FHostPauses.constFind(host);
+    if (it != FHostPauses.cend() && it->hasExpired())
+        FHostPauses.erase(it);
+}
+
+void TyaDownloadHelper::StartPendingAfter(qint64 AMs)
+{
+    QTimer::singleShot(AMs, FTimer.get(), [this] {
+        if (FRunning && !FTerminated)
+            StartPending();
+    });
 }
 
 bool TyaDownloadHelper::StartItem(TyaDownloadItem *AItem)
@@ -712,6 +775,7 @@ void TyaDownloadHelper::DoClientStateChanged(TyaDownloadClient *AClient)
     item->SetErrorType(info->ErrorType());
     if (info->State() == ypsFinished)
         item->SetLocalFileName(info->LocalFileName());
+    NoteHostOutcome(info);
     SetItemState(item, info->State());
     DoItemEnd(item, info->RetryAfter());
 }
@@ -750,10 +814,7 @@ bool TyaDownloadHelper::CheckRetry(TyaDownloadItem *AItem, int ARetryAfter)
     // would be asked again at once, all attempts in a fraction of a second.
     const qint64 delay = RetryDelayMs(AItem->RetryCount(), ARetryAfter);
     FRetryTimes.insert(AItem->Id(), QDeadlineTimer(delay));
-    QTimer::singleShot(delay, FTimer.get(), [this] {
-        if (FRunning && !FTerminated)
-            StartPending();
-    });
+    StartPendingAfter(delay);
     AItem->SetState(ypsPending);
     return true;
 }

@@ -226,6 +226,13 @@ private:
     // fail as aborted.
     void DropStoppedClients();
     void StartPending();
+    // The hosts of the entries whose downloads run.
+    QSet<QString> RunningHosts() const;
+    // What an attempt's end tells of its host: a pause it asked for, or, when it answered
+    // without one, that its pause is over.
+    void NoteHostOutcome(const TyaDownloadInfo *AInfo);
+    // Pending entries are looked at again in AMs, when a wait may have ended.
+    void StartPendingAfter(qint64 AMs);
     bool StartItem(TyaDownloadItem *AItem);
     void InitClient(TyaDownloadClient *AClient, TyaDownloadItem *AItem);
     void SetItemState(TyaDownloadItem *AItem, TyaPersistentState AState);
@@ -247,6 +254,9 @@ private:
     TyaOrderedSet<TyaDownloadItem *> FPendingList;
     // When entries waiting for a retry may start again, by entry identity.
     QHash<quint64, QDeadlineTimer> FRetryTimes;
+    // Hosts that answered a 429 or 503 with Retry-After: none of their entries starts before the
+    // time given; after it, one at a time until one is answered without a new pause.
+    QHash<QString, QDeadlineTimer> FHostPauses;
     std::unique_ptr<TyaDownloadItems> FItems;
     // The names this run saved files under, when it replaces files (ReplaceFiles).
     std::shared_ptr<QSet<QString>> FGivenNames;

@@ -16,3 +16,12 @@ TEST(RetryDelay, GrowsEachRetryAndHonoursTheServerUpToTheCap)
     for (const auto &c : cases)
         EXPECT_EQ(RetryDelayMs(c.Retry, c.RetryAfter), c.Expected) << c.Retry << " " << c.RetryAfter;
 }
+
+TEST(RetryDelay, AHostPausesAsLongAsItAsksUpToTheCap)
+{
+    EXPECT_EQ(RetryAfterMs(-1), 0);
+    EXPECT_EQ(RetryAfterMs(0), 0);
+    EXPECT_EQ(RetryAfterMs(2), 2000);
+    EXPECT_EQ(RetryAfterMs(kMaxRetryAfterSeconds + 1), qint64(kMaxRetryAfterSeconds) * 1000);
+    EXPECT_EQ(RetryAfterMs(1000000000), qint64(kMaxRetryAfterSeconds) * 1000);
+}
