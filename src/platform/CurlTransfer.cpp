@@ -217,8 +217,9 @@ QString CurlTransfer::Detail(CURLcode ACode) const
 NetError CurlTransfer::Error(CURLcode ACode) const
 {
     switch (ACode) {
-    case CURLE_COULDNT_RESOLVE_PROXY:
     case CURLE_COULDNT_RESOLVE_HOST:
+        return NetError(NetError::Unresolved, Detail(ACode));
+    case CURLE_COULDNT_RESOLVE_PROXY:
     case CURLE_COULDNT_CONNECT:
     case CURLE_SSL_CONNECT_ERROR:
         return NetError(NetError::Unreachable, Detail(ACode));

@@ -105,6 +105,8 @@ NetError FtpClient::Transfer::Error(CURL *AHandle, CURLcode ACode) const
         return NetError(NetError::Failure, QStringLiteral("Cannot retrieve %1").arg(RemoteFile) + reply);
     case CURLE_REMOTE_ACCESS_DENIED:
         return NetError(NetError::Failure, QStringLiteral("Cannot enter the folder of %1").arg(RemoteFile) + reply);
+    case CURLE_COULDNT_RESOLVE_HOST:
+        return Watch.Error(ACode);
     case CURLE_COULDNT_CONNECT: {
         long error = 0;
         curl_easy_getinfo(AHandle, CURLINFO_OS_ERRNO, &error);

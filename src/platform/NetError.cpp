@@ -28,3 +28,8 @@ int NetError::RetryAfter() const
 {
     return FRetryAfter;
 }
+
+bool NetError::IsLasting(Kind AKind)
+{
+    return AKind == Rejected || AKind == Unresolved;
+}

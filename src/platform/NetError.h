@@ -9,10 +9,11 @@
 class NetError : public std::runtime_error
 {
 public:
-    // Unreachable: no connection could be made (host unknown, refused, no TLS handshake).
+    // Unreachable: no connection could be made (refused, no TLS handshake).
     // Rejected: the peer can never be fetched as asked (untrusted certificate, endless
     // redirects, a response header too large); trying again would fail the same way.
-    enum Kind { Failure, HttpStatus, TimedOut, Aborted, Unreachable, Rejected };
+    // Unresolved: the host's name could not be resolved to an address.
+    enum Kind { Failure, HttpStatus, TimedOut, Aborted, Unreachable, Rejected, Unresolved };
 
     NetError(Kind AKind, const QString &AMessage, int AStatusCode = 0, int ARetryAfter = -1);
 
@@ -23,6 +24,9 @@ public:
     // Seconds the server asked to wait before asking again (Retry-After of a 429 or 503); -1
     // when it did not.
     int RetryAfter() const;
+
+    // Rejected and Unresolved: asking again in this run would fail the same way.
+    static bool IsLasting(Kind AKind);
 
 private:
     Kind FKind;

@@ -420,6 +420,44 @@ TEST_F(DownloadEngineTest, AHostStillBusyAfterItsPauseIsAskedByOneFileAtATime)
     EXPECT_EQ(busy.Total("GET"), count + busy.BusyAnswers());
 }
 
+// A name that cannot resolve (a label longer than DNS allows, under the reserved .invalid: the
+// resolver refuses it without asking any server) fails its first file without retries, and
+// every other file of that host at once, with the resolver's words.
+TEST_F(DownloadEngineTest, AHostWhoseNameDoesNotResolveFailsItsFilesAtOnce)
+{
+    const QString host = QString(70, u'a') + QStringLiteral(".invalid");
+    TestSite site;
+    TestSite::Reply image;
+    image.ContentType = "image/png";
+    image.Body = "png bytes";
+    site.Add("/fine.png", image);
+    const int count = 5;
+    for (int i = 0; i < count; ++i)
+        Controller.AddTask(QStringLiteral("http://%1/f%2.png").arg(host).arg(i), QString(), ypsNone, QString(),
+                           QString(), false);
+    Controller.AddTask(site.Url("/fine.png"), QString(), ypsNone, QString(), QString(), false);
+    int attempts = 0;
+    Controller.OnBeforeDownload = [&](const QString &AUrl, bool &) { attempts += AUrl.contains(host) ? 1 : 0; };
+    Controller.DownloadInfo().DownloadThreadCount = 1;
+    Controller.DownloadInfo().RetryCount = 3;
+
+    ASSERT_TRUE(Run());
+    EXPECT_EQ(attempts, 1);
+    for (int i = 0; i < count; ++i) {
+        const TyaDownloadItem *item = Controller.GetDownloadItem(i);
+        EXPECT_EQ(item->State(), ypsFailed) << i;
+        EXPECT_EQ(item->ErrorType(), yetFinal) << i;
+        EXPECT_EQ(item->RetryCount(), 0) << i;
+        EXPECT_TRUE(item->ErrorMsg().contains(QStringLiteral("resolve"), Qt::CaseInsensitive))
+            << item->ErrorMsg().toStdString();
+        EXPECT_TRUE(item->ErrorMsg().contains(host)) << item->ErrorMsg().toStdString();
+    }
+    EXPECT_EQ(StateOf(count), ypsFinished);
+    ASSERT_EQ(Errors.size(), count) << Errors.join(u'\n').toStdString();
+    for (const QString &error : std::as_const(Errors))
+        EXPECT_TRUE(error.contains(QStringLiteral("resolve"), Qt::CaseInsensitive)) << error.toStdString();
+}
+
 TEST_F(DownloadEngineTest, ARestartDuringARunReportsNoStoppedClient)
 {
     TestSite site;

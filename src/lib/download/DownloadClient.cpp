@@ -274,6 +274,7 @@ void TyaDownloadClient::Start()
     FTotalBytes = 0;
     FDownloadedBytes = 0;
     DownloadInfo()->SetRetryAfter(-1);
+    DownloadInfo()->SetHostUnresolved(false);
     FStarted = true;
     FEnded = false;
     try {

@@ -497,6 +497,16 @@ void TyaDownloadInfo::SetRetryAfter(int AValue)
     FRetryAfter = AValue;
 }
 
+bool TyaDownloadInfo::HostUnresolved() const
+{
+    return FHostUnresolved;
+}
+
+void TyaDownloadInfo::SetHostUnresolved(bool AValue)
+{
+    FHostUnresolved = AValue;
+}
+
 QString TyaDownloadInfo::TagText() const
 {
     return FTagText;
@@ -537,6 +547,7 @@ void TyaDownloadInfo::Assign(const TyaDownloadInfo &ASource)
     FSaveType = ASource.FSaveType;
     FErrorType = ASource.FErrorType;
     FRetryAfter = ASource.FRetryAfter;
+    FHostUnresolved = ASource.FHostUnresolved;
     FTagText = ASource.FTagText;
     FPageAnswer = ASource.FPageAnswer;
 }

@@ -201,6 +201,9 @@ public:
     // Seconds the server asked to wait before the next attempt (Retry-After); -1 for none.
     int RetryAfter() const;
     void SetRetryAfter(int AValue);
+    // The last attempt failed because the host's name could not be resolved.
+    bool HostUnresolved() const;
+    void SetHostUnresolved(bool AValue);
     // Link text naming the folder for save scheme 2.
     QString TagText() const;
     void SetTagText(const QString &AValue);
@@ -236,6 +239,7 @@ private:
     int FSaveType = 0;
     TyaObjectErrorType FErrorType = yetNone;
     int FRetryAfter = -1;
+    bool FHostUnresolved = false;
     QString FTagText;
     quint64 FId = 0;
     TyaPageAnswer FPageAnswer = ypaSave;

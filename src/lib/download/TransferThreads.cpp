@@ -68,13 +68,14 @@ void TyaGetHeadThread::DeliverResult()
         FClient->ReceiveHeader();
     } else if (FFailed) {
         FClient->DownloadInfo()->SetRetryAfter(FRetryAfter);
+        FClient->DownloadInfo()->SetHostUnresolved(FErrorKind == NetError::Unresolved);
         FClient->DoError(FErrMsg, GetErrorType());
     }
 }
 
 TyaObjectErrorType TyaGetHeadThread::GetErrorType() const
 {
-    return FErrorKind == NetError::Rejected ? yetFinal : yetNormal;
+    return NetError::IsLasting(FErrorKind) ? yetFinal : yetNormal;
 }
 
 // ---- TyaDownloadThread
@@ -150,6 +151,7 @@ void TyaDownloadThread::DeliverResult()
         break;
     case OutcomeFailed:
         FClient->DownloadInfo()->SetRetryAfter(FRetryAfter);
+        FClient->DownloadInfo()->SetHostUnresolved(FErrorKind == NetError::Unresolved);
         FClient->DoError(FErrMsg, GetErrorType());
         break;
     }
@@ -195,9 +197,9 @@ void TyaDownloadThread::DoReceiveData()
 
 TyaObjectErrorType TyaDownloadThread::GetErrorType() const
 {
-    // The local disk failed, not the server, or the server can never be fetched as asked:
-    // trying again would fail the same way.
-    return FFileFailed || FErrorKind == NetError::Rejected ? yetFinal : yetNormal;
+    // The local disk failed, not the server, or the server can never be fetched as asked (nor
+    // found, for a name that does not resolve): trying again would fail the same way.
+    return FFileFailed || NetError::IsLasting(FErrorKind) ? yetFinal : yetNormal;
 }
 
 bool TyaDownloadThread::WriteData(const char *AData, qsizetype ASize)

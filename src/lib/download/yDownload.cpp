@@ -22,7 +22,8 @@ QString DefaultReferer(const QString &AUrl)
 }
 
 // The host name of a URL in lower case, without user name and port: what a pause the server
-// asked for holds for. Cut from the text, as it is asked for every pending entry.
+// asked for and a name that did not resolve hold for. Cut from the text, as it is asked for
+// every pending entry.
 QString HostKey(const QString &AUrl)
 {
     const QStringView url = TrimBlanks(QStringView(AUrl));
@@ -594,6 +595,7 @@ void TyaDownloadHelper::Start()
     FEndCount = 0;
     FRetryTimes.clear();
     FHostPauses.clear();
+    FUnresolvedHosts.clear();
     FGivenNames = FController->DownloadInfo().ReplaceFiles ? std::make_shared<QSet<QString>>() : nullptr;
     const QString folder = FController->DownloadInfo().OutputPath;
     if (!TrimBlanks(folder).isEmpty())
@@ -616,6 +618,7 @@ void TyaDownloadHelper::Terminate()
 
 void TyaDownloadHelper::StartPending()
 {
+    FailUnresolvedHosts();
     const int free = DownloadThreadCount() - FClientManager->Count();
     if (free <= 0)
         return;
@@ -649,6 +652,32 @@ void TyaDownloadHelper::StartPending()
     }
 }
 
+void TyaDownloadHelper::FailUnresolvedHosts()
+{
+    if (FUnresolvedHosts.isEmpty())
+        return;
+    QList<TyaDownloadItem *> failing;
+    for (TyaDownloadItem *item : std::as_const(FPendingList)) {
+        if (FUnresolvedHosts.contains(HostKey(item->Url())))
+            failing.append(item);
+    }
+    for (TyaDownloadItem *item : std::as_const(failing)) {
+        // A handler run by an earlier failure may have deleted or moved this entry.
+        if (FTerminated)
+            return;
+        if (!FPendingList.Contains(item))
+            continue;
+        const quint64 id = item->Id();
+        const TyaUrlError error{item->Url(), FUnresolvedHosts.value(HostKey(item->Url()))};
+        item->SetErrorMsg(error.Message);
+        item->SetErrorType(yetFinal);
+        SetItemState(item, ypsFailed);
+        if (TyaDownloadItem *failed = FItems->FindById(id))
+            DoItemEnd(failed, -1);
+        FController->DoError(error);
+    }
+}
+
 QSet<QString> TyaDownloadHelper::RunningHosts() const
 {
     QSet<QString> hosts;
@@ -662,6 +691,10 @@ QSet<QString> TyaDownloadHelper::RunningHosts() const
 void TyaDownloadHelper::NoteHostOutcome(const TyaDownloadInfo *AInfo)
 {
     const QString host = HostKey(AInfo->Url());
+    if (AInfo->HostUnresolved()) {
+        FUnresolvedHosts.insert(host, AInfo->ErrorMsg());
+        return;
+    }
     const qint64 pause = RetryAfterMs(AInfo->RetryAfter());
     if (pause > 0) {
         QDeadlineTimer &until = FHostPauses[host];

@@ -226,10 +226,12 @@ private:
     // fail as aborted.
     void DropStoppedClients();
     void StartPending();
+    // Fails at once the pending entries of hosts whose names did not resolve in this run.
+    void FailUnresolvedHosts();
     // The hosts of the entries whose downloads run.
     QSet<QString> RunningHosts() const;
-    // What an attempt's end tells of its host: a pause it asked for, or, when it answered
-    // without one, that its pause is over.
+    // What an attempt's end tells of its host: a name that does not resolve, a pause it asked
+    // for, or, when it answered without one, that its pause is over.
     void NoteHostOutcome(const TyaDownloadInfo *AInfo);
     // Pending entries are looked at again in AMs, when a wait may have ended.
     void StartPendingAfter(qint64 AMs);
@@ -257,6 +259,8 @@ private:
     // Hosts that answered a 429 or 503 with Retry-After: none of their entries starts before the
     // time given; after it, one at a time until one is answered without a new pause.
     QHash<QString, QDeadlineTimer> FHostPauses;
+    // Hosts whose names did not resolve in this run, with the resolver's words.
+    QHash<QString, QString> FUnresolvedHosts;
     std::unique_ptr<TyaDownloadItems> FItems;
     // The names this run saved files under, when it replaces files (ReplaceFiles).
     std::shared_ptr<QSet<QString>> FGivenNames;
