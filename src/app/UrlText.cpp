@@ -2,6 +2,7 @@
 
 #include <QUrl>
 
+#include "foundation/PercentEncoding.h"
 #include "foundation/yUrlUtils.h"
 
 bool HasWebScheme(const QString &AUrl)
@@ -16,7 +17,7 @@ QStringList LinksOf(const QStringList &ALines)
     for (const QString &line : ALines) {
         const QString url = TrimBlanks(line);
         if (HasWebScheme(url))
-            links.append(url);
+            links.append(BrowserEncodedUrl(url));
     }
     return links;
 }

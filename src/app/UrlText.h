@@ -5,7 +5,8 @@
 
 // What the window takes as a web address from text a user hands it.
 bool HasWebScheme(const QString &AUrl);
-// The links a drop or the clipboard carries: one per line, blank lines and other text left out.
+// The links a drop or the clipboard carries: one per line, blank lines and other text left out,
+// each encoded as browsers send it.
 QStringList LinksOf(const QStringList &ALines);
 // A captured text the URL box takes: a window title or a paragraph is no start address.
 bool IsCapturedAddress(const QString &AValue);

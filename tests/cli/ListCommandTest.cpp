@@ -58,6 +58,24 @@ TEST(ListCommand, TellsWhyEachFileWasTakenUnlessLinksArePlain)
     EXPECT_EQ(run.Out, site.Url("/p/a.png").toUtf8() + '\t' + page + "\t\t\n");
 }
 
+// As pasted from a file manager or typed: spaces, letters beyond ASCII, a host beyond ASCII
+// (*.localhost is this machine).
+TEST(ListCommand, AStartUrlAsTypedIsEncodedAsBrowsersSendIt)
+{
+    TempHome home;
+    TestSite site;
+    site.AddPage("/dir with space/\u00dcn\u00efcode page.html", "<img src='a b.png'>");
+    const QString port = QString::number(site.Server().Port());
+    const QString typed =
+        QStringLiteral("http://b\u00fccher.localhost:%1/dir with space/\u00dcn\u00efcode page.html").arg(port);
+    const QByteArray folder = "http://xn--bcher-kva.localhost:" + port.toUtf8() + "/dir%20with%20space/";
+
+    const TCliRun run = RunCli({QStringLiteral("--list"), typed});
+    EXPECT_EQ(run.ExitCode, 0) << run.Err.toStdString();
+    EXPECT_EQ(QString::fromUtf8(run.Out),
+              QString::fromUtf8(folder + "a%20b.png\t" + folder + "%C3%9Cn%C3%AFcode%20page.html\t\timg src\n"));
+}
+
 TEST(ListCommand, ACompressedPageIsReadDecoded)
 {
     TempHome home;

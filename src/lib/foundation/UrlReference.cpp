@@ -3,6 +3,7 @@
 #include <QStringList>
 #include <QUrl>
 
+#include <algorithm>
 #include <optional>
 
 namespace {
@@ -120,6 +121,16 @@ QString Recompose(const UrlParts &AParts)
     if (AParts.Fragment)
         url.append(u'#').append(*AParts.Fragment);
     return url;
+}
+
+// The schemes the URL standard calls special: their paths are hierarchical whatever is written.
+bool IsSpecialScheme(QStringView AScheme)
+{
+    for (const char *scheme : {"http", "https", "ftp", "ws", "wss", "file"}) {
+        if (AScheme.compare(QLatin1StringView(scheme), Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
 }
 
 std::optional<QChar> NamedReference(QStringView AName)
@@ -261,4 +272,26 @@ QString DecodeCharacterReferences(const QString &AText)
     }
     result += QStringView(AText).mid(i);
     return result;
+}
+
+QString WithBrowserSlashes(const QString &AUrl, const QString &ABase)
+{
+    // Asked for every link: most hold no backslash and are done after one look.
+    qsizetype end = 0;
+    bool backslash = false;
+    for (; end < AUrl.size() && AUrl[end] != u'?' && AUrl[end] != u'#'; ++end)
+        backslash = backslash || AUrl[end] == u'\\';
+    if (!backslash)
+        return AUrl;
+    qsizetype scheme = SchemeLength(AUrl);
+    QStringView owner = AUrl;
+    if (scheme == 0) {
+        scheme = SchemeLength(ABase);
+        owner = ABase;
+    }
+    if (!IsSpecialScheme(owner.first(scheme)))
+        return AUrl;
+    QString url = AUrl;
+    std::replace(url.begin(), url.begin() + end, u'\\', u'/');
+    return url;
 }

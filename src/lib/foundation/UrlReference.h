@@ -8,6 +8,11 @@
 // are otherwise: nothing is percent-decoded or re-encoded.
 QString ResolveUrlReference(const QString &ABase, const QString &AReference);
 
+// The URL as browsers read it when it, or the base it is relative to, has a special scheme
+// (http, https, ftp, ws, wss, file): each '\' before the query and fragment is a '/'
+// ("img\a.jpg" is "img/a.jpg", "..\b.jpg" is "../b.jpg"): for a link, before it is resolved.
+QString WithBrowserSlashes(const QString &AUrl, const QString &ABase = QString());
+
 // True when the URL starts with a scheme ("http:", "mailto:"), that is, it is not relative.
 bool HasUrlScheme(const QString &AUrl);
 

@@ -271,10 +271,11 @@ void TyaUrlInfo::CheckUrl(QString &AUrl, const QString &ABase) const
         return;
     const bool resolve = IsBaseUrl(ABase);
     if (resolve) {
-        // The link extractor hands values on raw; browsers also drop line breaks and tabs.
+        // The link extractor hands values on raw; browsers also drop line breaks and tabs, and
+        // read a backslash as a slash.
         url = DecodeCharacterReferences(url);
         url.remove(u'\t').remove(u'\n').remove(u'\r');
-        url = TrimBlanks(url);
+        url = WithBrowserSlashes(TrimBlanks(url), ABase);
     }
     url.replace(u' ', QStringLiteral("%20"));
     AUrl = url;

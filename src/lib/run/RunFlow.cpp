@@ -6,6 +6,7 @@
 
 #include "data/Settings.h"
 #include "download/PageAnswer.h"
+#include "foundation/PercentEncoding.h"
 #include "foundation/yLanguage.h"
 #include "foundation/yUrlInfo.h"
 #include "foundation/yUrlUtils.h"
@@ -131,6 +132,7 @@ void TyaRunFlow::DownloadUrls(const QStringList &AUrls, const QString &ASavePath
         if (url.isEmpty())
             continue;
         GetUrlInfo()->CheckUrl(url, QString());
+        url = BrowserEncodedUrl(url);
         TyaDownloadItem *item = FDownload.AddTask(url, QString(), ypsNone, QString(), QString(), true);
         if (item && OnFileFound)
             OnFileFound(item);

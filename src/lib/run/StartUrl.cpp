@@ -2,6 +2,7 @@
 
 #include <QUrl>
 
+#include "foundation/PercentEncoding.h"
 #include "foundation/yUrlUtils.h"
 
 QString NormalizeStartUrl(const QString &AUrl, QString &AError)
@@ -13,6 +14,7 @@ QString NormalizeStartUrl(const QString &AUrl, QString &AError)
     }
     if (!url.contains(QStringLiteral("://")))
         url.prepend(QStringLiteral("http://"));
+    url = BrowserEncodedUrl(url);
     const QUrl parsed(url);
     const QString scheme = parsed.scheme().toLower();
     if (!parsed.isValid() || parsed.host().isEmpty()) {

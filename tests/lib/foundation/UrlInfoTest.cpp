@@ -100,6 +100,11 @@ TEST(UrlInfo, CheckUrlResolvesAgainstThePage)
         {u"http://h/g/p.html", u"javascript:go()", u"javascript:go()"},
         {u"http://h/", u"..", u"http://h/"},
         {u"http://h/a/b", u".", u"http://h/a/"},
+        // A backslash is a slash to browsers in http(s) and ftp links, before the query.
+        {u"http://h/g/p.html", u"img\\a.gif", u"http://h/g/img/a.gif"},
+        {u"http://h/g/p.html", u"..\\x\\a.gif?q=\\y#f\\g", u"http://h/x/a.gif?q=\\y#f\\g"},
+        {u"https://h/g/p.html", u"\\\\cdn\\x.js", u"https://cdn/x.js"},
+        {u"http://h/g/p.html", u"HTTPS:\\\\o\\x", u"HTTPS://o/x"},
     };
     for (const CheckUrlCase &c : cases) {
         QString url = QString::fromUtf16(c.Link);
