@@ -18,7 +18,7 @@ enum : std::uint8_t {
     ccWhite = 1,
     ccElementDelimiter = 2,   // names of elements, end tags and DOCTYPE words
     ccAttributeDelimiter = 4, // attribute names
-    ccValueDelimiter = 8,     // unquoted attribute values
+    ccValueDelimiter = 8,     // unquoted attribute values: only white space and '>' end one
     ccReferenceStop = 16,     // the end of a named entity reference
 };
 
@@ -27,11 +27,9 @@ constexpr std::array<std::uint8_t, 256> MakeClasses()
     std::array<std::uint8_t, 256> classes{};
     for (char16_t c : {u'\t', u'\n', u'\r', u' '})
         classes[c] = ccWhite | ccElementDelimiter | ccAttributeDelimiter | ccValueDelimiter | ccReferenceStop;
-    classes[u'/'] = ccElementDelimiter | ccAttributeDelimiter | ccValueDelimiter;
+    classes[u'/'] = ccElementDelimiter | ccAttributeDelimiter;
     classes[u'>'] = ccElementDelimiter | ccAttributeDelimiter | ccValueDelimiter;
     classes[u'='] = ccAttributeDelimiter;
-    classes[u'"'] = ccValueDelimiter;
-    classes[u'\''] = ccValueDelimiter;
     classes[u'&'] = ccReferenceStop;
     classes[u';'] = ccReferenceStop;
     classes[u'<'] = ccReferenceStop;

@@ -10,6 +10,10 @@
 
 namespace {
 
+// The reasons that name a stylesheet of the page: linked, or imported by a <style> element.
+constexpr QStringView StylesheetLinkReason = u"link stylesheet";
+constexpr QStringView StyleImportReason = u"style element import";
+
 // A URL read from a decoded value, written back as the page would write it: the URL check
 // decodes every extracted value once, and must not decode this one a second time.
 QString AsWritten(QString AUrl)
@@ -48,7 +52,8 @@ bool IsNonLink(QStringView AUrl)
 bool IsTagAttribute(QStringView AName)
 {
     for (const char *name : {"href", "src", "real_src", "srcset", "data-src", "data-srcset", "data-original",
-                             "data-lazy-src", "poster", "style", "rel", "property", "name", "content"}) {
+                             "data-lazy-src", "data-bg", "data-background", "data-bg-src", "poster", "style", "rel",
+                             "property", "name", "content"}) {
         if (AName == QLatin1StringView(name))
             return true;
     }
@@ -282,8 +287,12 @@ void TyaUrlParser::DoTextNode(THtmlReader *ASender)
         if (FInTagAttribute) {
             FTagAttributes.back().Value += text;
         } else if (FAttrName.isEmpty() && SameText(FElementName, QLatin1StringView("style"))) {
-            for (const QString &url : CssUrls(text))
-                AddResultUrl(url, QStringView(), u"style element url");
+            // Written as in a stylesheet, where a character reference is just text.
+            const TCssLinks links = CssLinks(text);
+            for (const QString &url : links.Urls)
+                AddResultUrl(AsWritten(url), QStringView(), u"style element url");
+            for (const QString &url : links.Imports)
+                AddResultUrl(AsWritten(url), QStringView(), StyleImportReason);
         }
     } else if (IsUrlAttribute()) {
         FUrl = TrimBlanks(text).toString();
@@ -340,6 +349,8 @@ void TyaUrlParser::AddTagLinks()
                     linkReason = QStringLiteral("link icon");
                 else if (HasKeyword(rel, QLatin1StringView("image_src")))
                     linkReason = QStringLiteral("link image_src");
+                else if (HasKeyword(rel, QLatin1StringView("stylesheet")))
+                    linkReason = StylesheetLinkReason.toString();
             }
             AddResultUrl(attribute.Value, FTitle, linkReason);
         } else if ((name == u"srcset" && isImage) || name == u"data-srcset") {
@@ -349,15 +360,26 @@ void TyaUrlParser::AddTagLinks()
         } else if (name == u"data-src" || name == u"data-original" || name == u"data-lazy-src"
                    || (name == u"poster" && FElementName == u"video")) {
             AddResultUrl(attribute.Value, FTitle, reason);
+        } else if (name == u"data-bg" || name == u"data-background" || name == u"data-bg-src") {
+            // Lazy loaders write a background as an address or as the CSS value it becomes.
+            const QList<QString> urls = CssLinks(DecodeCharacterReferences(attribute.Value)).Urls;
+            if (urls.isEmpty())
+                AddResultUrl(attribute.Value, FTitle, reason);
+            for (const QString &url : urls)
+                AddResultUrl(AsWritten(url), FTitle, reason);
         } else if (name == u"style") {
-            for (const QString &url : CssUrls(DecodeCharacterReferences(attribute.Value)))
+            for (const QString &url : CssLinks(DecodeCharacterReferences(attribute.Value)).Urls)
                 AddResultUrl(AsWritten(url), FTitle, u"style url");
         } else if (name == u"content" && FElementName == u"meta") {
             QString property = TagAttribute(QLatin1StringView("property"));
             if (property.isEmpty())
                 property = TagAttribute(QLatin1StringView("name"));
-            if (SameText(TrimBlanks(QStringView(property)), QLatin1StringView("og:image")))
+            const QStringView kind = TrimBlanks(QStringView(property));
+            if (SameText(kind, QLatin1StringView("og:image")))
                 AddResultUrl(attribute.Value, FTitle, u"meta og:image");
+            else if (SameText(kind, QLatin1StringView("twitter:image"))
+                     || SameText(kind, QLatin1StringView("twitter:image:src")))
+                AddResultUrl(attribute.Value, FTitle, u"meta twitter:image");
         }
     }
 }
@@ -384,19 +406,22 @@ void TyaUrlParser::AddFoundLinks()
             base.clear();
     }
     for (const TFoundLink &link : FFoundLinks) {
-        QString url = TrimBlanks(link.Url);
-        if (StartsWithText(url, QLatin1StringView("data:")))
+        const QString written = TrimBlanks(link.Url);
+        if (StartsWithText(written, QLatin1StringView("data:")))
             continue;
-        if (StartsWithText(url, QLatin1StringView("javascript:"))) {
-            StoreUrl(url, link.Title, link.Reason);
+        if (StartsWithText(written, QLatin1StringView("javascript:"))) {
+            StoreUrl(written, link.Title, link.Reason);
             continue;
         }
+        // Decoded before the fragment is cut: the '#' of "&#38;" is no fragment.
+        QString url =
+            WithBrowserSlashes(TrimBlanks(DecodeCharacterReferences(written)), base.isEmpty() ? FPageUrl : base);
         if (!base.isEmpty() && !HasUrlScheme(url) && !StartsWithText(url, QLatin1StringView("www")))
             url = ResolveUrlReference(base, url);
         const qsizetype hash = url.indexOf(u'#');
         if (hash >= 0)
             url.truncate(hash);
-        StoreUrl(url, link.Title, link.Reason);
+        StoreUrl(AsWritten(url), link.Title, link.Reason);
     }
     FFoundLinks.clear();
 }

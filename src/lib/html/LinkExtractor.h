@@ -15,7 +15,8 @@ class THtmlReader;
 // values of the link attributes of every start tag and the quoted absolute URLs of script
 // text, without non-links and duplicates, sorted. Relative links stay as they are.
 // With WideLinkSearch it also finds the images today's pages show in other ways (srcset and
-// lazy-loading attributes, CSS url(), og:image, icons, video posters), tells for each link
+// lazy-loading attributes, CSS url() and image-set(), og:image and twitter:image, icons,
+// video posters), tells for each link
 // why it was taken, resolves relative links against the page's base element and drops
 // fragments; without it the link set is the plain one above.
 // A parser serves one page: the state of the tag being read is not reset between parses.

@@ -17,5 +17,12 @@ struct TSrcsetCandidate {
 // Empty Url when the value holds no candidate.
 TSrcsetCandidate LargestSrcsetCandidate(QStringView ASrcset);
 
-// The addresses of the url(...) references of a CSS text, quoted or not, in their order.
-QList<QString> CssUrls(QStringView ACss);
+// The addresses a CSS text names, in their order: Urls the images, one for each url(...) and
+// the largest candidate of each image-set(...) (-webkit- too, by its x, dppx, dpi or dpcm
+// resolution; none counts as 1x; the first of equals); Imports the stylesheets of its @import
+// rules. Comments and strings outside these name nothing.
+struct TCssLinks {
+    QList<QString> Urls;
+    QList<QString> Imports;
+};
+TCssLinks CssLinks(QStringView ACss);

@@ -92,14 +92,18 @@ TEST(HtmlReader, ReadsStartTagsPieceByPiece)
     });
 }
 
-TEST(HtmlReader, StopsUnquotedValuesAtDelimiters)
+TEST(HtmlReader, EndsUnquotedValuesOnlyAtWhiteSpaceOrGreater)
 {
+    // As browsers read them: a '/' in the value is the value's, even right before the '>'.
     ExpectTraces({
-        {u"<a href=dir/x.htm>", u"E:a A:href T[dir] /A /E/"},
+        {u"<a href=dir/x.htm>", u"E:a A:href T[dir/x.htm] /A /E"},
         {u"<a href=x.htm title=T>", u"E:a A:href T[x.htm] /A A:title T[T] /A /E"},
-        {u"<a href=x\"y\">", u"E:a A:href T[x] /A A:\"y\" /A /E"},
+        {u"<a href=x\"y\">", u"E:a A:href T[x\"y\"] /A /E"},
         {u"<a href=a&amp;b>", u"E:a A:href T[a&amp;b] /A /E"},
-        {u"<a href=/x>", u"E:a A:href /A /E/"},
+        {u"<a href=/x>", u"E:a A:href T[/x] /A /E"},
+        {u"<img src=a.png/>", u"E:img A:src T[a.png/] /A /E"},
+        {u"<img src=a.png />", u"E:img A:src T[a.png] /A /E/"},
+        {u"<a href=x<y='z'=`>", u"E:a A:href T[x<y='z'=`] /A /E"},
     });
 }
 

@@ -48,7 +48,7 @@ TEST(UrlParser, TakesLinkAttributesWithTheTagsTitle)
         {u"<img src='a.gif' real_src='b.gif' TITLE=p>", u"a.gif|p b.gif|p"},
         {u"<A HREF=' x.htm\t'>", u"x.htm|"},
         {u"<a href='a.php?x=1&amp;y=2'>", u"a.php?x=1&amp;y=2|"},
-        {u"<a href=dir/x.htm>", u"dir|"},
+        {u"<a href=dir/x.htm>", u"dir/x.htm|"},
         {u"<a href=x.htm title=T></a><img src=b.gif>", u"b.gif| x.htm|T"},
         {u"<a title=T href=x.htm", u""},
         {u"<a href=''><a href='  '>", u""},
@@ -281,7 +281,7 @@ TEST(UrlParser, FindsTheImagesOfTodaysPagesWithTheReason)
          u"https://h/og.jpg||meta og:image", u""},
         {u"<link rel='shortcut icon' href='/favicon.ico'><link rel=image_src href=i.jpg><link rel=stylesheet "
          u"href=s.css>",
-         u"/favicon.ico||link icon i.jpg||link image_src s.css||link href", u"/favicon.ico| i.jpg| s.css|"},
+         u"/favicon.ico||link icon i.jpg||link image_src s.css||link stylesheet", u"/favicon.ico| i.jpg| s.css|"},
         {u"<video poster=p.jpg src=v.mp4></video><div poster=n.jpg>", u"p.jpg||video poster v.mp4||video src",
          u"v.mp4|"},
         {u"<a href='photo.jpg#top'><a href='#top'>", u"photo.jpg||a href", u"#top| photo.jpg#top|"},
@@ -291,6 +291,24 @@ TEST(UrlParser, FindsTheImagesOfTodaysPagesWithTheReason)
         {u"<a href='a.php?x=1&amp;amp;y'><img data-src='d.php?x=1&amp;amp;y' srcset='s.php?x=1&amp;amp;y 2x'>",
          u"a.php?x=1&amp;amp;y||a href d.php?x=1&amp;amp;y||img data-src s.php?x=1&amp;amp;y||img srcset 2x",
          u"a.php?x=1&amp;amp;y|"},
+        // References are decoded before the fragment is cut: "&#38;" is an '&', not a fragment.
+        {u"<img src='x.jpg?a=1&#38;b=2'><a href='p.jpg&#35;top'>", u"p.jpg||a href x.jpg?a=1&amp;b=2||img src",
+         u"p.jpg&#35;top| x.jpg?a=1&#38;b=2|"},
+        {u"<base href='/b/'><img src='img\\a.jpg'><img src='..\\c.jpg?x\\y'>",
+         u"http://h/b/img/a.jpg||img src http://h/c.jpg?x\\y||img src", u"..\\c.jpg?x\\y| /b/| img\\a.jpg|"},
+        // Unquoted values run to white space or '>', as browsers read them.
+        {u"<link rel=stylesheet href=css/site.css><img src=img/a.png><img src=b.png/><br/>",
+         u"b.png/||img src css/site.css||link stylesheet img/a.png||img src", u"b.png/| css/site.css| img/a.png|"},
+        {u"<div data-bg='bg.jpg'></div><div data-background=\"url('b2.jpg')\"></div><section data-bg-src=b3.jpg>",
+         u"b2.jpg||div data-background b3.jpg||section data-bg-src bg.jpg||div data-bg", u""},
+        {u"<meta name='twitter:image' content='/tw.jpg'><meta name=twitter:image:src content=tw2.jpg>",
+         u"/tw.jpg||meta twitter:image tw2.jpg||meta twitter:image", u""},
+        {u"<div style='background-image: image-set(\"a.png\" 1x, \"a-2x.png\" 2x); "
+         u"mask: -webkit-image-set(url(m1.png) 1x, url(m3.png) 3dppx)'>",
+         u"a-2x.png||style url m3.png||style url", u""},
+        {u"<style>@import url(base.css); @import 'print.css' print; /* url(old.png) */ .a{background:url(s.png)}"
+         u"</style>",
+         u"base.css||style element import print.css||style element import s.png||style element url", u""},
     };
     for (const WideCase &c : cases) {
         const QString html = QString::fromUtf16(c.Html);
