@@ -23,8 +23,8 @@ void ReadAllNodes(const QString &APage)
 
 }
 
-// The tokenizer and the link extractor on any page. The first byte picks the extractor's
-// options, the rest is the page as UTF-8.
+// The tokenizer and the link extractor on any page, and the extractor on the same text read as
+// a stylesheet. The first byte picks the extractor's options, the rest is the page as UTF-8.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *AData, std::size_t ASize)
 {
     if (ASize == 0)
@@ -39,11 +39,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *AData, std::size_t ASi
     parser.SetUniqued(!(options & 4));
     if (options & 8)
         parser.SetPageUrl(QStringLiteral("http://127.0.0.1/dir/page.html"));
+    const auto checkEntries = [&parser] {
+        for (const QString &entry : parser.ResultList()) {
+            FuzzCheck(!TyaUrlParser::EntryUrl(entry).isEmpty(), "every link has a URL");
+            TyaUrlParser::EntryTitle(entry);
+            TyaUrlParser::EntryReason(entry);
+        }
+    };
     parser.ParseString(page);
-    for (const QString &entry : parser.ResultList()) {
-        FuzzCheck(!TyaUrlParser::EntryUrl(entry).isEmpty(), "every link has a URL");
-        TyaUrlParser::EntryTitle(entry);
-        TyaUrlParser::EntryReason(entry);
-    }
+    checkEntries();
+    parser.ParseStylesheet(page, options & 16);
+    checkEntries();
     return 0;
 }

@@ -59,12 +59,16 @@ TEST(ListCommand, TellsWhyEachFileWasTakenUnlessLinksArePlain)
 }
 
 // As pasted from a file manager or typed: spaces, letters beyond ASCII, a host beyond ASCII
-// (*.localhost is this machine).
+// (*.localhost is this machine). The page's stylesheet is read for its images.
 TEST(ListCommand, AStartUrlAsTypedIsEncodedAsBrowsersSendIt)
 {
     TempHome home;
     TestSite site;
-    site.AddPage("/dir with space/\u00dcn\u00efcode page.html", "<img src='a b.png'>");
+    site.AddPage("/dir with space/\u00dcn\u00efcode page.html", "<img src='a b.png'><link rel=stylesheet href=s.css>");
+    TestSite::Reply css;
+    css.ContentType = "text/css";
+    css.Body = "body{background:url(bg.png)}";
+    site.Add("/dir with space/s.css", css);
     const QString port = QString::number(site.Server().Port());
     const QString typed =
         QStringLiteral("http://b\u00fccher.localhost:%1/dir with space/\u00dcn\u00efcode page.html").arg(port);
@@ -72,8 +76,12 @@ TEST(ListCommand, AStartUrlAsTypedIsEncodedAsBrowsersSendIt)
 
     const TCliRun run = RunCli({QStringLiteral("--list"), typed});
     EXPECT_EQ(run.ExitCode, 0) << run.Err.toStdString();
-    EXPECT_EQ(QString::fromUtf8(run.Out),
-              QString::fromUtf8(folder + "a%20b.png\t" + folder + "%C3%9Cn%C3%AFcode%20page.html\t\timg src\n"));
+    QList<QByteArray> lines = run.Out.split('\n');
+    lines.removeAll(QByteArray());
+    std::sort(lines.begin(), lines.end());
+    EXPECT_EQ(QString::fromUtf8(lines.join('\n')),
+              QString::fromUtf8(folder + "a%20b.png\t" + folder + "%C3%9Cn%C3%AFcode%20page.html\t\timg src\n" + folder
+                                + "bg.png\t" + folder + "s.css\t\tstylesheet url"));
 }
 
 TEST(ListCommand, ACompressedPageIsReadDecoded)

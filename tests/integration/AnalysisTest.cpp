@@ -329,3 +329,39 @@ TEST_F(AnalysisTest, RepeatsDifferOnlyInTheCaseOfSchemeAndHost)
     EXPECT_EQ(Site.Count("HEAD", "/Probe") + Site.Count("GET", "/Probe"), 1);
     EXPECT_EQ(Site.Count("HEAD", "/probe") + Site.Count("GET", "/probe"), 1);
 }
+
+// A stylesheet is part of its page: read once a run, whatever the depth and however many pages
+// link it, for the images it names (relative to itself) and the stylesheets it imports, one
+// level deep. One that cannot be read is a warning, as a page only probed for its type is.
+TEST_F(AnalysisTest, LinkedStylesheetsAreReadOnceForTheirImages)
+{
+    Site.AddPage("/p/a.html", "<link rel=stylesheet href=../css/site.css><link rel='alternate stylesheet' "
+                              "href=gone.css><a href=b.html>b</a><div style='background:url(own.png)'></div>");
+    Site.AddPage("/p/b.html", "<link rel=stylesheet href='/css/site.css'><style>@import '/css/extra.css';</style>");
+    const auto css = [](const char *AText) {
+        TestSite::Reply reply;
+        reply.ContentType = "text/css";
+        reply.Body = AText;
+        return reply;
+    };
+    Site.Add("/css/site.css", css("@import 'more.css'; body{background:url(../img/bg.png)}\n"
+                                  ".l{background:url(\"logo.jpg?v=1&amp;x\")} .d{background:url(data:image/png;base64,AA)}"));
+    Site.Add("/css/more.css", css("@import 'deeper.css'; .m{background:url(m.png)}"));
+    Site.Add("/css/deeper.css", css(".n{background:url(n.png)}"));
+    Site.Add("/css/extra.css", css(".x{background:url(x.png)}"));
+    Site.Add("/css/logo.jpg", Image("image/jpeg")); // its query hides the type: it is asked
+    QStringList warnings;
+    Controller.OnWarning = [&warnings](const TyaUrlError &AWarning) { warnings.append(AWarning.Url); };
+    Info()->SetMaxDepth(2);
+    ASSERT_TRUE(Run.Run(Url("/p/a.html")));
+
+    EXPECT_EQ(Run.FoundUrls(), (QStringList{Url("/css/logo.jpg?v=1&amp;x"), Url("/css/m.png"), Url("/css/x.png"),
+                                            Url("/img/bg.png"), Url("/p/own.png")}));
+    ASSERT_NE(Run.FindUrl(Url("/img/bg.png")), nullptr);
+    EXPECT_EQ(Run.FindUrl(Url("/img/bg.png"))->Referer, Url("/css/site.css"));
+    EXPECT_EQ(Site.Count("GET", "/css/site.css"), 1);
+    EXPECT_EQ(Site.Count("GET", "/css/extra.css"), 1);
+    EXPECT_EQ(Site.Count("GET", "/css/deeper.css") + Site.Count("HEAD", "/css/deeper.css"), 0);
+    EXPECT_EQ(Run.Errors, QStringList());
+    EXPECT_EQ(warnings, QStringList(Url("/p/gone.css")));
+}

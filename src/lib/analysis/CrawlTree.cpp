@@ -205,6 +205,16 @@ void TyaUrlNode::SetReason(const QString &AValue)
     FReason = AValue;
 }
 
+TyaUrlNodeKind TyaUrlNode::Kind() const
+{
+    return FKind;
+}
+
+void TyaUrlNode::SetKind(TyaUrlNodeKind AValue)
+{
+    FKind = AValue;
+}
+
 bool TyaUrlNode::WideLinkSearch() const
 {
     return FWideLinkSearch;
@@ -491,8 +501,9 @@ bool TyaUrlThread::OnRedirect(const QString &ATarget)
     bool follow = true;
     SynchronizeWith(FNode, [&](TyaUrlNode *ANode) {
         ANode->SetUrl(ATarget);
-        if (GetUrlInfo()->IsFinalPage(ATarget)) {
-            // A page that redirects to a file is reported under the file's URL, unread.
+        if (ANode->Kind() == unkPage && GetUrlInfo()->IsFinalPage(ATarget)) {
+            // A page that redirects to a file is reported under the file's URL, unread; a
+            // stylesheet is read wherever it moved.
             FGetData = false;
             follow = false;
         }
@@ -587,6 +598,7 @@ TyaParseThread::TyaParseThread(TyaUrlNode *ANode, const QString &ADocText)
     , FDocText(ADocText)
     , FUrl(ANode->Url())
     , FParseItem(ANode->ParseItem())
+    , FKind(ANode->Kind())
 {
     FParser->SetWideLinkSearch(ANode->WideLinkSearch());
     FParser->SetPageUrl(FUrl);
@@ -624,6 +636,11 @@ void TyaParseThread::Execute()
 
 void TyaParseThread::DoParse()
 {
+    if (FKind != unkPage) {
+        FParser->ParseStylesheet(FDocText, FKind == unkStylesheet);
+        FResult = FParser->ResultList();
+        return;
+    }
     if (!FParseItem) {
         FParser->ParseString(FDocText);
         FResult = FParser->ResultList();

@@ -84,6 +84,13 @@ enum TyaUrlNodeState : std::uint8_t {
     unsEnd,   // finished with its whole subtree
 };
 
+// What a node's URL is read as.
+enum TyaUrlNodeKind : std::uint8_t {
+    unkPage,               // a page to follow, or a file
+    unkStylesheet,         // a stylesheet of its parent's page, read for its links and @imports
+    unkImportedStylesheet, // a stylesheet another one imports, read for its links alone
+};
+
 using TyaOnNodeReceiveUrlEvent = std::function<void(TyaUrlNode *ANode, const QString &AContentType, bool AEndNode)>;
 using TyaOnNodeGetChildUrlsEvent = std::function<void(TyaUrlNode *ANode)>;
 using TyaOnNodeErrorEvent = std::function<void(TyaUrlNode *ANode)>;
@@ -105,6 +112,9 @@ public:
     // Why the link was taken from its parent's page ("img srcset 1600w"); empty when not told.
     QString Reason() const;
     void SetReason(const QString &AValue);
+    // Default unkPage.
+    TyaUrlNodeKind Kind() const;
+    void SetKind(TyaUrlNodeKind AValue);
     // The page's links are searched the wider way (TyaUrlParser::WideLinkSearch).
     bool WideLinkSearch() const;
     void SetWideLinkSearch(bool AValue);
@@ -158,6 +168,7 @@ private:
     Seldom &SeldomFields();
 
     TyaUrlNodeState FNodeState = unsNone;
+    TyaUrlNodeKind FKind = unkPage;
     bool FDestroying = false;
     bool FEndNode = false;
     bool FWideLinkSearch = true;
@@ -265,5 +276,6 @@ private:
     QString FErrMsg;
     QString FUrl;
     TyaParsePlugInItem *FParseItem;
+    TyaUrlNodeKind FKind;
     QStringList FResult;
 };

@@ -308,7 +308,8 @@ void TyaAnalysisHelper::ProcessNode(TyaUrlNode *ANode)
     if (FTerminated)
         return;
     ANode->SetNodeState(unsStart);
-    if (ANode != FRootNode.get() && ANode->Title().isEmpty())
+    // A stylesheet names no folder: its images are filed as its page's own.
+    if (ANode != FRootNode.get() && ANode->Kind() == unkPage && ANode->Title().isEmpty())
         ANode->SetTitle(GetUrlHelper()->GetUrlTagText(ANode->Url(), QString()));
     ReportNode(ANode, QString());
     if (FTerminated)
@@ -379,6 +380,10 @@ bool TyaAnalysisHelper::CanRead(TyaUrlNode *ANode)
     const qint64 level = ANode->Level();
     const qint64 maxDepth = info->MaxDepth();
     const QString url = ANode->Url();
+    // A stylesheet is part of its page, read for the images it names whatever the depth and
+    // the site rule: one on another host styles the page all the same.
+    if (ANode->Kind() != unkPage)
+        return TyaUrlInfo::IsHttpUrl(url);
     if (level > maxDepth)
         return false;
     if (level == maxDepth) {
@@ -545,6 +550,16 @@ void TyaAnalysisHelper::DoNodeError(TyaUrlNode *ANode)
         FinishNode(ANode);
 }
 
+void TyaAnalysisHelper::StylesheetError(TyaUrlNode *ANode)
+{
+    if (FTerminated)
+        return;
+    // It costs only the images it would have named, as a page checked only for its type does.
+    FController->DoWarning(ANode->LastError());
+    if (!FTerminated)
+        FinishNode(ANode);
+}
+
 void TyaAnalysisHelper::ReceiveUrl(TyaUrlNode *ANode, const QString &AContentType, bool AEndNode)
 {
     if (FTerminated)
@@ -573,11 +588,19 @@ void TyaAnalysisHelper::GetChildUrls(TyaUrlNode *ANode)
         QString url = TyaUrlParser::EntryUrl(entry);
         GetUrlInfo()->CheckUrl(url, base);
         child->SetUrl(url);
-        if (entry.contains(TyaUrlParser::NameValueSeparator))
+        const QString reason = *FReasons.insert(TyaUrlParser::EntryReason(entry));
+        const bool stylesheet = TyaUrlParser::NamesStylesheet(reason);
+        if (entry.contains(TyaUrlParser::NameValueSeparator) && !stylesheet)
             child->SetTitle(GetUrlHelper()->GetUrlTagText(url, TyaUrlParser::EntryTitle(entry)));
-        child->SetReason(*FReasons.insert(TyaUrlParser::EntryReason(entry)));
-        child->SetLevel(ANode->Level() + 1);
+        child->SetReason(reason);
+        // A stylesheet's links are its page's, on the page's level.
+        const bool inStylesheet = ANode->Kind() != unkPage;
+        child->SetLevel(ANode->Level() + (inStylesheet ? 0 : 1));
         ConnectNode(child);
+        if (stylesheet) {
+            child->SetKind(inStylesheet ? unkImportedStylesheet : unkStylesheet);
+            child->OnError = [this](TyaUrlNode *AStylesheet) { StylesheetError(AStylesheet); };
+        }
     }
     ANode->SetChildUrls({});
     // Backwards: a child that ends at once is freed at once. The node itself cannot end

@@ -118,6 +118,8 @@ private:
     void PendingStep();
     // Fetch threads started at once, running or waiting for a place.
     int StartedLimit() const;
+    // A stylesheet could not be read: a warning, not an error of the crawl.
+    void StylesheetError(TyaUrlNode *ANode);
     void ReceiveUrl(TyaUrlNode *ANode, const QString &AContentType, bool AEndNode);
     void GetChildUrls(TyaUrlNode *ANode);
     void TimerStep();

@@ -10,9 +10,11 @@
 
 namespace {
 
-// The reasons that name a stylesheet of the page: linked, or imported by a <style> element.
+// The reasons that name a stylesheet of the page: linked, imported by a <style> element, or
+// imported by another stylesheet.
 constexpr QStringView StylesheetLinkReason = u"link stylesheet";
 constexpr QStringView StyleImportReason = u"style element import";
+constexpr QStringView StylesheetImportReason = u"stylesheet import";
 
 // A URL read from a decoded value, written back as the page would write it: the URL check
 // decodes every extracted value once, and must not decode this one a second time.
@@ -106,8 +108,7 @@ TyaUrlParser::~TyaUrlParser() = default;
 
 void TyaUrlParser::ParseString(const QString &AText)
 {
-    FResultList.clear();
-    FResultSet.Clear();
+    BeginParse();
     THtmlReader reader;
     reader.OnAttributeStart = [this](THtmlReader *ASender) { DoAttributeStart(ASender); };
     reader.OnAttributeEnd = [this](THtmlReader *ASender) { DoAttributeEnd(ASender); };
@@ -116,14 +117,44 @@ void TyaUrlParser::ParseString(const QString &AText)
     reader.OnElementEnd = [this](THtmlReader *ASender) { DoElementEnd(ASender); };
     reader.OnEndElement = [this](THtmlReader *ASender) { DoEndElement(ASender); };
     reader.OnEntityReference = [this](THtmlReader *ASender) { DoEntityReference(ASender); };
-    FFoundLinks.clear();
-    FBaseHref.clear();
-    FHasBase = false;
     if (!AText.isEmpty())
         FDocText = AText;
     reader.htmlStr(FDocText);
     while (reader.read()) {
     }
+    EndParse();
+}
+
+void TyaUrlParser::ParseStylesheet(const QString &ACss, bool AImports)
+{
+    BeginParse();
+    // A stylesheet is no HTML: its text is as written, character references included.
+    const TCssLinks links = CssLinks(ACss);
+    for (const QString &url : links.Urls)
+        AddResultUrl(AsWritten(url), QStringView(), u"stylesheet url");
+    if (AImports) {
+        for (const QString &url : links.Imports)
+            AddResultUrl(AsWritten(url), QStringView(), StylesheetImportReason);
+    }
+    EndParse();
+}
+
+bool TyaUrlParser::NamesStylesheet(QStringView AReason)
+{
+    return AReason == StylesheetLinkReason || AReason == StyleImportReason || AReason == StylesheetImportReason;
+}
+
+void TyaUrlParser::BeginParse()
+{
+    FResultList.clear();
+    FResultSet.Clear();
+    FFoundLinks.clear();
+    FBaseHref.clear();
+    FHasBase = false;
+}
+
+void TyaUrlParser::EndParse()
+{
     if (FWideLinkSearch)
         AddFoundLinks();
     FResultList = FResultSet.SortedTexts();

@@ -16,7 +16,7 @@ class THtmlReader;
 // text, without non-links and duplicates, sorted. Relative links stay as they are.
 // With WideLinkSearch it also finds the images today's pages show in other ways (srcset and
 // lazy-loading attributes, CSS url() and image-set(), og:image and twitter:image, icons,
-// video posters), tells for each link
+// stylesheets, video posters), tells for each link
 // why it was taken, resolves relative links against the page's base element and drops
 // fragments; without it the link set is the plain one above.
 // A parser serves one page: the state of the tag being read is not reset between parses.
@@ -35,6 +35,13 @@ public:
     // Parses AText, or the current DocText when AText is empty. The result is in ResultList
     // afterwards; read or copy it before the next parse.
     void ParseString(const QString &AText);
+    // Parses a stylesheet's text instead of a page, as the wider search reads CSS: its url()s
+    // and image-sets ("stylesheet url"), and with AImports its @import rules ("stylesheet
+    // import"). Links stay relative to the stylesheet. The result is in ResultList afterwards.
+    void ParseStylesheet(const QString &ACss, bool AImports);
+    // The reason of an entry says the link names a stylesheet of the page ("link stylesheet",
+    // an @import), whose own links count as the page's.
+    static bool NamesStylesheet(QStringView AReason);
 
     QString DocText() const;
     void SetDocText(const QString &AValue);
@@ -104,6 +111,9 @@ private:
         QString Reason;
     };
 
+    void BeginParse();
+    // With WideLinkSearch the found links are stored now; the result list is made.
+    void EndParse();
     void StoreUrl(QStringView AUrl, QStringView ATitle, QStringView AReason);
     void AddTagLinks();
     QString TagAttribute(QLatin1StringView AName) const;

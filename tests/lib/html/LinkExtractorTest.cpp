@@ -321,3 +321,30 @@ TEST(UrlParser, FindsTheImagesOfTodaysPagesWithTheReason)
     EXPECT_EQ(TyaUrlParser::EntryReason(entry), u"why");
     EXPECT_TRUE(TyaUrlParser::EntryReason(QStringLiteral("u\x10t")).isEmpty());
 }
+
+TEST(UrlParser, TakesTheLinksOfAStylesheet)
+{
+    // As written in a stylesheet: no character references, comments and other strings name
+    // nothing, data URLs and fragments go, and the links stay relative to the stylesheet.
+    const QString css = QStringLiteral(
+        "@import \"more.css\"; @IMPORT url(print.css) print;\n"
+        ".a{background:url(../img/a.png#x)} .b{background:url(\"data:image/png;base64,AA\")}\n"
+        ".c{background-image:image-set('c.png' 1x, 'c2.png' 192dpi)} .d{content:\"url(no.png)\"}\n"
+        "/* .old{background:url(old.png)} */ .e{background:url( 'e.png?a=1&amp;b' )} .f{fill:url(#grad)}");
+    const auto links = [&](bool AImports) {
+        TyaUrlParser parser;
+        parser.SetPageUrl(QStringLiteral("http://h/css/site.css"));
+        parser.ParseStylesheet(css, AImports);
+        QStringList entries = parser.ResultList();
+        for (QString &entry : entries)
+            entry.replace(TyaUrlParser::NameValueSeparator, u'|');
+        return entries.join(u' ');
+    };
+    const QString urls = QStringLiteral("../img/a.png||stylesheet url c2.png||stylesheet url "
+                                        "e.png?a=1&amp;amp;b||stylesheet url");
+    EXPECT_EQ(links(false), urls);
+    EXPECT_EQ(links(true), urls + QStringLiteral(" more.css||stylesheet import print.css||stylesheet import"));
+    for (const char16_t *reason : {u"link stylesheet", u"style element import", u"stylesheet import"})
+        EXPECT_TRUE(TyaUrlParser::NamesStylesheet(reason)) << QString::fromUtf16(reason).toStdString();
+    EXPECT_FALSE(TyaUrlParser::NamesStylesheet(u"stylesheet url"));
+}
