@@ -4,6 +4,7 @@
 
 #include "Console.h"
 #include "data/Settings.h"
+#include "platform/ChromiumProgram.h"
 #include "platform/CookieStore.h"
 #include "platform/RequestOptions.h"
 
@@ -17,6 +18,12 @@ bool CheckCrawlOptions(const CrawlOptions &AOptions, QString &AError)
     if (!AOptions.CaCertificate.isEmpty() && !QFileInfo(AOptions.CaCertificate).isReadable()) {
         AError = QStringLiteral("cannot read the certificate file %1").arg(AOptions.CaCertificate);
         return false;
+    }
+    if (AOptions.Render) {
+        if (const QString problem = FindChromium().ProblemText(); !problem.isEmpty()) {
+            AError = QStringLiteral("--render ") + problem;
+            return false;
+        }
     }
     return true;
 }

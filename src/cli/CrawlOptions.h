@@ -22,10 +22,11 @@ struct CrawlOptions
     bool PlainLinks = false; // only plain href/src links, as with WideLinkSearch=0
     std::optional<QString> CookieFile; // a Netscape cookie file the run starts with
     bool NoPlugIns = false; // no parse plug-in is loaded
+    bool Render = false; // pages are also rendered in headless Chromium
 };
 
-// Every set value within its range and the certificate file readable; otherwise false, with
-// the message in AError.
+// Every set value within its range, the certificate file readable and Chromium ready for
+// --render; otherwise false, with the message in AError.
 bool CheckCrawlOptions(const CrawlOptions &AOptions, QString &AError);
 // Hands the user agent and the certificate options to every request of the process; warns
 // on standard error when certificates go unchecked.

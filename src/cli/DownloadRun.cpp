@@ -73,6 +73,7 @@ DownloadRun::DownloadRun(const DownloadOptions &AOptions, TyaDownloadSettings &A
             AInfo->SetLimits(*crawl.SiteRule);
         if (crawl.PlainLinks)
             AInfo->SetWideLinkSearch(false);
+        AInfo->SetRender(crawl.Render);
     };
     FFlow.OnShowInfo = [this](const QString &AText) {
         FFolderFailed = true;

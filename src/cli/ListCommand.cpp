@@ -4,12 +4,15 @@
 #include <QEventLoop>
 #include <QUrl>
 
+#include <csignal>
+
 #include "Console.h"
 #include "FileTypeList.h"
 #include "PlugInSwitches.h"
 #include "data/Settings.h"
 #include "analysis/yAnalysis.h"
 #include "run/StartUrl.h"
+#include "platform/QuitSignals.h"
 #include "platform/WorkerThread.h"
 
 int RunListCommand(const ListOptions &AOptions)
@@ -47,6 +50,7 @@ int RunListCommand(const ListOptions &AOptions)
     info->SetReadTimeOut(crawl.TimeOut.value_or(settings.AnalyzeReadTimeOut()));
     info->SetLimits(crawl.SiteRule.value_or(1));
     info->SetWideLinkSearch(settings.WideLinkSearch() && !crawl.PlainLinks);
+    info->SetRender(crawl.Render);
     info->SetCookies(cookies);
 
     int pageErrors = 0;
@@ -54,10 +58,12 @@ int RunListCommand(const ListOptions &AOptions)
     // A page of many links gives them all at once: they are written in blocks, and whatever is
     // held is written before the program waits, so a reader still sees each as it is found.
     QString lines;
-    const auto writeLines = [&lines] {
+    const auto writeLines = [&lines, &loop] {
         if (!lines.isEmpty())
             Console::WriteOut(lines);
         lines.clear();
+        if (Console::OutputClosed())
+            loop.quit();
     };
     QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, &loop,
                      writeLines);
@@ -86,13 +92,27 @@ int RunListCommand(const ListOptions &AOptions)
         Console::WriteErrorLine(error.Url + QStringLiteral(": ") + error.Message);
     };
     controller.OnWarning = [&warn](const TyaUrlError &AWarning) { warn(AWarning.Url, AWarning.Message); };
-    controller.OnAllFinished = [&loop](TyaAnalysisController *) { loop.quit(); };
+    bool finished = false;
+    controller.OnAllFinished = [&loop, &finished](TyaAnalysisController *) {
+        finished = true;
+        loop.quit();
+    };
+    // Stopped (Ctrl-C, SIGTERM, a closed terminal) or left by the reader of its output, the
+    // crawl ends in order, so that nothing it started (a browser rendering pages) outlives it.
+    QuitOnStopSignals();
+    std::signal(SIGPIPE, SIG_IGN);
     controller.Prepare();
     controller.Start(url, true);
     loop.exec();
+    if (!finished)
+        controller.Stop();
     writeLines();
 
     // No worker may outlive the program's globals.
     WorkerThread::WaitForAll();
+    if (Console::OutputClosed())
+        return Console::ExitOutputClosed;
+    if (!finished)
+        return Console::ExitStopped;
     return pageErrors > 0 ? Console::ExitFailures : Console::ExitOk;
 }

@@ -17,5 +17,6 @@ struct ListOptions
 // empty for the start page and with plain links). Page errors go to standard error as "URL: message";
 // a last-level link that could not be checked for its type only as a warning.
 // Returns 0 when no page failed, 1 when some did, 2 for bad options, a cookie file that cannot
-// be read or a URL that cannot be analysed.
+// be read or a URL that cannot be analysed, 130 when stopped, 141 when the reader of the
+// output went away.
 int RunListCommand(const ListOptions &AOptions);

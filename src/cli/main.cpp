@@ -28,6 +28,10 @@ struct TCliOptions {
                                                  "lazy-loading attributes, CSS url(), og:image, icons or video "
                                                  "posters, no base element, fragments kept (default: "
                                                  "WideLinkSearch of the settings).")};
+    QCommandLineOption Render{QStringLiteral("render"),
+                              QStringLiteral("Also load each page read in headless Chromium, scroll it to its end "
+                                             "and take the links of the rendered page and every image it loaded "
+                                             "(for pages built by JavaScript; needs the chromium package).")};
     QCommandLineOption Depth{{QStringLiteral("d"), QStringLiteral("depth")},
                              QStringLiteral("Crawl depth, 0 to 1000; the start page is level 0 (default 1)."),
                              QStringLiteral("N")};
@@ -135,6 +139,7 @@ bool ReadCrawlOptions(const QCommandLineParser &AParser, const TCliOptions &AOpt
     ACrawl.NoCheckCertificate = AParser.isSet(AOptions.NoCheckCertificate);
     ACrawl.PlainLinks = AParser.isSet(AOptions.PlainLinks);
     ACrawl.NoPlugIns = AParser.isSet(AOptions.NoPlugIns);
+    ACrawl.Render = AParser.isSet(AOptions.Render);
     if (AParser.isSet(AOptions.Cookies))
         ACrawl.CookieFile = AParser.value(AOptions.Cookies);
     if (AParser.isSet(AOptions.UserAgent))
@@ -152,6 +157,8 @@ bool ReadCrawlOptions(const QCommandLineParser &AParser, const TCliOptions &AOpt
 const QString kHelpEnd = QStringLiteral(
     "\nFiles are saved into the current folder unless -o names another. Large files are split into\n"
     "several connections only with -s or the setting PerThreadCount.\n"
+    "\n--render runs the chromium program (TROVEX_CHROMIUM names another); TROVEX_CHROMIUM_FLAGS adds\n"
+    "flags of yours to it. As root, Chromium needs TROVEX_CHROMIUM_FLAGS=--no-sandbox.\n"
     "\nExit codes:\n"
     "  0    every wanted file was saved (warnings allowed)\n"
     "  1    some file or the start page failed, or standard output could not be written\n"
@@ -181,7 +188,8 @@ int main(int argc, char **argv)
                        options.Threads, options.TimeOut, options.SiteRule, options.Output, options.NoClobber,
                        options.Overwrite, options.Jobs, options.Split, options.Retries, options.SaveScheme,
                        options.CaCertificate, options.NoCheckCertificate, options.Cookies, options.UserAgent,
-                       options.Quiet, options.Input, options.PlainLinks, options.NoPlugIns, options.EnablePlugIn});
+                       options.Quiet, options.Input, options.PlainLinks, options.NoPlugIns, options.EnablePlugIn,
+                       options.Render});
     parser.addPositionalArgument(QStringLiteral("URL"),
                                  QStringLiteral("The page whose files are downloaded (or analysed, with --list)."));
     if (!parser.parse(QCoreApplication::arguments()))

@@ -34,6 +34,21 @@ bool CookieStore::LoadFile(const QString &AFileName, QString &AError)
     return true;
 }
 
+QList<QByteArray> CookieStore::Lines() const
+{
+    CurlHandle handle;
+    CURL *easy = handle.Easy();
+    curl_easy_setopt(easy, CURLOPT_SHARE, Share());
+    curl_slist *list = nullptr;
+    curl_easy_getinfo(easy, CURLINFO_COOKIELIST, &list);
+    QList<QByteArray> lines;
+    for (const curl_slist *item = list; item; item = item->next)
+        lines.append(QByteArray(item->data));
+    curl_slist_free_all(list);
+    curl_easy_setopt(easy, CURLOPT_SHARE, nullptr);
+    return lines;
+}
+
 CURLSH *CookieStore::Share() const
 {
     std::call_once(FShareMade, [this] {

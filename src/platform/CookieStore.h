@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QByteArray>
+#include <QList>
 #include <QString>
 
 #include <array>
@@ -21,6 +23,9 @@ public:
     // Adds the cookies of a Netscape cookie file, as curl, wget and browser add-ons write it
     // ("#HttpOnly_" lines included). False, with the reason in AError, when it cannot be read.
     bool LoadFile(const QString &AFileName, QString &AError);
+    // Every cookie held now, one Netscape cookie-file line each, for a browser that renders
+    // the run's pages.
+    QList<QByteArray> Lines() const;
 
     // The libcurl share a transfer attaches to; the store's locks guard it. Made on the first
     // call, from any thread: making it loads libcurl, which a window that fetches nothing yet

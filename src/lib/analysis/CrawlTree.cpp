@@ -1,12 +1,15 @@
 #include "analysis/CrawlTree.h"
 
+#include "analysis/RenderedLinks.h"
 #include "data/yUrlPlugIns.h"
 #include "download/yHTTP.h"
 #include "foundation/yUrlInfo.h"
 #include "foundation/yUrlUtils.h"
 #include "html/PageDecoder.h"
+#include "platform/ChromiumBrowser.h"
 #include "platform/HttpClient.h"
 #include "platform/NetError.h"
+#include "platform/PageRender.h"
 #include "platform/WorkerLane.h"
 
 namespace {
@@ -334,10 +337,10 @@ void TyaUrlNode::SetChildUrls(const QStringList &AList)
         SeldomFields().UrlList = AList;
 }
 
-void TyaUrlNode::ParseData(const QString &AText)
+void TyaUrlNode::ParseData(const QString &AText, std::shared_ptr<const RenderedPage> ARendered)
 {
     SetChildUrls({});
-    auto *thread = new TyaParseThread(this, AText);
+    auto *thread = new TyaParseThread(this, AText, std::move(ARendered));
     FParseThread = thread;
     thread->Start();
 }
@@ -458,6 +461,8 @@ void TyaUrlThread::DoExecute()
         FEndNode = !GetStep();
     else
         FEndNode = true;
+    if (!FEndNode && !FIsLast && FBrowser)
+        RenderStep();
     // Handed over with the end notification (DeliverResult): the worker need not wait for it.
     FDeliver = true;
 }
@@ -468,7 +473,17 @@ void TyaUrlThread::DeliverResult()
         return;
     FNode->DoReceiveUrl(FContentType, FIsLast || FEndNode);
     if (!FIsLast && !FEndNode && !Terminated() && FNode)
-        FNode->ParseData(FData);
+        FNode->ParseData(FData, FRendered);
+}
+
+void TyaUrlThread::SetBrowser(std::shared_ptr<ChromiumBrowser> ABrowser)
+{
+    FBrowser = std::move(ABrowser);
+}
+
+TyaUrlError TyaUrlThread::RenderFailure() const
+{
+    return {FUrl, Terminated() ? QString() : FRenderFailure};
 }
 
 bool TyaUrlThread::GetStep()
@@ -493,6 +508,19 @@ bool TyaUrlThread::GetStep()
         return false;
     FData = DecodePage(bytes, FEncoding, response.Charset());
     return true;
+}
+
+void TyaUrlThread::RenderStep()
+{
+    // Only documents a browser builds: plain text or a style sheet runs no scripts.
+    if (FContentType != u"text/html" && FContentType != u"application/xhtml+xml")
+        return;
+    try {
+        FRendered = std::make_shared<const RenderedPage>(
+            RenderPage(*FBrowser, FUrl, FCookies.get(), FReadTimeOut, TerminatedFlag()));
+    } catch (const BrowserError &AError) {
+        FRenderFailure = QStringLiteral("cannot render the page: ") + QString::fromUtf8(AError.what());
+    }
 }
 
 bool TyaUrlThread::OnRedirect(const QString &ATarget)
@@ -546,6 +574,20 @@ void TyaUrlThreadManager::SetFetchCount(int AValue)
     FLane->SetMaxRunning(AValue);
 }
 
+void TyaUrlThreadManager::SetBrowser(std::shared_ptr<ChromiumBrowser> ABrowser)
+{
+    CloseBrowser();
+    FBrowser = std::move(ABrowser);
+}
+
+void TyaUrlThreadManager::CloseBrowser()
+{
+    // Threads still rendering hold it too: closed, it fails them at once.
+    if (FBrowser)
+        FBrowser->Close();
+    FBrowser.reset();
+}
+
 TyaUrlThread *TyaUrlThreadManager::GetAvailableThread(int AMaxCount, TyaUrlNode *ANode)
 {
     return static_cast<TyaUrlThread *>(GetAvailable(AMaxCount, ANode));
@@ -560,6 +602,7 @@ QObject *TyaUrlThreadManager::CreateObject(void *AOwner)
     thread->SetFreeOnTerminate(true);
     thread->SetReadTimeOut(FReadTimeOut);
     thread->SetCookies(FCookies);
+    thread->SetBrowser(FBrowser);
     thread->SetLane(FLane);
     std::weak_ptr<TyaUrlThreadManager *> pool = FSelf;
     thread->OnTerminate = [pool](WorkerThread *AThread) {
@@ -575,6 +618,8 @@ void TyaUrlThreadManager::ThreadEnded(TyaUrlThread *AThread)
     // The place is free before the result is handled, so the page's links can use it.
     Delete(AThread);
     AThread->DeliverResult();
+    if (const TyaUrlError failure = AThread->RenderFailure(); !failure.Message.isEmpty() && OnRenderFailed)
+        OnRenderFailed(failure);
     // Handlers of the result may have freed the node; then the thread was cut off from it.
     if (TyaUrlNode *node = AThread->Node()) {
         node->SetUrlThread(nullptr);
@@ -592,10 +637,12 @@ void TyaUrlThreadManager::TerminateObjects()
 
 // ---- TyaParseThread
 
-TyaParseThread::TyaParseThread(TyaUrlNode *ANode, const QString &ADocText)
+TyaParseThread::TyaParseThread(TyaUrlNode *ANode, const QString &ADocText,
+                               std::shared_ptr<const RenderedPage> ARendered)
     : FNode(ANode)
     , FParser(std::make_unique<TyaUrlParser>())
     , FDocText(ADocText)
+    , FRendered(std::move(ARendered))
     , FUrl(ANode->Url())
     , FParseItem(ANode->ParseItem())
     , FKind(ANode->Kind())
@@ -641,6 +688,13 @@ void TyaParseThread::DoParse()
         FResult = FParser->ResultList();
         return;
     }
+    ParseText();
+    if (FRendered)
+        FResult = AddRenderedLinks(FResult, FUrl, *FRendered, FParser->WideLinkSearch());
+}
+
+void TyaParseThread::ParseText()
+{
     if (!FParseItem) {
         FParser->ParseString(FDocText);
         FResult = FParser->ResultList();

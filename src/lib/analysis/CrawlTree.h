@@ -12,6 +12,8 @@
 #include "foundation/StatesAndPools.h"
 #include "html/LinkExtractor.h"
 
+class ChromiumBrowser;
+struct RenderedPage;
 class TyaParsePlugInItem;
 class TyaNode;
 class TyaUrlNode;
@@ -142,8 +144,9 @@ public:
     virtual void DoError(const QString &AMessage);
     void DoReceiveUrl(const QString &AContentType, bool AEndNode);
     void SetChildUrls(const QStringList &AList);
-    // Parses the page text on a parse worker; OnGetChildUrls follows when it has ended.
-    virtual void ParseData(const QString &AText);
+    // Parses the page text on a parse worker, with what its rendering added when it was
+    // rendered; OnGetChildUrls follows when it has ended.
+    virtual void ParseData(const QString &AText, std::shared_ptr<const RenderedPage> ARendered);
     // Tells the parse workers of this subtree to stop and forgets them.
     void Terminate();
     // Asks the parent to free this node once it has ended with its subtree and no worker
@@ -198,6 +201,12 @@ public:
     // Main thread, once the run ended: the content type and page text to the node, unless
     // the thread was told to stop or lost its node.
     void DeliverResult();
+    // The browser that renders the pages the thread reads; set before the start. None renders
+    // nothing.
+    void SetBrowser(std::shared_ptr<ChromiumBrowser> ABrowser);
+    // Why the page read could not be rendered (its fetched text still counts); an empty
+    // message when it was, or was not to be.
+    TyaUrlError RenderFailure() const;
 
 protected:
     TyaTCPClientClass GetTCPClientClass() const override;
@@ -207,6 +216,7 @@ protected:
 
 private:
     bool GetStep();
+    void RenderStep();
     bool OnRedirect(const QString &ATarget);
 
     TyaUrlNode *FNode;
@@ -218,6 +228,9 @@ private:
     QString FEncoding;
     bool FIsLast = false;
     bool FDeliver = false;
+    std::shared_ptr<ChromiumBrowser> FBrowser;
+    std::shared_ptr<const RenderedPage> FRendered;
+    QString FRenderFailure;
 };
 
 // The bounded pool of fetch threads.
@@ -234,10 +247,17 @@ public:
     // Pages fetched at once. The threads handed out beyond that wait started, each to run
     // on a fetch thread as soon as that ends its page.
     void SetFetchCount(int AValue);
+    // The browser the fetch threads made from now on render their pages in, or none; a
+    // browser set before is closed.
+    void SetBrowser(std::shared_ptr<ChromiumBrowser> ABrowser);
+    // Ends the browser, if any, with everything it runs: the crawl is over.
+    void CloseBrowser();
     TyaUrlThread *GetAvailableThread(int AMaxCount, TyaUrlNode *ANode);
 
     // Runs on the main thread after a fetch thread ended and its node was looked after.
     std::function<void()> OnThreadEnded;
+    // A page was read but could not be rendered; main thread.
+    std::function<void(const TyaUrlError &AFailure)> OnRenderFailed;
 
 protected:
     QObject *CreateObject(void *AOwner) override;
@@ -248,6 +268,7 @@ private:
 
     int FReadTimeOut = 60000;
     std::shared_ptr<CookieStore> FCookies;
+    std::shared_ptr<ChromiumBrowser> FBrowser;
     std::shared_ptr<WorkerLane> FLane;
     // Expires with the pool, so end notifications of threads that outlive it go nowhere.
     std::shared_ptr<TyaUrlThreadManager *> FSelf;
@@ -259,7 +280,8 @@ class TyaParseThread : public WorkerThread
     Q_OBJECT
 
 public:
-    TyaParseThread(TyaUrlNode *ANode, const QString &ADocText);
+    // ARendered, when set, adds the links only the rendered page has.
+    TyaParseThread(TyaUrlNode *ANode, const QString &ADocText, std::shared_ptr<const RenderedPage> ARendered);
     ~TyaParseThread() override;
 
     void DetachNode();
@@ -270,9 +292,13 @@ protected:
     virtual void DoError();
 
 private:
+    // The links of the fetched text, by the page's parse plug-in or the link extractor.
+    void ParseText();
+
     TyaUrlNode *FNode;
     std::unique_ptr<TyaUrlParser> FParser;
     QString FDocText;
+    std::shared_ptr<const RenderedPage> FRendered;
     QString FErrMsg;
     QString FUrl;
     TyaParsePlugInItem *FParseItem;

@@ -10,6 +10,7 @@
 #include "foundation/UrlReference.h"
 #include "foundation/yUrlInfo.h"
 #include "foundation/yUrlUtils.h"
+#include "platform/ChromiumBrowser.h"
 #include "platform/CurlTransfer.h"
 
 namespace {
@@ -145,6 +146,16 @@ void TyaAnalysisInfo::SetWideLinkSearch(bool AValue)
     FWideLinkSearch = AValue;
 }
 
+bool TyaAnalysisInfo::Render() const
+{
+    return FRender;
+}
+
+void TyaAnalysisInfo::SetRender(bool AValue)
+{
+    FRender = AValue;
+}
+
 const std::shared_ptr<CookieStore> &TyaAnalysisInfo::Cookies() const
 {
     return FCookies;
@@ -201,6 +212,11 @@ TyaAnalysisHelper::TyaAnalysisHelper(TyaAnalysisController *AController)
     FThreadManager->OnThreadEnded = [this] {
         if (FRunning && !FTerminated)
             PendingStep();
+    };
+    // The page's fetched links still count: a warning, not a failed page.
+    FThreadManager->OnRenderFailed = [this](const TyaUrlError &AFailure) {
+        if (!FTerminated)
+            FController->DoWarning(AFailure);
     };
 }
 
@@ -264,6 +280,9 @@ void TyaAnalysisHelper::Read(const QString &AUrl, bool AAutoMode)
     FThreadManager->SetReadTimeOut(FController->AnalysisInfo()->ReadTimeOut());
     FThreadManager->SetCookies(FController->AnalysisInfo()->Cookies());
     FThreadManager->SetFetchCount(int(FController->AnalysisInfo()->ThreadCount()));
+    // Chromium itself starts with the first page to render.
+    FThreadManager->SetBrowser(FController->AnalysisInfo()->Render() ? std::make_shared<ChromiumBrowser>(FindChromium())
+                                                                      : nullptr);
     FRootNode->SetUrl(AUrl);
     FRootNode->SetNodeState(unsStart);
     FRootNode->SetLevel(0);
@@ -297,6 +316,7 @@ void TyaAnalysisHelper::Terminate()
     FTerminated = true;
     FRunning = false;
     FThreadManager->Terminate();
+    FThreadManager->CloseBrowser();
     FRootNode->Terminate();
     Reset();
     FreeFinishedNodes(FRootNode.get());
@@ -636,6 +656,7 @@ void TyaAnalysisHelper::CheckAllFinished()
     FRunning = false;
     FTimer->stop();
     Reset();
+    FThreadManager->CloseBrowser();
     FreeFinishedNodes(FRootNode.get());
     // The crawl reused its connections; none stays open after it.
     DropIdleCurlHandles();

@@ -47,6 +47,10 @@ public:
     // Pages are searched for links the wider way (TyaUrlParser::WideLinkSearch). Default true.
     bool WideLinkSearch() const;
     void SetWideLinkSearch(bool AValue);
+    // Pages read are also rendered in headless Chromium and scrolled to their end, and what
+    // their scripts added counts too (RenderPage, AddRenderedLinks). Default false.
+    bool Render() const;
+    void SetRender(bool AValue);
     // The run's cookie store, which every page request of the crawl shares; none when null.
     const std::shared_ptr<CookieStore> &Cookies() const;
     void SetCookies(std::shared_ptr<CookieStore> AStore);
@@ -74,6 +78,7 @@ private:
     int FTagMode = 2;
     bool FIgnoreExistedUrl = true;
     bool FWideLinkSearch = true;
+    bool FRender = false;
     std::shared_ptr<CookieStore> FCookies;
 };
 
@@ -175,8 +180,9 @@ public:
     TyaOnUrlNotifyEvent OnBeforeAnalysis;
     TyaOnGetUrlNotifyEvent OnGetUrlNotify;
     std::function<void(TyaAnalysisController *)> OnError;
-    // A last-level link checked only for its type failed. It was never a wanted file, so it
-    // is not an error of the crawl (OnError).
+    // A last-level link checked only for its type failed (it was never a wanted file), or a
+    // page read could not be rendered (its fetched links still count): not an error of the
+    // crawl (OnError).
     std::function<void(const TyaUrlError &AWarning)> OnWarning;
 
     virtual void DoError(const TyaUrlError &AError);

@@ -69,8 +69,9 @@ public:
     std::function<void(TyaDownloadItem *AItem)> OnFileFound;
     // A failure of either engine: the URL and the message.
     std::function<void(const QString &AUrl, const QString &AMessage)> OnFailure;
-    // A link checked only for its type could not be checked: the URL and the message. It was
-    // never a wanted file, so this is no failure of the run.
+    // A link checked only for its type could not be checked (it was never a wanted file), or a
+    // page could not be rendered (its fetched links still count): the URL and the message.
+    // This is no failure of the run.
     std::function<void(const QString &AUrl, const QString &AMessage)> OnWarning;
     // A run ended by itself (not by Stop): the phase that ended.
     std::function<void(TyaTaskStatus AFinished)> OnAllFinished;
