@@ -10,6 +10,7 @@
 #include "run/RunFlow.h"
 
 class QAction;
+class QCheckBox;
 class QComboBox;
 class QGroupBox;
 class QLabel;
@@ -148,6 +149,7 @@ private:
     QToolButton *FBrowseUrlButton = nullptr;
     QLineEdit *FSavePathBox = nullptr;
     QToolButton *FSavePathButton = nullptr;
+    QCheckBox *FRenderBox = nullptr;
     QSplitter *FSplitter = nullptr;
     QListWidget *FSidePanel = nullptr;
     QGroupBox *FListBox = nullptr;

@@ -3,6 +3,7 @@
 #include "app/uMain.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -36,6 +37,7 @@
 #include "data/yApp.h"
 #include "foundation/yUrlUtils.h"
 #include "platform/AccessibleAtPoint.h"
+#include "platform/ChromiumProgram.h"
 #include "platform/IniFile.h"
 #include "ui/yCommonMaster.h"
 
@@ -45,6 +47,20 @@ namespace {
 QString MenuTitle(QString AText)
 {
     return AText.contains(u'&') ? AText : AText.prepend(u'&');
+}
+
+// Why the window cannot render pages, in the pack's words; empty when it can.
+QString RenderUnavailableText()
+{
+    switch (FindChromium().Check()) {
+    case ChromiumProgram::Missing:
+        return PackText("rsRenderNeedsChromium", "Rendering pages needs Chromium (the chromium package)");
+    case ChromiumProgram::RootWithSandbox:
+        return PackText("rsRenderNeedsNoSandbox", "As root, rendering pages needs TROVEX_CHROMIUM_FLAGS=--no-sandbox");
+    case ChromiumProgram::Ready:
+        break;
+    }
+    return {};
 }
 
 }
@@ -188,6 +204,16 @@ void TfrmMain::CreateCentralArea()
     grid->addWidget(FSavePathLabel, 1, 0);
     grid->addWidget(FSavePathBox, 1, 1);
     grid->addWidget(FSavePathButton, 1, 2);
+    FRenderBox = new QCheckBox(FGeneralBox);
+    FRenderBox->setObjectName(QStringLiteral("cbRenderPages"));
+    // Without a Chromium that can run, the box is off and stays off, and so does the setting
+    // the runs read.
+    const bool canRender = RenderUnavailableText().isEmpty();
+    FRenderBox->setEnabled(canRender);
+    FSettings->SetRenderPages(canRender && FSettings->RenderPages());
+    FRenderBox->setChecked(FSettings->RenderPages());
+    connect(FRenderBox, &QCheckBox::toggled, this, [this](bool AChecked) { FSettings->SetRenderPages(AChecked); });
+    grid->addWidget(FRenderBox, 2, 1, 1, 2);
     layout->addWidget(FGeneralBox);
 
     FSplitter = new QSplitter(Qt::Horizontal, central);
@@ -391,6 +417,11 @@ void TfrmMain::ApplyCaptions()
     FSavePathBox->setPlaceholderText(FSettings->SavePath());
     FSavePathButton->setToolTip(PackText("rsSaveFolderTitle", "Choose the save folder"));
     FSavePathButton->setAccessibleName(FSavePathButton->toolTip());
+    FRenderBox->setText(PackText("rsRenderPages", "Render pages in Chromium"));
+    FRenderBox->setToolTip(FRenderBox->isEnabled()
+                               ? PackText("rsRenderPagesHint", "Load each page in headless Chromium and scroll it to "
+                                                               "its end, for galleries built by JavaScript")
+                               : RenderUnavailableText());
     FBrowseUrlButton->setToolTip(EditAUrl());
     FBrowseUrlButton->setAccessibleName(PackText("rsSourceWebsite", "Website"));
     FProgressBar->setAccessibleName(PackText("rsDownloading", "Downloading..."));

@@ -135,6 +135,7 @@ void TyaDownloadSettings::Read()
     FURLCaptureDelay = ini.ReadInteger(SectionDefault, QStringLiteral("URLCaptureDelay"), 1000);
     FAutoGetTag = ini.ReadBool(SectionDefault, QStringLiteral("AutoGetTag"), true);
     FWideLinkSearch = ini.ReadBool(SectionDefault, QStringLiteral("WideLinkSearch"), true);
+    FRenderPages = ini.ReadBool(SectionDefault, QStringLiteral("RenderPages"), false);
 
     FURLCaptureShortCut = ini.ReadString(SectionShortCuts, QStringLiteral("URLCapture"), QStringLiteral("F6"));
     FAnalyzeShortCut = ini.ReadString(SectionShortCuts, QStringLiteral("Analyze"), QStringLiteral("F7"));
@@ -181,6 +182,7 @@ void TyaDownloadSettings::Write()
     ini.WriteInteger(SectionDefault, QStringLiteral("URLCaptureDelay"), FURLCaptureDelay);
     ini.WriteBool(SectionDefault, QStringLiteral("AutoGetTag"), FAutoGetTag);
     ini.WriteBool(SectionDefault, QStringLiteral("WideLinkSearch"), FWideLinkSearch);
+    ini.WriteBool(SectionDefault, QStringLiteral("RenderPages"), FRenderPages);
 
     ini.WriteString(SectionShortCuts, QStringLiteral("URLCapture"), FURLCaptureShortCut);
     ini.WriteString(SectionShortCuts, QStringLiteral("Analyze"), FAnalyzeShortCut);
@@ -261,6 +263,7 @@ TYA_SETTINGS_TEXT_PROPERTY(AnalyzeShortCut)
 TYA_SETTINGS_PROPERTY(int, URLCaptureDelay)
 TYA_SETTINGS_PROPERTY(bool, AutoGetTag)
 TYA_SETTINGS_PROPERTY(bool, WideLinkSearch)
+TYA_SETTINGS_PROPERTY(bool, RenderPages)
 
 #undef TYA_SETTINGS_PROPERTY
 #undef TYA_SETTINGS_TEXT_PROPERTY

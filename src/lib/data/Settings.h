@@ -154,6 +154,9 @@ public:
     // Pages are searched for links the wider way (TyaUrlParser::WideLinkSearch).
     bool WideLinkSearch() const;
     void SetWideLinkSearch(bool AValue);
+    // The window's runs also render pages in headless Chromium (TyaAnalysisInfo::Render).
+    bool RenderPages() const;
+    void SetRenderPages(bool AValue);
 
     std::function<void(TyaDownloadSettings *ASender)> OnChange;
 
@@ -194,6 +197,7 @@ private:
     int FURLCaptureDelay = 1000;
     bool FAutoGetTag = true;
     bool FWideLinkSearch = true;
+    bool FRenderPages = false;
 };
 
 // A file size as shown in lists: "1.50K", "1.02M", "3.00G"; empty for 0 or less.

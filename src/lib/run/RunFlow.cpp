@@ -113,6 +113,7 @@ void TyaRunFlow::DownloadCommand(const QString &AUrlText, const QString &ASavePa
     info->SetFileTypes(GetUrlInfo()->GetDefaultFileTypes());
     info->SetReadTimeOut(FSettings.AnalyzeReadTimeOut());
     info->SetWideLinkSearch(FSettings.WideLinkSearch());
+    info->SetRender(FSettings.RenderPages());
     info->SetCookies(FCookies);
     if (OnPrepareAnalysis)
         OnPrepareAnalysis(info);
