@@ -331,9 +331,12 @@ void ChromiumBrowser::ReadLoop()
             continue;
         if (count <= 0)
             break;
+        // What is pending holds no message end: only the new bytes are searched, or a rendered
+        // document of megabytes would be searched again for every piece of it.
+        qsizetype end = pending.size();
         pending.append(buffer, count);
         qsizetype start = 0;
-        for (qsizetype end = pending.indexOf('\0'); end >= 0; end = pending.indexOf('\0', start)) {
+        for (end = pending.indexOf('\0', end); end >= 0; end = pending.indexOf('\0', start)) {
             Dispatch(pending.mid(start, end - start));
             start = end + 1;
         }

@@ -55,7 +55,7 @@ public:
     // AAbort is set.
     QJsonObject NextEvent(const QString &ASession, int AWaitMs, const std::atomic<bool> *AAbort);
 
-    // At most this many pages are open at once; a page holds a place for its life. Each is a
+    // At most four pages are open at once; a page holds a place for its life. Each is a
     // renderer process of its own, and more at once only share the same cores.
     class TabPlace
     {
@@ -70,9 +70,9 @@ public:
         ChromiumBrowser &FBrowser;
     };
 
-    // Ends Chromium and its helpers at once (the profile is thrown away, so nothing is lost)
-    // and removes the temporary folder; waiting commands fail. Any thread; it does not wait
-    // for Chromium to finish anything.
+    // Ends Chromium and its helpers at once, without letting them finish anything (the
+    // profile is thrown away, so nothing is lost), and removes the temporary folder; waiting
+    // commands fail. Any thread.
     void Close();
 
 private:

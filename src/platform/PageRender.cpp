@@ -113,6 +113,9 @@ public:
             FBrowser.Post(QStringLiteral("Target.closeTarget"), {{QStringLiteral("targetId"), FTarget}}, QString());
     }
 
+    TTab(const TTab &) = delete;
+    TTab &operator=(const TTab &) = delete;
+
     // A new tab, attached so that its events come here.
     void Open()
     {
@@ -126,9 +129,6 @@ public:
         Call(QStringLiteral("Page.enable"), {});
         Call(QStringLiteral("Network.enable"), {});
     }
-
-    TTab(const TTab &) = delete;
-    TTab &operator=(const TTab &) = delete;
 
     QJsonObject Call(const QString &AMethod, const QJsonObject &AParams)
     {
