@@ -54,9 +54,9 @@ struct TCliOptions {
                                    .arg(TyaDownloadSettings::AnalyzeReadTimeOutRange.Max),
                                QStringLiteral("MS")};
     QCommandLineOption SiteRule{QStringLiteral("site-rule"),
-                                QStringLiteral("Pages between the start page and the last level, and links "
-                                               "checked for their type: 0 any site, 1 the start URL's host "
-                                               "(default), 2 below the start URL."),
+                                QStringLiteral("Pages followed between the start page and the last level: 0 any "
+                                               "site, 1 the start URL's host (default), 2 below the start URL. "
+                                               "Files are found on any host."),
                                 QStringLiteral("0|1|2")};
     QCommandLineOption Output{{QStringLiteral("o"), QStringLiteral("output")},
                               QStringLiteral("Save folder, relative to the current folder, ~ being the home "

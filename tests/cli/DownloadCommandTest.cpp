@@ -104,7 +104,7 @@ TEST(DownloadCommand, AFileFailingEveryTryIsToldOnceAfterItsRetries)
     EXPECT_FALSE(QFileInfo::exists(home.Path() + QStringLiteral("out")));
 }
 
-TEST(DownloadCommand, ADeadLinkCheckedOnlyForItsTypeIsAWarningAndOtherSitesAreNotAsked)
+TEST(DownloadCommand, ADeadLinkCheckedOnlyForItsTypeIsAWarningAndALinkElsewhereIsOnlyAskedForItsType)
 {
     TempHome home;
     TestSite site;
@@ -115,20 +115,64 @@ TEST(DownloadCommand, ADeadLinkCheckedOnlyForItsTypeIsAWarningAndOtherSitesAreNo
     site.Add("/a.png", photo);
     const std::string elsewhere = QStringLiteral("http://localhost:%1/profile").arg(site.Server().Port()).toStdString();
     site.AddPage("/", "<img src='a.png'><a href='photo'>p</a><a href='logout'>out</a><a href='" + elsewhere + "'>me</a>");
-    const QByteArray warning = "trovex-cli: warning: " + site.Url("/logout").toUtf8() + ": HTTP/1.1 404 Not Found\n";
+    // The profile elsewhere may be a page: its failed type check is a warning too.
+    const auto warningOf = [&site](const QString &AUrl) {
+        return "trovex-cli: warning: " + AUrl.toUtf8() + ": HTTP/1.1 404 Not Found";
+    };
+    const auto sortedLines = [](const QByteArray &AText) {
+        QStringList lines = QString::fromUtf8(AText).split(u'\n');
+        lines.sort();
+        return lines;
+    };
+    const QStringList warning = sortedLines(warningOf(site.Url("/logout")) + '\n'
+                                            + warningOf(QString::fromStdString(elsewhere)) + '\n');
 
     const QString out = home.Path() + QStringLiteral("out");
     TCliRun run = RunCli({site.Url("/"), QStringLiteral("-q"), QStringLiteral("-o"), out});
     EXPECT_EQ(run.ExitCode, 0);
-    EXPECT_EQ(run.Err, warning);
+    EXPECT_EQ(sortedLines(run.Err), warning);
     EXPECT_EQ(QDir(out).entryList(QDir::Files).size(), 2); // the image without extension was still found
 
     run = RunCli({QStringLiteral("--list"), site.Url("/")});
     EXPECT_EQ(run.ExitCode, 0);
-    EXPECT_EQ(run.Err, warning);
+    EXPECT_EQ(sortedLines(run.Err), warning);
     EXPECT_EQ(run.Out.count('\n'), 2) << run.Out.toStdString();
 
-    EXPECT_EQ(site.Count("HEAD", "/profile") + site.Count("GET", "/profile"), 0);
+    // Asked for its type only, once a run: a page elsewhere is not read for links.
+    EXPECT_EQ(site.Count("HEAD", "/profile"), 2);
+    EXPECT_EQ(site.Count("GET", "/profile"), 0);
+}
+
+TEST(DownloadCommand, ImagesElsewhereAreSavedWhateverTheirAddressAndPagesElsewhereAreNot)
+{
+    TempHome home;
+    TestSite site;
+    TestSite::Reply png;
+    png.ContentType = "image/png";
+    png.Body = "png";
+    site.Add("/photo.jpg", png);
+    site.Add("/i/xyz789", png);
+    site.Add("/pic", png);
+    site.AddPage("/page", "<img src='/inner.png'>");
+    site.Add("/inner.png", png);
+    // The same server under another host name is another site.
+    const std::string elsewhere = QStringLiteral("http://localhost:%1").arg(site.Server().Port()).toStdString();
+    site.AddPage("/", "<img src='" + elsewhere + "/photo.jpg?w=800&amp;q=75'><img src='" + elsewhere
+                          + "/i/xyz789'><a href='" + elsewhere + "/page'>p</a><a href='" + elsewhere + "/pic'>i</a>");
+
+    const QString out = home.Path() + QStringLiteral("out");
+    const TCliRun run = RunCli({site.Url("/"), QStringLiteral("-q"), QStringLiteral("-o"), out});
+    EXPECT_EQ(run.ExitCode, 0) << run.Err.toStdString();
+    EXPECT_EQ(run.Err, QByteArray());
+    // The extensionless image takes the extension of the type it is served as.
+    QStringList saved = QDir(out).entryList(QDir::Files | QDir::Hidden);
+    saved.sort();
+    EXPECT_EQ(saved,
+              (QStringList{QStringLiteral("photo.jpg"), QStringLiteral("pic.png"), QStringLiteral("xyz789.png")}));
+    // Image markup needs no type check; a link elsewhere is checked and its page is not read.
+    EXPECT_EQ(site.Count("HEAD", "/i/xyz789") + site.Count("GET", "/i/xyz789"), 1);
+    EXPECT_EQ(site.Count("HEAD", "/page"), 1);
+    EXPECT_EQ(site.Count("GET", "/page") + site.Count("GET", "/inner.png"), 0);
 }
 
 TEST(DownloadCommand, AQueryLinkWhoseTypeCheckFailsIsStillAWantedFile)
@@ -152,7 +196,7 @@ TEST(DownloadCommand, AQueryLinkWhoseTypeCheckFailsIsStillAWantedFile)
         addBusy("/busy.png", 1000, 503);
     };
     addReplies();
-    site.AddPage("/", "<img src='healed.png?w=800'><img src='busy.png?w=800'><img src='gone.png?w=800'>"
+    site.AddPage("/", "<a href='healed.png?w=800'>h</a><a href='busy.png?w=800'>b</a><a href='gone.png?w=800'>g</a>"
                       "<a href='logout'>out</a>");
     const QByteArray busy = site.Url("/busy.png?w=800").toUtf8() + ": HTTP/1.1 503 Service Unavailable";
     const QByteArray gone = site.Url("/gone.png?w=800").toUtf8() + ": HTTP/1.1 404 Not Found";

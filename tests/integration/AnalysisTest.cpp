@@ -104,7 +104,7 @@ TEST_F(AnalysisTest, AQueryLinkWhoseTypeCheckFailsIsAWantedFileByItsName)
     busy.FailStatus = 503;
     Site.Add("/busy.png", busy);
     Site.Add("/q.php", busy);
-    Site.AddPage("/", "<img src='busy.png?w=800'><img src='gone.jpg?w=1'><a href='q.php?id=1'>q</a>");
+    Site.AddPage("/", "<a href='busy.png?w=800'>b</a><a href='gone.jpg?w=1'>g</a><a href='q.php?id=1'>q</a>");
     QMap<QString, QString> failures;
     const TyaOnGetUrlNotifyEvent record = Controller.OnGetUrlNotify;
     Controller.OnGetUrlNotify = [&](const QString &AUrl, const QString &AReferer, const QString &ATitle, bool &AHandled) {
@@ -126,6 +126,44 @@ TEST_F(AnalysisTest, AQueryLinkWhoseTypeCheckFailsIsAWantedFileByItsName)
         // The name of a page makes no wanted file: its failure stays what it was.
         EXPECT_EQ(Run.Errors.size(), qsizetype(depth) - 1);
     }
+}
+
+TEST_F(AnalysisTest, ImageMarkupIsAWantedFileWithoutACheckWhateverItsHost)
+{
+    // The same server under another host name is another site.
+    const std::string other = QStringLiteral("http://localhost:%1").arg(Site.Server().Port()).toStdString();
+    Site.AddPage("/", "<img src='" + other + "/photo.jpg?w=800'><img src='" + other + "/i/xyz789'>"
+                      "<img srcset='" + other + "/s/small 400w, " + other + "/s/big 1600w'>"
+                      "<div style='background: url(" + other + "/bg)'></div>"
+                      "<meta property='og:image' content='/og?id=1'><img src='thumb.php?id=3'>"
+                      // An extension of another kind still decides, whatever the markup.
+                      "<img src='" + other + "/icon.gif?v=2'><img src='/local.gif'>"
+                      "<a href='" + other + "/page'>p</a><a href='" + other + "/pic'>p</a>"
+                      "<a href='" + other + "/gone'>g</a><a href='" + other + "/folder/'>f</a>");
+    Site.AddPage("/page", "<a href='inner.jpg'>i</a>");
+    Site.Add("/pic", Image());
+    QStringList warnings;
+    Controller.OnWarning = [&](const TyaUrlError &AWarning) { warnings.append(AWarning.Url); };
+    const auto at = [&other](const char *APath) { return QString::fromStdString(other + APath); };
+    for (const unsigned depth : {1U, 2U}) {
+        Info()->SetMaxDepth(depth);
+        Run.Reports.clear();
+        warnings.clear();
+        ASSERT_TRUE(Run.Run(Url("/")));
+        QStringList expected{at("/bg"), at("/i/xyz789"), at("/photo.jpg?w=800"), at("/pic"), at("/s/big"),
+                             Url("/og?id=1"), Url("/thumb.php?id=3")};
+        expected.sort();
+        EXPECT_EQ(Run.FoundUrls(), expected) << depth;
+        EXPECT_EQ(Run.Errors, QStringList()) << depth;
+        // A failed check of a link that may be a page costs no wanted file.
+        EXPECT_EQ(warnings, QStringList{at("/gone")}) << depth;
+    }
+    for (const char *path : {"/photo.jpg", "/i/xyz789", "/s/big", "/bg", "/og", "/thumb.php", "/icon.gif", "/local.gif",
+                             "/folder/"})
+        EXPECT_EQ(Site.Count("HEAD", path) + Site.Count("GET", path), 0) << path;
+    // A page elsewhere is only asked for its type, never read for its links.
+    EXPECT_EQ(Site.Count("HEAD", "/page"), 2);
+    EXPECT_EQ(Site.Count("GET", "/page") + Site.Count("HEAD", "/inner.jpg"), 0);
 }
 
 TEST_F(AnalysisTest, AFilesTagIsTheTitleOfItsPageLinkAsOneFolderName)

@@ -3,6 +3,8 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <algorithm>
+
 #include "data/yUrlPlugIns.h"
 #include "download/ContentTypes.h"
 #include "download/SaveNames.h"
@@ -54,6 +56,10 @@ void TyaAnalysisInfo::SetFileTypes(const QString &AValue)
         return;
     FFileTypes->SetText(AValue);
     UpdateContentTypes();
+    const QStringList wanted = FFileTypes->Text().split(u';', Qt::SkipEmptyParts);
+    FWantsImages = wanted.isEmpty() || std::any_of(wanted.begin(), wanted.end(), [](const QString &AExt) {
+        return GetHttpInfoController()->GetContentTypeByFileExt(AExt).startsWith(u"image/", Qt::CaseInsensitive);
+    });
 }
 
 unsigned TyaAnalysisInfo::MaxDepth() const
@@ -194,6 +200,19 @@ bool TyaAnalysisInfo::CheckGetUrl(const QString &AUrl, const QString &AContentTy
 bool TyaAnalysisInfo::CheckGetUrlByName(const QString &AUrl) const
 {
     return !CheckGetUrl(AUrl, QString()) && FFileTypes->CheckExistsByUrl(UrlFileName(AUrl));
+}
+
+bool TyaAnalysisInfo::CheckGetUrlByMarkup(const QString &AUrl, const QString &AReason) const
+{
+    if (!FWantsImages || !TyaUrlParser::IsImageReason(AReason))
+        return false;
+    // The extension of a known file type that its name shows decides; none, a page's or a
+    // script's ("thumb.php?id=3") or one no table knows ("photo.large") leaves it to the markup.
+    const QString ext = GetUrlFileExt(UrlFileName(AUrl));
+    if (ext.isEmpty() || GetUrlInfo()->GetFileTypesByName(QStringLiteral("HTML"))->CheckExists(ext)
+        || GetHttpInfoController()->GetContentTypeByFileExt(ext).isEmpty())
+        return true;
+    return FFileTypes->IsEmpty() || FFileTypes->CheckExists(ext);
 }
 
 // ---- TyaAnalysisHelper
@@ -414,16 +433,23 @@ bool TyaAnalysisHelper::CanRead(TyaUrlNode *ANode)
     }
     if (!TyaUrlInfo::IsHttpUrl(url) || GetUrlInfo()->IsFinalPage(url))
         return false;
-    // The site rule holds for the last level's probes too: a link elsewhere is not asked.
+    // Image markup made it a wanted file already (ReportNode): a file is not fetched as a page.
+    if (level > 0 && info->CheckGetUrlByMarkup(url, ANode->Reason()))
+        return false;
+    // The site rule decides which pages are followed, not which files are found: a link
+    // elsewhere whose name shows no extension (or a wanted one behind a query) is only asked
+    // for its type, as the last level's are.
     if (level > 0) {
         const int limits = info->Limits();
         if ((limits == 1 || limits == 2) && TyaUrlInfo::IsFirstPage(url))
             return false;
         const QString root = TrimBlanks(FRootNode->Url());
-        if (limits == 2 && !root.isEmpty() && !TrimBlanks(url).startsWith(root, Qt::CaseInsensitive))
-            return false;
-        if (limits == 1 && !IsOnStartSite(url))
-            return false;
+        if ((limits == 2 && !root.isEmpty() && !TrimBlanks(url).startsWith(root, Qt::CaseInsensitive))
+            || (limits == 1 && !IsOnStartSite(url))) {
+            if (url.endsWith(u'/') || (!GetUrlFileExt(UrlFileName(url)).isEmpty() && !info->CheckGetUrlByName(url)))
+                return false;
+            ANode->SetIsLast(true);
+        }
     }
     if (level == 0)
         return true;
@@ -496,7 +522,9 @@ void TyaAnalysisHelper::ReportNode(TyaUrlNode *ANode, const QString &AContentTyp
 {
     const QString url = ANode->Url();
     // A mail address or a phone number names no file, whatever its text ends in.
-    if (HasFetchableScheme(url) && FController->AnalysisInfo()->CheckGetUrl(url, AContentType))
+    const TyaAnalysisInfo *info = FController->AnalysisInfo();
+    if (HasFetchableScheme(url)
+        && (info->CheckGetUrl(url, AContentType) || info->CheckGetUrlByMarkup(url, ANode->Reason())))
         NotifyNode(ANode, AContentType, QString());
 }
 

@@ -61,6 +61,11 @@ public:
     // extension of the file name it shows ("photo.png" of "photo.png?w=800"), which its query
     // hid from CheckGetUrl, is wanted.
     bool CheckGetUrlByName(const QString &AUrl) const;
+    // Whether a link taken from image markup (AReason, TyaUrlParser::IsImageReason) is a wanted
+    // file without asking its server: the page says it is an image and images are wanted. An
+    // extension its name shows still decides ("icon.gif?v=2" only when .gif is wanted), unless
+    // it is a page's ("thumb.php?id=3").
+    bool CheckGetUrlByMarkup(const QString &AUrl, const QString &AReason) const;
 
 protected:
     virtual bool GetIgnoreExistedUrl() const;
@@ -79,6 +84,8 @@ private:
     bool FIgnoreExistedUrl = true;
     bool FWideLinkSearch = true;
     bool FRender = false;
+    // A wanted extension is served as an image type (or every type is wanted).
+    bool FWantsImages = true;
     std::shared_ptr<CookieStore> FCookies;
 };
 

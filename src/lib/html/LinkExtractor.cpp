@@ -238,6 +238,26 @@ QString TyaUrlParser::EntryReason(const QString &AEntry)
     return second < 0 ? QString() : AEntry.sliced(second + 1);
 }
 
+bool TyaUrlParser::IsImageReason(QStringView AReason)
+{
+    // The reasons AddTagLinks and DoTextNode give: element, attribute and any descriptor.
+    for (const QStringView reason : {u"img src", u"img real_src", u"video poster", u"style url", u"style element url",
+                                     u"meta og:image", u"link icon", u"link image_src"}) {
+        if (AReason == reason)
+            return true;
+    }
+    const qsizetype space = AReason.indexOf(u' ');
+    if (space < 0)
+        return false;
+    const QStringView element = AReason.first(space);
+    QStringView attribute = AReason.sliced(space + 1);
+    attribute = attribute.first(attribute.indexOf(u' ') < 0 ? attribute.size() : attribute.indexOf(u' '));
+    if (attribute == u"srcset")
+        return element == u"img" || element == u"source";
+    return attribute == u"data-src" || attribute == u"data-srcset" || attribute == u"data-original"
+           || attribute == u"data-lazy-src";
+}
+
 bool TyaUrlParser::IsUrlAttribute() const
 {
     return SameText(FAttrName, QLatin1StringView("href")) || SameText(FAttrName, QLatin1StringView("src"))

@@ -70,6 +70,10 @@ public:
     static QString EntryUrl(const QString &AEntry);
     static QString EntryTitle(const QString &AEntry);
     static QString EntryReason(const QString &AEntry);
+    // Whether a reason names image markup (an img's src or srcset, a picture source, a lazy
+    // image's data-src, a CSS url(), og:image, an icon, a video poster): the page says the
+    // link is an image, whatever its address looks like.
+    static bool IsImageReason(QStringView AReason);
 
     // Asked for every link that passed the filters; setting AHandled drops the link.
     TyaOnGetUrlNotifyEvent OnUrlNotify;
