@@ -31,6 +31,25 @@ TEST(ListCommand, PrintsFoundFilesAndReportsPageErrors)
     EXPECT_EQ(run.Err, site.Url("/gone.html").toUtf8() + ": HTTP/1.1 404 Not Found\n");
 }
 
+TEST(ListCommand, FilesComeInTheOrderTheirLinksStandInThePage)
+{
+    TempHome home;
+    TestSite site;
+    // Not the order of their names: photo_10 stands after photo_9. A repeat keeps the first place.
+    std::string page = "<a href='z.jpg'>z</a>";
+    QByteArray expected = site.Url("/z.jpg").toUtf8() + '\t' + site.Url("/").toUtf8() + "\t\ta href\n";
+    for (int i = 1; i <= 12; ++i) {
+        const std::string name = "/photo_" + std::to_string(i) + ".jpg";
+        page += "<img src='" + name + "'>";
+        expected += site.Url(name).toUtf8() + '\t' + site.Url("/").toUtf8() + "\t\timg src\n";
+    }
+    site.AddPage("/", page + "<img src='/z.jpg'>");
+
+    const TCliRun run = RunCli({QStringLiteral("--list"), site.Url("/")});
+    EXPECT_EQ(run.ExitCode, 0) << run.Err.toStdString();
+    EXPECT_EQ(run.Out, expected);
+}
+
 TEST(ListCommand, TellsWhyEachFileWasTakenUnlessLinksArePlain)
 {
     TempHome home;

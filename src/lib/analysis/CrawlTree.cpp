@@ -648,6 +648,8 @@ TyaParseThread::TyaParseThread(TyaUrlNode *ANode, const QString &ADocText,
     , FKind(ANode->Kind())
 {
     FParser->SetWideLinkSearch(ANode->WideLinkSearch());
+    // Files are listed and named in the order their links stand in the page.
+    FParser->SetPageOrder(true);
     FParser->SetPageUrl(FUrl);
     SetFreeOnTerminate(true);
     // The links are handed over with the end notification, on the main thread: one hand-over
@@ -700,14 +702,14 @@ void TyaParseThread::ParseText()
         FResult = FParser->ResultList();
         return;
     }
-    // A plug-in's lines, sorted and without repeats by the link extractor's own rules.
+    // A plug-in's lines, in its order and without repeats by the link extractor's own rules.
     TUrlResultSet lines;
     for (const QString &line : PlugInTextLines(FParseItem->Parse(FUrl, FDocText))) {
         if (!line.isEmpty())
             lines.Add(TyaUrlParser::EntryUrl(line), TyaUrlParser::EntryTitle(line), TyaUrlParser::EntryReason(line),
                       false, !line.contains(TyaUrlParser::NameValueSeparator));
     }
-    FResult = lines.SortedTexts();
+    FResult = lines.PageOrderTexts();
 }
 
 void TyaParseThread::DoError()

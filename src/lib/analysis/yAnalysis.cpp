@@ -346,13 +346,22 @@ void TyaAnalysisHelper::ProcessNode(TyaUrlNode *ANode)
 {
     if (FTerminated)
         return;
+    StartNode(ANode);
+    if (!FTerminated)
+        ReadOrFinishNode(ANode);
+}
+
+void TyaAnalysisHelper::StartNode(TyaUrlNode *ANode)
+{
     ANode->SetNodeState(unsStart);
     // A stylesheet names no folder: its images are filed as its page's own.
     if (ANode != FRootNode.get() && ANode->Kind() == unkPage && ANode->Title().isEmpty())
         ANode->SetTitle(GetUrlHelper()->GetUrlTagText(ANode->Url(), QString()));
     ReportNode(ANode, QString());
-    if (FTerminated)
-        return;
+}
+
+void TyaAnalysisHelper::ReadOrFinishNode(TyaUrlNode *ANode)
+{
     const QString key = UrlKey(ANode->Url());
     if (!FPendingList.Contains(ANode) && FPendingUrls.contains(key)) {
         FinishNode(ANode); // another node already waits for this URL
@@ -651,10 +660,14 @@ void TyaAnalysisHelper::GetChildUrls(TyaUrlNode *ANode)
         }
     }
     ANode->SetChildUrls({});
-    // Backwards: a child that ends at once is freed at once. The node itself cannot end
-    // before its last unprocessed child, so it stays alive through the loop.
+    // Reported in page order, the order in which files are listed and named. No child ends
+    // while it is reported.
+    for (int i = 0; i < ANode->ChildCount() && !FTerminated; ++i)
+        StartNode(ANode->ChildUrlNode(i));
+    // Then read backwards: a child that ends at once is freed at once. The node itself cannot
+    // end before its last unprocessed child, so it stays alive through the loop.
     for (int i = ANode->ChildCount() - 1; i >= 0 && !FTerminated; --i)
-        ProcessNode(ANode->ChildUrlNode(i));
+        ReadOrFinishNode(ANode->ChildUrlNode(i));
 }
 
 void TyaAnalysisHelper::TimerStep()

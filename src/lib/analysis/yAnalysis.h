@@ -118,6 +118,10 @@ protected:
 
 private:
     void ConnectNode(TyaUrlNode *ANode);
+    // The two halves of ProcessNode: the node starts and is reported if it is a wanted file;
+    // then it is read, queued or finished.
+    void StartNode(TyaUrlNode *ANode);
+    void ReadOrFinishNode(TyaUrlNode *ANode);
     void ReportNode(TyaUrlNode *ANode, const QString &AContentType);
     // Hands a wanted file to the controller; ACheckFailure says why its type is not known.
     void NotifyNode(TyaUrlNode *ANode, const QString &AContentType, const QString &ACheckFailure);

@@ -157,7 +157,7 @@ void TyaUrlParser::EndParse()
 {
     if (FWideLinkSearch)
         AddFoundLinks();
-    FResultList = FResultSet.SortedTexts();
+    FResultList = FPageOrder ? FResultSet.PageOrderTexts() : FResultSet.SortedTexts();
     FResultSet.Clear();
 }
 
@@ -199,6 +199,16 @@ bool TyaUrlParser::WideLinkSearch() const
 void TyaUrlParser::SetWideLinkSearch(bool AValue)
 {
     FWideLinkSearch = AValue;
+}
+
+bool TyaUrlParser::PageOrder() const
+{
+    return FPageOrder;
+}
+
+void TyaUrlParser::SetPageOrder(bool AValue)
+{
+    FPageOrder = AValue;
 }
 
 QString TyaUrlParser::PageUrl() const

@@ -55,6 +55,10 @@ public:
     // The wider discovery described above. Default true.
     bool WideLinkSearch() const;
     void SetWideLinkSearch(bool AValue);
+    // ResultList comes in the order the links stand in the page (each where it is first
+    // found) instead of sorted. Default false.
+    bool PageOrder() const;
+    void SetPageOrder(bool AValue);
     // The address of the page, against which a relative base element resolves. Default empty:
     // links then stay relative when the base element is relative too.
     QString PageUrl() const;
@@ -131,6 +135,7 @@ private:
     void ResetTagState();
 
     bool FWideLinkSearch = true;
+    bool FPageOrder = false;
     QString FPageUrl;
     std::vector<TTagAttribute> FTagAttributes;
     // The attribute being read is one of FTagAttributes (its last).

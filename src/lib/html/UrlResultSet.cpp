@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <numeric>
+#include <utility>
 
 #include "foundation/AsciiText.h"
 #include "foundation/UrlIdentity.h"
@@ -193,6 +194,16 @@ void TUrlResultSet::Clear()
 
 QStringList TUrlResultSet::SortedTexts() const
 {
+    return Texts(false);
+}
+
+QStringList TUrlResultSet::PageOrderTexts() const
+{
+    return Texts(true);
+}
+
+QStringList TUrlResultSet::Texts(bool APageOrder) const
+{
     const auto keyOf = [this](qsizetype AIndex) {
         const TAdd &add = FAdds[size_t(AIndex)];
         return add.Key.first(add.KeyLength);
@@ -207,6 +218,8 @@ QStringList TUrlResultSet::SortedTexts() const
     SortItems(items);
     OrderTies(items, keyOf);
     std::vector<TSortItem> entries;
+    // The first add of each entry's key: the runs keep the order the adds came in.
+    std::vector<qsizetype> firsts;
     bool keysAreEntries = true;
     for (size_t i = 0; i < items.size();) {
         const TAdd *entry = &FAdds[size_t(items[i].Index)];
@@ -220,11 +233,23 @@ QStringList TUrlResultSet::SortedTexts() const
         }
         keysAreEntries = keysAreEntries && entry->KeyLength == entry->Key.size();
         entries.push_back({entry->Folded, qsizetype(entry - FAdds.data())});
+        firsts.push_back(items[i].Index);
         i = next;
     }
 
     QStringList texts;
     texts.reserve(qsizetype(entries.size()));
+    if (APageOrder) {
+        // By the first add of the key, then the add that decides the entry.
+        std::vector<std::pair<qsizetype, qsizetype>> placed;
+        placed.reserve(entries.size());
+        for (size_t i = 0; i < entries.size(); ++i)
+            placed.emplace_back(firsts[i], entries[i].Index);
+        std::sort(placed.begin(), placed.end());
+        for (const auto &[first, index] : placed)
+            texts.append(EntryText(FAdds[size_t(index)]));
+        return texts;
+    }
     QCollator collator;
     collator.setCaseSensitivity(Qt::CaseInsensitive);
     // Qt compares without regard to case in the C locale but makes case-sensitive sort keys

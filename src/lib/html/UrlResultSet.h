@@ -30,6 +30,8 @@ public:
     void Add(QStringView AUrl, QStringView ATitle, QStringView AReason, bool AUniqued, bool AUrlOnly);
     void Clear();
     QStringList SortedTexts() const;
+    // The same entries in the order their keys were first added: the order of the page.
+    QStringList PageOrderTexts() const;
 
 private:
     // One call of Add. Texts are copies in the blocks. The rules are applied when the list is
@@ -49,6 +51,7 @@ private:
         bool UrlOnly = false;
     };
 
+    QStringList Texts(bool APageOrder) const;
     QStringView Keep(QStringView AText);
     char16_t *Room(qsizetype ALength);
     QString EntryText(const TAdd &AAdd) const;
