@@ -131,6 +131,34 @@ TEST_F(DownloadEngineTest, AQueueIsSavedByteForByteUnderUniqueNames)
         << nginx.Requests().join(u'\n').toStdString();
 }
 
+// Names go out in list order, whichever download ends first: the same command gives the same
+// names every run.
+TEST_F(DownloadEngineTest, SameNamedFilesAreNamedInListOrder)
+{
+    TestSite site;
+    TestSite::Reply slow;
+    slow.ContentType = "image/jpeg";
+    slow.Body = std::string(20000, 's');
+    slow.StallMs = 300;
+    TestSite::Reply fast = slow;
+    fast.Body = "fast";
+    fast.StallMs = 0;
+    for (const char *name : {"photo-01.jpg", "photo-02.jpg"}) {
+        site.Add(std::string("/thumbs/") + name, slow);
+        site.Add(std::string("/full/") + name, fast);
+    }
+    for (const char *path : {"/thumbs/photo-01.jpg", "/full/photo-01.jpg", "/thumbs/photo-02.jpg", "/full/photo-02.jpg"})
+        Controller.AddTask(site.Url(path), QString(), ypsNone, QString(), QString(), false);
+    Controller.DownloadInfo().DownloadThreadCount = 4;
+
+    ASSERT_TRUE(Run());
+    EXPECT_EQ(Errors, QStringList());
+    for (const QString &name : {QStringLiteral("photo-01"), QStringLiteral("photo-02")}) {
+        EXPECT_EQ(ReadFileBytes(Out + u'/' + name + QStringLiteral(".jpg")), QByteArray::fromStdString(slow.Body));
+        EXPECT_EQ(ReadFileBytes(Out + u'/' + name + QStringLiteral("(1).jpg")), "fast");
+    }
+}
+
 // A gallery of small files costs one GET each and no HEAD; a large file whose server serves
 // ranges is still split, its first GET going on as the first segment.
 TEST_F(DownloadEngineTest, AGalleryCostsOneGetPerFileAndALargeFileIsStillSplit)

@@ -215,6 +215,11 @@ void TyaDownloadClient::SetReplaceFiles(std::shared_ptr<QSet<QString>> AGivenNam
     FGivenNames = std::move(AGivenNames);
 }
 
+void TyaDownloadClient::SetNameReserved(std::function<bool(const QString &AFileName)> AReserved)
+{
+    FNameReserved = std::move(AReserved);
+}
+
 int TyaDownloadClient::ThreadItemCount() const
 {
     return FThreadList->Count();
@@ -626,8 +631,10 @@ QString TyaDownloadClient::GetLocalFileName() const
 {
     const TyaDownloadInfo *info = DownloadInfo();
     // A name this run saved is taken; so is one on disk, unless files are replaced (a folder
-    // of the name blocks even then).
+    // of the name blocks even then); and one held for an earlier entry of the list.
     const auto taken = [this](const QString &AName) {
+        if (FNameReserved && FNameReserved(AName))
+            return true;
         const QFileInfo file(AName);
         return FGivenNames ? FGivenNames->contains(AName) || (file.isDir() && !file.isSymLink())
                            : file.isSymLink() || file.exists();

@@ -125,6 +125,9 @@ public:
     // saved: AGivenNames, shared by the run's clients, each adding the name it saved to. Without
     // a set no file is ever replaced: a name on disk makes a numbered one.
     void SetReplaceFiles(std::shared_ptr<QSet<QString>> AGivenNames);
+    // Tells whether a save name is held for another entry: one before this in the list that is
+    // still downloading, so that names go out in list order whichever download ends first.
+    void SetNameReserved(std::function<bool(const QString &AFileName)> AReserved);
     // Number of segment records.
     int ThreadItemCount() const;
     TyaThreadItem *ThreadItems(int AIndex) const;
@@ -222,6 +225,7 @@ private:
     int FThreadCount = 5;
     std::shared_ptr<CookieStore> FCookies;
     std::shared_ptr<QSet<QString>> FGivenNames;
+    std::function<bool(const QString &AFileName)> FNameReserved;
     std::unique_ptr<TyaThreadList> FThreadList;
     QDateTime FStartTime;
     float FDownloadTime = 0;

@@ -9,6 +9,7 @@
 #include "foundation/UrlReference.h"
 #include "download/PartFile.h"
 #include "download/RetryDelay.h"
+#include "download/SaveNames.h"
 #include "download/yFileDownload.h"
 #include "foundation/yUrlUtils.h"
 
@@ -746,12 +747,14 @@ bool TyaDownloadHelper::StartItem(TyaDownloadItem *AItem)
     return true;
 }
 
-void TyaDownloadHelper::InitClient(TyaDownloadClient *AClient, TyaDownloadItem *)
+void TyaDownloadHelper::InitClient(TyaDownloadClient *AClient, TyaDownloadItem *AItem)
 {
     const TyaDownloadControllerInfo &settings = FController->DownloadInfo();
     AClient->SetThreadCount(int(qMax(1u, settings.PerThreadCount)));
     AClient->SetCookies(settings.Cookies);
     AClient->SetReplaceFiles(FGivenNames);
+    AClient->SetNameReserved(
+        [this, id = AItem->Id()](const QString &AFileName) { return IsNameReserved(AFileName, id); });
     TyaDownloadInfo *info = AClient->DownloadInfo();
     info->OnStateChanged = [this, AClient](TyaDownloadInfo *) { DoClientStateChanged(AClient); };
     info->OnFileSizeChanged = [this, AClient](TyaDownloadInfo *) { DoClientFileSizeChanged(AClient); };
@@ -768,6 +771,31 @@ void TyaDownloadHelper::InitClient(TyaDownloadClient *AClient, TyaDownloadItem *
             FController->OnProgressChange(AClient);
     };
     AClient->OnError = [this](TyaDownloadClient *AClient) { DoClientError(AClient); };
+}
+
+bool TyaDownloadHelper::IsNameReserved(const QString &AFileName, quint64 AId) const
+{
+    // Only the few entries that run or wait for a retry are asked: the entries that have not
+    // started yet stand after every running one, as they start in list order.
+    const int position = FItems->IndexOfId(AId);
+    const auto holds = [&](quint64 AOther, const QString &AUrl, const QString &ATagText, const QString &AOutputPath,
+                           int ASaveType) {
+        const int other = FItems->IndexOfId(AOther);
+        return other >= 0 && other < position && FileSaveName(AUrl, ATagText, AOutputPath, ASaveType) == AFileName;
+    };
+    for (auto it = FClients.cbegin(); it != FClients.cend(); ++it) {
+        const TyaDownloadInfo *info = it.key()->DownloadInfo();
+        if (holds(it.value(), info->Url(), info->TagText(), info->OutputPath(), info->SaveType()))
+            return true;
+    }
+    const TyaDownloadControllerInfo &settings = FController->DownloadInfo();
+    for (auto it = FRetryTimes.cbegin(); it != FRetryTimes.cend(); ++it) {
+        const TyaDownloadItem *item = FItems->FindById(it.key());
+        if (item && item->State() == ypsPending
+            && holds(it.key(), item->Url(), item->TagText(), settings.OutputPath, settings.SaveType))
+            return true;
+    }
+    return false;
 }
 
 void TyaDownloadHelper::SetItemState(TyaDownloadItem *AItem, TyaPersistentState AState)

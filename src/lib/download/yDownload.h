@@ -237,6 +237,9 @@ private:
     void StartPendingAfter(qint64 AMs);
     bool StartItem(TyaDownloadItem *AItem);
     void InitClient(TyaDownloadClient *AClient, TyaDownloadItem *AItem);
+    // Whether AFileName is the name its address gives an entry before the entry AId in the
+    // list that is still downloading or waits for its retry: the name is held for it.
+    bool IsNameReserved(const QString &AFileName, quint64 AId) const;
     void SetItemState(TyaDownloadItem *AItem, TyaPersistentState AState);
     void DoItemStateChanged(TyaDownloadItem *AItem);
     void DoClientStateChanged(TyaDownloadClient *AClient);
