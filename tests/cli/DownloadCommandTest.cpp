@@ -9,6 +9,26 @@
 #include "support/TestNginx.h"
 #include "support/TestSite.h"
 
+namespace {
+
+// Lines of an output whose order is not fixed, sorted.
+QStringList SortedLines(const QByteArray &AText)
+{
+    QStringList lines = QString::fromUtf8(AText).split(u'\n');
+    lines.sort();
+    return lines;
+}
+
+TestSite::Reply Png()
+{
+    TestSite::Reply reply;
+    reply.ContentType = "image/png";
+    reply.Body = "png";
+    return reply;
+}
+
+}
+
 TEST(DownloadCommand, DownloadsTheImagesOfAPageByteForByte)
 {
     TempHome home;
@@ -108,34 +128,26 @@ TEST(DownloadCommand, ADeadLinkCheckedOnlyForItsTypeIsAWarningAndALinkElsewhereI
 {
     TempHome home;
     TestSite site;
-    TestSite::Reply photo;
-    photo.ContentType = "image/png";
-    photo.Body = "png";
-    site.Add("/photo", photo);
-    site.Add("/a.png", photo);
+    site.Add("/photo", Png());
+    site.Add("/a.png", Png());
     const std::string elsewhere = QStringLiteral("http://localhost:%1/profile").arg(site.Server().Port()).toStdString();
     site.AddPage("/", "<img src='a.png'><a href='photo'>p</a><a href='logout'>out</a><a href='" + elsewhere + "'>me</a>");
     // The profile elsewhere may be a page: its failed type check is a warning too.
-    const auto warningOf = [&site](const QString &AUrl) {
+    const auto warningOf = [](const QString &AUrl) {
         return "trovex-cli: warning: " + AUrl.toUtf8() + ": HTTP/1.1 404 Not Found";
     };
-    const auto sortedLines = [](const QByteArray &AText) {
-        QStringList lines = QString::fromUtf8(AText).split(u'\n');
-        lines.sort();
-        return lines;
-    };
-    const QStringList warning = sortedLines(warningOf(site.Url("/logout")) + '\n'
+    const QStringList warning = SortedLines(warningOf(site.Url("/logout")) + '\n'
                                             + warningOf(QString::fromStdString(elsewhere)) + '\n');
 
     const QString out = home.Path() + QStringLiteral("out");
     TCliRun run = RunCli({site.Url("/"), QStringLiteral("-q"), QStringLiteral("-o"), out});
     EXPECT_EQ(run.ExitCode, 0);
-    EXPECT_EQ(sortedLines(run.Err), warning);
+    EXPECT_EQ(SortedLines(run.Err), warning);
     EXPECT_EQ(QDir(out).entryList(QDir::Files).size(), 2); // the image without extension was still found
 
     run = RunCli({QStringLiteral("--list"), site.Url("/")});
     EXPECT_EQ(run.ExitCode, 0);
-    EXPECT_EQ(sortedLines(run.Err), warning);
+    EXPECT_EQ(SortedLines(run.Err), warning);
     EXPECT_EQ(run.Out.count('\n'), 2) << run.Out.toStdString();
 
     // Asked for its type only, once a run: a page elsewhere is not read for links.
@@ -147,14 +159,9 @@ TEST(DownloadCommand, ImagesElsewhereAreSavedWhateverTheirAddressAndPagesElsewhe
 {
     TempHome home;
     TestSite site;
-    TestSite::Reply png;
-    png.ContentType = "image/png";
-    png.Body = "png";
-    site.Add("/photo.jpg", png);
-    site.Add("/i/xyz789", png);
-    site.Add("/pic", png);
+    for (const char *path : {"/photo.jpg", "/i/xyz789", "/pic", "/inner.png"})
+        site.Add(path, Png());
     site.AddPage("/page", "<img src='/inner.png'>");
-    site.Add("/inner.png", png);
     // The same server under another host name is another site.
     const std::string elsewhere = QStringLiteral("http://localhost:%1").arg(site.Server().Port()).toStdString();
     site.AddPage("/", "<img src='" + elsewhere + "/photo.jpg?w=800&amp;q=75'><img src='" + elsewhere
@@ -201,11 +208,6 @@ TEST(DownloadCommand, AQueryLinkWhoseTypeCheckFailsIsStillAWantedFile)
     const QByteArray busy = site.Url("/busy.png?w=800").toUtf8() + ": HTTP/1.1 503 Service Unavailable";
     const QByteArray gone = site.Url("/gone.png?w=800").toUtf8() + ": HTTP/1.1 404 Not Found";
     const QByteArray logout = site.Url("/logout").toUtf8() + ": HTTP/1.1 404 Not Found";
-    const auto sortedLines = [](const QByteArray &AText) {
-        QStringList lines = QString::fromUtf8(AText).split(u'\n');
-        lines.sort();
-        return lines;
-    };
 
     const QString out = home.Path() + QStringLiteral("out");
     TCliRun run = RunCli({site.Url("/"), QStringLiteral("-r"), QStringLiteral("1"), QStringLiteral("-o"), out});
@@ -214,7 +216,7 @@ TEST(DownloadCommand, AQueryLinkWhoseTypeCheckFailsIsStillAWantedFile)
     EXPECT_EQ(QDir(out).entryList(QDir::Files | QDir::Hidden).size(), 1);
     EXPECT_TRUE(run.Out.contains("1 finished, 2 failed")) << run.Out.toStdString();
     // A link without extension still costs no wanted file.
-    EXPECT_EQ(sortedLines(run.Err), sortedLines(busy + '\n' + gone + "\ntrovex-cli: warning: " + logout + '\n'));
+    EXPECT_EQ(SortedLines(run.Err), SortedLines(busy + '\n' + gone + "\ntrovex-cli: warning: " + logout + '\n'));
 
     // Listed as what would be downloaded, each with a warning giving why its check failed.
     addReplies();
@@ -227,7 +229,7 @@ TEST(DownloadCommand, AQueryLinkWhoseTypeCheckFailsIsStillAWantedFile)
     QByteArray warnings;
     for (const QByteArray &line : {healed, busy, gone, logout})
         warnings += "trovex-cli: warning: " + line + '\n';
-    EXPECT_EQ(sortedLines(run.Err), sortedLines(warnings));
+    EXPECT_EQ(SortedLines(run.Err), SortedLines(warnings));
 }
 
 // A link to a file answered with a web page (a wiki's page about the image, a log-in page) is

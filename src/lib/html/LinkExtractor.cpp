@@ -260,8 +260,8 @@ bool TyaUrlParser::IsImageReason(QStringView AReason)
     if (space < 0)
         return false;
     const QStringView element = AReason.first(space);
-    QStringView attribute = AReason.sliced(space + 1);
-    attribute = attribute.first(attribute.indexOf(u' ') < 0 ? attribute.size() : attribute.indexOf(u' '));
+    const qsizetype end = AReason.indexOf(u' ', space + 1);
+    const QStringView attribute = AReason.sliced(space + 1, (end < 0 ? AReason.size() : end) - space - 1);
     if (attribute == u"srcset")
         return element == u"img" || element == u"source";
     return attribute == u"data-src" || attribute == u"data-srcset" || attribute == u"data-original"

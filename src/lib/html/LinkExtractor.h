@@ -65,8 +65,8 @@ public:
     void SetPageUrl(const QString &AValue);
     // URL, NameValueSeparator, title (possibly empty), and with WideLinkSearch
     // NameValueSeparator and the reason ("img srcset 1600w"); the URL alone with UrlOnly. Sorted
-    // ascending by a case-insensitive, locale-aware comparison, one entry per key of
-    // TUrlResultSet.
+    // ascending by a case-insensitive, locale-aware comparison (in page order with PageOrder),
+    // one entry per key of TUrlResultSet.
     const QStringList &ResultList() const;
 
     // The parts of a result entry, split at its NameValueSeparators (an entry without one is
