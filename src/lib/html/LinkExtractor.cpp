@@ -252,7 +252,8 @@ bool TyaUrlParser::IsImageReason(QStringView AReason)
 {
     // The reasons AddTagLinks and DoTextNode give: element, attribute and any descriptor.
     for (const QStringView reason : {u"img src", u"img real_src", u"video poster", u"style url", u"style element url",
-                                     u"meta og:image", u"link icon", u"link image_src"}) {
+                                     u"stylesheet url", u"meta og:image", u"meta twitter:image", u"link icon",
+                                     u"link image_src"}) {
         if (AReason == reason)
             return true;
     }
@@ -265,7 +266,8 @@ bool TyaUrlParser::IsImageReason(QStringView AReason)
     if (attribute == u"srcset")
         return element == u"img" || element == u"source";
     return attribute == u"data-src" || attribute == u"data-srcset" || attribute == u"data-original"
-           || attribute == u"data-lazy-src";
+           || attribute == u"data-lazy-src" || attribute == u"data-bg" || attribute == u"data-background"
+           || attribute == u"data-bg-src";
 }
 
 bool TyaUrlParser::IsUrlAttribute() const

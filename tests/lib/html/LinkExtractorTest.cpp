@@ -322,6 +322,21 @@ TEST(UrlParser, FindsTheImagesOfTodaysPagesWithTheReason)
     EXPECT_TRUE(TyaUrlParser::EntryReason(QStringLiteral("u\x10t")).isEmpty());
 }
 
+// Whatever image markup names is an image by what the page says; a plain link, a stylesheet
+// and a script's text are not.
+TEST(UrlParser, TellsTheReasonsOfImageMarkup)
+{
+    for (const char16_t *reason :
+         {u"img src", u"img srcset 1600w", u"source srcset 2x", u"img data-src", u"img data-srcset 3x",
+          u"div data-bg", u"div data-background", u"section data-bg-src", u"style url", u"style element url",
+          u"stylesheet url", u"meta og:image", u"meta twitter:image", u"link icon", u"link image_src",
+          u"video poster"})
+        EXPECT_TRUE(TyaUrlParser::IsImageReason(reason)) << QString::fromUtf16(reason).toStdString();
+    for (const char16_t *reason : {u"a href", u"video src", u"link stylesheet", u"style element import",
+                                   u"stylesheet import", u"script text", u"a srcset 2x", u""})
+        EXPECT_FALSE(TyaUrlParser::IsImageReason(reason)) << QString::fromUtf16(reason).toStdString();
+}
+
 TEST(UrlParser, TakesTheLinksOfAStylesheet)
 {
     // As written in a stylesheet: no character references, comments and other strings name
