@@ -11,6 +11,7 @@
 #include <QProcess>
 #include <QProgressBar>
 #include <QTableView>
+#include <QTemporaryDir>
 
 #include <csignal>
 
@@ -429,4 +430,35 @@ TEST_F(WindowTest, AnUnreadableAppFileIsSetAsideAndTheProgramRuns)
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(program.exitCode(), 0);
     EXPECT_EQ(ReadFileBytes(home.Path() + QStringLiteral("App.xml.bad")), broken);
+}
+
+TEST_F(WindowTest, TildeInTheDefaultSaveFolderIsTheHome)
+{
+    // Home and current folder of this test alone: a folder named "~" would show up in the latter.
+    const QTemporaryDir home;
+    const QTemporaryDir current;
+    const QByteArray oldHome = qgetenv("HOME");
+    const QString oldCurrent = QDir::currentPath();
+    qputenv("HOME", home.path().toUtf8());
+    QDir::setCurrent(current.path());
+    TestHttpServer server;
+    server.Server().Get("/a.png", [](const httplib::Request &, httplib::Response &AResponse) {
+        AResponse.set_content(std::string(2000, 'p'), "image/png");
+    });
+    FWindow->Settings()->SetSavePath(QStringLiteral("~/Pictures/x"));
+    FWindow->SetEditSavePath(QString());
+    QString opened;
+    FWindow->RunFlow().OnOpenFolder = [&](const QString &AFolder) { opened = AFolder; };
+    FWindow->Command(QStringLiteral("dbbOpenFolder"))->trigger();
+    FWindow->AddUrls({server.Url(QStringLiteral("/a.png"))});
+    const bool ended = WaitFor([&] { return FWindow->Status() == ytsNone; });
+    const QStringList madeHere = QDir(current.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    qputenv("HOME", oldHome);
+    QDir::setCurrent(oldCurrent);
+    ASSERT_TRUE(ended);
+    const QString folder = home.path() + QStringLiteral("/Pictures/x");
+    EXPECT_EQ(opened, folder);
+    EXPECT_EQ(StateOfRow(0), ypsFinished);
+    EXPECT_EQ(ReadFileBytes(folder + QStringLiteral("/a.png")).size(), 2000);
+    EXPECT_TRUE(madeHere.isEmpty()) << madeHere.join(u' ').toStdString();
 }

@@ -52,6 +52,16 @@ bool StartsWithIgnoringCase(const QString &AText, const QString &APrefix)
     return AText.size() >= APrefix.size() && AText.startsWith(APrefix, Qt::CaseInsensitive);
 }
 
+// "~" is the user's home, as in a shell; a folder named "~" is never what was meant. Any other
+// path is returned as it was given.
+QString ExpandHomeFolder(const QString &APath)
+{
+    const QString path = TrimBlanks(APath);
+    if (path == u'~' || path.startsWith(QStringLiteral("~/")))
+        return QDir::homePath() + path.mid(1);
+    return APath;
+}
+
 }
 
 QStringView TrimBlanks(QStringView AText)
@@ -171,15 +181,14 @@ bool IsAbsoluteFilePath(const QString &APath)
 
 QString GetAbsoluteFilePath(const QString &APath, const QString &ABaseFolder)
 {
-    const QString path = TrimBlanks(APath);
+    // The base is a path setting as well (the default save folder): its "~" counts too.
+    const QString base = ExpandHomeFolder(ABaseFolder);
+    const QString path = ExpandHomeFolder(TrimBlanks(APath));
     if (path.isEmpty())
-        return ABaseFolder;
-    // "~" is the user's home, as in a shell; a folder named "~" is never what was meant.
-    if (path == u'~' || path.startsWith(QStringLiteral("~/")))
-        return QDir::homePath() + path.mid(1);
+        return base;
     if (IsAbsoluteFilePath(path))
         return path;
-    return CombineFilePath(ABaseFolder, APath);
+    return CombineFilePath(base, APath);
 }
 
 QString CombineFilePath(const QString &AFolder, const QString &APath)

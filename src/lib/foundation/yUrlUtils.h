@@ -38,7 +38,8 @@ QString RemoveUrlDotPrefix(const QString &AUrl);
 QString GetUrlFileName(const QString &AUrl);
 QString ExcludeLeadingPathDelimiter(const QString &AText);
 bool IsAbsoluteFilePath(const QString &APath);
-// APath made absolute against ABaseFolder; "~" and "~/..." are taken from the home folder.
+// APath made absolute against ABaseFolder; "~" and "~/..." are taken from the home folder, in
+// either of them.
 QString GetAbsoluteFilePath(const QString &APath, const QString &ABaseFolder);
 QString CombineFilePath(const QString &AFolder, const QString &APath);
 // The part after the host and its first '/', query included.

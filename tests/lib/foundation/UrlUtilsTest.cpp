@@ -109,6 +109,10 @@ TEST(UrlUtils, JoinsFilePaths)
     EXPECT_EQ(GetAbsoluteFilePath(QStringLiteral(" ~/Pictures "), QStringLiteral("/base")), QDir::homePath() + QStringLiteral("/Pictures"));
     EXPECT_EQ(GetAbsoluteFilePath(QStringLiteral("~"), QStringLiteral("/base")), QDir::homePath());
     EXPECT_EQ(GetAbsoluteFilePath(QStringLiteral("~x"), QStringLiteral("/base")), QStringLiteral("/base/~x"));
+    // The default save folder is a setting the user types as well.
+    EXPECT_EQ(GetAbsoluteFilePath(QString(), QStringLiteral(" ~/Pictures/x")), QDir::homePath() + QStringLiteral("/Pictures/x"));
+    EXPECT_EQ(GetAbsoluteFilePath(QStringLiteral("gallery"), QStringLiteral("~")), QDir::homePath() + QStringLiteral("/gallery"));
+    EXPECT_EQ(GetAbsoluteFilePath(QStringLiteral("gallery"), QStringLiteral("~x")), QStringLiteral("~x/gallery"));
     EXPECT_EQ(ExcludeLeadingPathDelimiter(QStringLiteral("//x")), QStringLiteral("/x"));
 }
 
