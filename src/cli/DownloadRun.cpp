@@ -16,6 +16,7 @@
 #include "download/DownloadClient.h"
 #include "download/SaveNames.h"
 #include "foundation/yLanguage.h"
+#include "foundation/yUrlInfo.h"
 #include "foundation/yUrlUtils.h"
 #include "platform/WorkerThread.h"
 
@@ -68,7 +69,7 @@ DownloadRun::DownloadRun(const DownloadOptions &AOptions, TyaDownloadSettings &A
         const CrawlOptions &crawl = FOptions.Crawl;
         if (crawl.Depth)
             AInfo->SetMaxDepth(unsigned(*crawl.Depth));
-        AInfo->SetFileTypes(crawl.Types.value_or(DefaultCliFileTypes()));
+        AInfo->SetFileTypes(crawl.Types.value_or(GetUrlInfo()->GetDefaultFileTypes()));
         if (crawl.SiteRule)
             AInfo->SetLimits(*crawl.SiteRule);
         if (crawl.PlainLinks)

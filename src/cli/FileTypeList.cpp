@@ -15,7 +15,7 @@ const QString kImage = QStringLiteral("image");
 QStringList SetExtensions(const QString &AName)
 {
     if (AName.compare(kImage, Qt::CaseInsensitive) == 0)
-        return DefaultCliFileTypes().split(u';');
+        return GetUrlInfo()->GetDefaultFileTypes().split(u';');
     const TyaFileTypes *types = GetUrlInfo()->GetFileTypesByName(AName);
     return types ? types->Text().split(u';', Qt::SkipEmptyParts) : QStringList();
 }
@@ -34,15 +34,11 @@ QString SetNames()
 
 bool IsKnownExtension(const QString &AExt)
 {
-    return GetUrlInfo()->IsKnownFileExt(AExt) || DefaultCliFileTypes().split(u';').contains(AExt.toLower())
+    return GetUrlInfo()->IsKnownFileExt(AExt)
+           || GetUrlInfo()->GetDefaultFileTypes().split(u';').contains(AExt.toLower())
            || !GetHttpInfoController()->HttpFileInfo()->GetContentTypeByFileExt(AExt).isEmpty();
 }
 
-}
-
-QString DefaultCliFileTypes()
-{
-    return QStringLiteral(".jpg;.jpeg;.jpe;.png;.bmp;.gif;.webp;.avif;.svg");
 }
 
 bool ParseFileTypeList(const QString &AText, QString &ATypes, QString &AError)

@@ -2,9 +2,6 @@
 
 #include <QString>
 
-// The file types trovex-cli wants unless told otherwise: the image formats of the web.
-QString DefaultCliFileTypes();
-
 // The -t text as the analysis takes it (".jpg;.png"): items split at ";" or ",", each an
 // extension with or without its dot ("png", ".png", "*.png"), a set name ("image", "audio",
 // "video", "html", "archive", "docs", "executables", "graphic") or "all" (every link, which

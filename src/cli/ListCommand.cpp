@@ -11,6 +11,7 @@
 #include "PlugInSwitches.h"
 #include "data/Settings.h"
 #include "analysis/yAnalysis.h"
+#include "foundation/yUrlInfo.h"
 #include "run/StartUrl.h"
 #include "platform/QuitSignals.h"
 #include "platform/WorkerThread.h"
@@ -44,7 +45,7 @@ int RunListCommand(const ListOptions &AOptions)
 
     TyaAnalysisController controller;
     TyaAnalysisInfo *info = controller.AnalysisInfo();
-    info->SetFileTypes(crawl.Types.value_or(DefaultCliFileTypes()));
+    info->SetFileTypes(crawl.Types.value_or(GetUrlInfo()->GetDefaultFileTypes()));
     info->SetMaxDepth(unsigned(crawl.Depth.value_or(1)));
     info->SetThreadCount(unsigned(qMax(1, crawl.Threads.value_or(settings.AnalysisThreadCount()))));
     info->SetReadTimeOut(crawl.TimeOut.value_or(settings.AnalyzeReadTimeOut()));

@@ -462,3 +462,26 @@ TEST_F(WindowTest, TildeInTheDefaultSaveFolderIsTheHome)
     EXPECT_EQ(ReadFileBytes(folder + QStringLiteral("/a.png")).size(), 2000);
     EXPECT_TRUE(madeHere.isEmpty()) << madeHere.join(u' ').toStdString();
 }
+
+TEST_F(WindowTest, ANewTaskSavesTheWebsImageFormats)
+{
+    TestNginx nginx;
+    ASSERT_TRUE(nginx.Started());
+    const QStringList names = {QStringLiteral("a.jpg"),  QStringLiteral("b.png"),  QStringLiteral("c.gif"),
+                               QStringLiteral("d.webp"), QStringLiteral("e.avif"), QStringLiteral("f.svg")};
+    QByteArray page = "<html><body>";
+    for (const QString &name : names) {
+        nginx.AddFile(u'/' + name, Bytes(1500, int(name.size())));
+        page += "<img src=\"" + name.toUtf8() + "\">";
+    }
+    nginx.AddFile(QStringLiteral("/index.html"), page + "</body></html>");
+    const QString folder = FHome.Path() + QStringLiteral("saved");
+    FWindow->SetEditAUrl(nginx.Url(QStringLiteral("/index.html")));
+    FWindow->SetEditSavePath(folder);
+    FWindow->Command(QStringLiteral("dbbDownload"))->trigger();
+    ASSERT_TRUE(WaitFor([&] { return FWindow->Status() == ytsNone && FWindow->MessageText() == u"All done."; }));
+    for (const QString &name : names)
+        EXPECT_TRUE(QFile::exists(folder + u'/' + name)) << name.toStdString();
+    EXPECT_EQ(GetClientMaster()->TaskManager()->CurItem()->ItemInfo()->FileTypes(),
+              u".jpg;.jpeg;.jpe;.png;.bmp;.gif;.webp;.avif;.svg");
+}

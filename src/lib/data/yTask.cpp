@@ -46,6 +46,13 @@ QString ReadListFile(const QString &AFileName)
     return text;
 }
 
+// A task written while the default was the five old image extensions kept that default, which
+// nobody chose: it reads as today's, with the web's newer formats.
+QString StoredFileTypes(const QString &AText)
+{
+    return AText == QStringLiteral(".jpg;.jpeg;.bmp;.png;.jpe") ? GetUrlInfo()->GetDefaultFileTypes() : AText;
+}
+
 // The text's lines, the last one included, each ended by CR LF; a lone CR also ends a line.
 void WriteListFile(const QString &AFileName, const QString &AText)
 {
@@ -313,7 +320,8 @@ void TyaTaskItem::Read()
     info.SetFilterFileSize(ini.ReadInteger(Section, QStringLiteral("FilterFileSize"), 0));
     info.SetFileSizeOper(ini.ReadString(Section, QStringLiteral("FileSizeOper"), QString()));
     info.SetSavePath(ini.ReadString(Section, QStringLiteral("SavePath"), FName));
-    info.SetFileTypes(ini.ReadString(Section, QStringLiteral("FileTypes"), GetUrlInfo()->GetDefaultFileTypes()));
+    info.SetFileTypes(
+        StoredFileTypes(ini.ReadString(Section, QStringLiteral("FileTypes"), GetUrlInfo()->GetDefaultFileTypes())));
     info.SetMaxDepth(ini.ReadInteger(Section, QStringLiteral("MaxDepth"), 9));
     info.SetUrl(ini.ReadString(Section, QStringLiteral("Url"), QString()));
     info.SetBatchMode(ini.ReadBool(Section, QStringLiteral("BatchMode"), false));

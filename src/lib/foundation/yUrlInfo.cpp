@@ -234,8 +234,8 @@ bool TyaUrlInfo::IsKnownExtKey(const QString &AKey) const
 
 QString TyaUrlInfo::GetDefaultFileTypes() const
 {
-    const TyaFileTypes *images = GetFileTypesByName(QStringLiteral("Image"));
-    return images ? images->Text() : QString();
+    // Wider than the "Image" set, which predates gif, webp, avif and svg on the web's pages.
+    return QStringLiteral(".jpg;.jpeg;.jpe;.png;.bmp;.gif;.webp;.avif;.svg");
 }
 
 bool TyaUrlInfo::IsHttpUrl(const QString &AUrl)

@@ -88,7 +88,8 @@ public:
     TyaFileTypes *GetFileTypes(int AIndex) const;
     TyaFileTypes *GetFileTypesByName(const QString &AName) const;
     bool IsKnownFileExt(const QString &AFileExt) const;
-    // The text of the "Image" set: what new tasks and the quick crawl start from.
+    // The web's image formats, ".jpg;.jpeg;.jpe;.png;.bmp;.gif;.webp;.avif;.svg": what new
+    // tasks, the window's crawl and trovex-cli look for unless told otherwise.
     QString GetDefaultFileTypes() const;
 
     static bool IsHttpUrl(const QString &AUrl);

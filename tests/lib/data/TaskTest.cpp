@@ -101,6 +101,30 @@ TEST_F(TaskTest, ReadUsesDefaultsAndClamps)
     EXPECT_TRUE(saved.contains("\r\nSaveType=0\r\n"));
 }
 
+TEST_F(TaskTest, NewTasksWantTheWebsImageFormatsAndTheOldDefaultReadsAsThem)
+{
+    const QString current = u".jpg;.jpeg;.jpe;.png;.bmp;.gif;.webp;.avif;.svg"_s;
+    FManager.InitTasks();
+    EXPECT_EQ(FManager.NewTask(u"Fresh"_s)->ItemInfo()->FileTypes(), current);
+    const struct
+    {
+        const char *Stored;
+        QString Read;
+    } rows[] = {
+        {".jpg;.jpeg;.bmp;.png;.jpe", current},
+        {".jpg;.jpeg;.bmp;.png", u".jpg;.jpeg;.bmp;.png"_s},
+        {".zip;.pdf", u".zip;.pdf"_s},
+    };
+    for (const auto &row : rows) {
+        FHome.WriteFile(u"Tasks/Old.tsk"_s, "[Default]\r\nFileTypes="_ba + row.Stored + "\r\n");
+        TyaTaskManager manager;
+        manager.InitTasks();
+        manager.MoveByName(u"Old"_s);
+        ASSERT_NE(manager.CurItem(), nullptr);
+        EXPECT_EQ(manager.CurItem()->ItemInfo()->FileTypes(), row.Read) << row.Stored;
+    }
+}
+
 TEST_F(TaskTest, WriteThenReadRoundTrips)
 {
     FManager.InitTasks();

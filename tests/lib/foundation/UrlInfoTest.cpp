@@ -11,7 +11,7 @@ TEST(FileTypes, BuiltInSetsAndLookups)
 {
     TyaUrlInfo *info = GetUrlInfo();
     ASSERT_EQ(info->Count(), 8);
-    EXPECT_EQ(info->GetDefaultFileTypes(), QStringLiteral(".jpg;.jpeg;.bmp;.png;.jpe"));
+    EXPECT_EQ(info->GetDefaultFileTypes(), QStringLiteral(".jpg;.jpeg;.jpe;.png;.bmp;.gif;.webp;.avif;.svg"));
     EXPECT_EQ(info->GetFileTypes(7)->Name(), QStringLiteral("Graphic"));
     EXPECT_EQ(info->GetFileTypesByName(QStringLiteral("docs"))->DisplayName(), QStringLiteral("Doc Files"));
     EXPECT_EQ(info->GetFileTypes(8), nullptr);
