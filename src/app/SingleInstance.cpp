@@ -18,18 +18,21 @@ SingleInstance::SingleInstance()
 
 SingleInstance::~SingleInstance() = default;
 
-bool SingleInstance::HandOverToRunning(const QString &AUrl)
+bool SingleInstance::HandOverToRunning(const QString &AUrl, bool AStart)
 {
     // One line: a URL never holds a line break, and a pasted one is cut at the first.
-    return SendLocalMessage(FPath, "url " + AUrl.section(u'\n', 0, 0).trimmed().toUtf8(), HandOverTimeoutMs);
+    const QByteArray url = AUrl.section(u'\n', 0, 0).trimmed().toUtf8();
+    return SendLocalMessage(FPath, (AStart ? "download " : "url ") + url, HandOverTimeoutMs);
 }
 
-bool SingleInstance::Listen(std::function<void(const QString &AUrl)> AOnUrl)
+bool SingleInstance::Listen(std::function<void(const QString &AUrl, bool AStart)> AOnUrl)
 {
     FPort = std::make_unique<LocalMessagePort>();
     FPort->OnMessage = [AOnUrl = std::move(AOnUrl)](const QByteArray &AMessage) {
         if (AMessage.startsWith("url "))
-            AOnUrl(QString::fromUtf8(AMessage.mid(4)));
+            AOnUrl(QString::fromUtf8(AMessage.mid(4)), false);
+        else if (AMessage.startsWith("download "))
+            AOnUrl(QString::fromUtf8(AMessage.mid(9)), true);
     };
     return FPort->Listen(FPath);
 }

@@ -15,10 +15,11 @@ public:
     SingleInstance();
     ~SingleInstance();
 
-    // True when another copy took AUrl (possibly empty): this copy should end.
-    bool HandOverToRunning(const QString &AUrl);
-    // Listens for later copies; each one's URL reaches AOnUrl on the main thread.
-    bool Listen(std::function<void(const QString &AUrl)> AOnUrl);
+    // True when another copy took AUrl (possibly empty), and with AStart the order to download
+    // it at once: this copy should end.
+    bool HandOverToRunning(const QString &AUrl, bool AStart = false);
+    // Listens for later copies; each one's URL and order reach AOnUrl on the main thread.
+    bool Listen(std::function<void(const QString &AUrl, bool AStart)> AOnUrl);
 
 private:
     QString FPath;

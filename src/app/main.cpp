@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QCommandLineOption>
 #include <QCommandLineParser>
 
 #include <cstdio>
@@ -23,23 +24,27 @@ int main(int argc, char *argv[])
     parser.addHelpOption();
     parser.addVersionOption();
     parser.addPositionalArgument(QStringLiteral("url"), QStringLiteral("A start URL to put into the URL box."));
+    const QCommandLineOption download(
+        QStringLiteral("download"), QStringLiteral("Download what the URL links to at once, as the Download command does."));
+    parser.addOption(download);
     parser.process(app);
     const QString url = parser.positionalArguments().value(0);
+    const bool start = parser.isSet(download) && !url.isEmpty();
 
     SingleInstance instance;
-    if (instance.HandOverToRunning(url)) {
+    if (instance.HandOverToRunning(url, start)) {
         std::fputs("Trovex is already running; the address was handed to it.\n", stderr);
         return 0;
     }
     int result = 0;
     {
         TfrmMain window;
-        instance.Listen([&window](const QString &AUrl) { window.HandOver(AUrl); });
+        instance.Listen([&window](const QString &AUrl, bool AStart) { window.HandOver(AUrl, AStart); });
         // The window saves its list and settings as it goes away, also when told to stop.
         QuitOnStopSignals();
         window.show();
         if (!url.isEmpty())
-            window.HandOver(url);
+            window.HandOver(url, start);
         result = QApplication::exec();
     }
     FreeClientMaster();

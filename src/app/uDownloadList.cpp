@@ -14,7 +14,7 @@
 #include "data/yTask.h"
 #include "download/yDownload.h"
 #include "foundation/yLanguage.h"
-#include "run/DownloadListFile.h"
+#include "run/DownloadListSaver.h"
 #include "ui/MessageBoxes.h"
 
 namespace {
@@ -48,6 +48,12 @@ TfrmDownloadList::TfrmDownloadList(QWidget *AParent)
     , FProxy(new QSortFilterProxyModel(this))
     , FTableView(new ListTableView(this))
     , FPopupMenu(new QMenu(this))
+    , FSaver(std::make_unique<DownloadListSaver>(
+          [] {
+              const TyaTaskItem *task = GetClientMaster()->TaskManager()->CurItem();
+              return task ? task->DownloadListFileName() : QString();
+          },
+          [this] { return Rows(); }))
 {
     setObjectName(QStringLiteral("frmDownloadList"));
     FProxy->setSourceModel(FModel);
@@ -81,6 +87,19 @@ TfrmDownloadList::TfrmDownloadList(QWidget *AParent)
             [this](const QPoint &APos) { FPopupMenu->popup(FTableView->viewport()->mapToGlobal(APos)); });
     connect(FTableView, &QAbstractItemView::doubleClicked, this,
             [this](const QModelIndex &AIndex) { emit RecordActivated(FProxy->mapToSource(AIndex).row()); });
+
+    // What the list file keeps: the rows, their states and sizes; the progress of a running
+    // file is not kept.
+    FSaver->OnFailure = [this](const QString &AMessage) { emit SaveFailed(AMessage); };
+    connect(FModel, &QAbstractItemModel::rowsInserted, this, &TfrmDownloadList::SaveDownloadListSoon);
+    connect(FModel, &QAbstractItemModel::rowsRemoved, this, &TfrmDownloadList::SaveDownloadListSoon);
+    connect(FModel, &QAbstractItemModel::modelReset, this, &TfrmDownloadList::SaveDownloadListSoon);
+    connect(FModel, &QAbstractItemModel::dataChanged, this,
+            [this](const QModelIndex &ATopLeft, const QModelIndex &ABottomRight) {
+                if (ATopLeft.column() != TyaDownloadListModel::ColProgress
+                    || ABottomRight.column() != TyaDownloadListModel::ColProgress)
+                    SaveDownloadListSoon();
+            });
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -146,9 +165,10 @@ void TfrmDownloadList::LoadFromFile(const QString &AFileName)
     }
     FTableViewHelper->EndUpdate();
     FController->EndUpdate();
+    FSaver->Unchanged();
 }
 
-void TfrmDownloadList::SaveToFile(const QString &AFileName) const
+QList<TyaDownloadListRow> TfrmDownloadList::Rows() const
 {
     QList<TyaDownloadListRow> rows;
     rows.reserve(FController->DownloadItemCount());
@@ -162,13 +182,17 @@ void TfrmDownloadList::SaveToFile(const QString &AFileName) const
         row.Title = item->TagText();
         rows.append(row);
     }
-    DownloadListFile::Save(AFileName, rows);
+    return rows;
 }
 
-void TfrmDownloadList::SaveDownloadList() const
+void TfrmDownloadList::SaveDownloadList()
 {
-    if (TyaTaskItem *task = GetClientMaster()->TaskManager()->CurItem())
-        SaveToFile(task->DownloadListFileName());
+    FSaver->SaveNow();
+}
+
+void TfrmDownloadList::SaveDownloadListSoon()
+{
+    FSaver->Changed();
 }
 
 QList<int> TfrmDownloadList::SelectedRecordIndexes() const

@@ -5,12 +5,14 @@
 
 #include <memory>
 
+#include "run/DownloadListFile.h"
 #include "ui/yFormBase.h"
 
 class QAction;
 class QMenu;
 class QSortFilterProxyModel;
 class QTableView;
+class DownloadListSaver;
 class TyaDownloadController;
 class TyaDownloadListModel;
 class TyaGridTableViewHelper;
@@ -34,10 +36,12 @@ public:
     int AddDownloadUrl(const QString &AUrl);
     // The rows of the file replace the list; their stored states are kept.
     void LoadFromFile(const QString &AFileName);
+    // Saves into the current task's list file, when there is a current task, at once.
     // Throws FileError when the file cannot be written.
-    void SaveToFile(const QString &AFileName) const;
-    // Saves into the current task's list file, when there is a current task.
-    void SaveDownloadList() const;
+    void SaveDownloadList();
+    // The same within a few seconds, off this thread; a failure comes as SaveFailed. Every
+    // change of the list does this by itself.
+    void SaveDownloadListSoon();
     // Asks, then deletes the selected rows whose file is not being downloaded.
     void DeleteSelectedTasks();
     QList<int> SelectedRecordIndexes() const;
@@ -49,12 +53,17 @@ public:
 signals:
     // Double-click on a row: the record index.
     void RecordActivated(int ARecordIndex);
+    // The list could not be saved in the background: why.
+    void SaveFailed(const QString &AMessage);
 
 private:
+    QList<TyaDownloadListRow> Rows() const;
+
     TyaDownloadController *FController;
     TyaDownloadListModel *FModel;
     QSortFilterProxyModel *FProxy;
     QTableView *FTableView;
     std::unique_ptr<TyaGridTableViewHelper> FTableViewHelper;
     QMenu *FPopupMenu;
+    std::unique_ptr<DownloadListSaver> FSaver;
 };

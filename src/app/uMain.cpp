@@ -184,8 +184,26 @@ void TfrmMain::TaskBeforeSave(TyaTaskItem *AItem)
         return;
     AItem->ItemInfo()->SetUrl(EditAUrl());
     AItem->ItemInfo()->SetSavePath(EditSavePath());
-    if (GetClientMaster()->TaskManager()->CurItem())
+    if (!GetClientMaster()->TaskManager()->CurItem())
+        return;
+    // At the close the list is written here and now, where a failure can still be shown; before
+    // that, off this thread, as every change of the list is.
+    if (FClosing)
         DownloadListClient()->SaveDownloadList();
+    else
+        DownloadListClient()->SaveDownloadListSoon();
+}
+
+void TfrmMain::SaveTaskForRun()
+{
+    QString error;
+    if (!GetClientMaster()->TaskSave(error))
+        ShowMessageText(error);
+    try {
+        FRecentUrls.Save(FSettings->GetAUrlListFileName(), FSettings->SaveUrlListCount());
+    } catch (const FileError &AFailure) {
+        ShowMessageText(AFailure.Message());
+    }
 }
 
 QString TfrmMain::EditAUrl() const
@@ -313,8 +331,13 @@ QStringList TfrmMain::SkinNames() const
 void TfrmMain::SetStatus(TyaTaskStatus AStatus)
 {
     const bool downloading = FStatus == ytsDownloading;
+    const bool starting = FStatus == ytsNone && AStatus != ytsNone;
     FStatus = AStatus;
     const bool idle = AStatus == ytsNone;
+    // A crash, a kill or a power loss during the run must not take the task's address and
+    // folder with it; its list follows as it changes.
+    if (starting && !FClosing)
+        SaveTaskForRun();
     Command(QStringLiteral("dbbDownload"))->setEnabled(idle);
     Command(QStringLiteral("dbbStop"))->setEnabled(!idle);
     Command(QStringLiteral("dbbRestartAll"))->setEnabled(idle);

@@ -61,8 +61,9 @@ public:
     // The URL capture driver, made on first use.
     TyaObjectDrawHelper *UrlCapture();
 
-    // Another copy of the program was started: come to the front, and take its URL.
-    void HandOver(const QString &AUrl);
+    // Another copy of the program was started: come to the front, and take its URL; with
+    // AStart, download it at once when idle.
+    void HandOver(const QString &AUrl, bool AStart = false);
     // Adds the URLs (one per line) to the list and downloads them into the save folder.
     void AddUrls(const QStringList &AUrls);
     // Skin, language, captions, fonts and shortcuts from the settings.
@@ -121,6 +122,8 @@ private:
     void Shutdown();
     void TaskDataChanged(TyaTaskItem *AItem);
     void TaskBeforeSave(TyaTaskItem *AItem);
+    // The current task (address, save folder) and the recent addresses, written when a run starts.
+    void SaveTaskForRun();
     void OpenRecord(int ARecordIndex);
     void PasteUrls();
     void CopyUrls();

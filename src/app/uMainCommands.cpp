@@ -158,13 +158,15 @@ void TfrmMain::BrowseSaveFolder()
         FSavePathBox->setText(folder);
 }
 
-void TfrmMain::HandOver(const QString &AUrl)
+void TfrmMain::HandOver(const QString &AUrl, bool AStart)
 {
     if (!TrimBlanks(AUrl).isEmpty())
         FUrlBox->setEditText(TrimBlanks(AUrl));
     showNormal();
     raise();
     activateWindow();
+    if (AStart && !TrimBlanks(AUrl).isEmpty())
+        dbbDownloadClick();
 }
 
 void TfrmMain::dragEnterEvent(QDragEnterEvent *AEvent)

@@ -275,6 +275,7 @@ void TfrmMain::CreateCentralArea()
             OpenRecord(records.first());
     });
     connect(list, &TfrmDownloadList::RecordActivated, this, &TfrmMain::OpenRecord);
+    connect(list, &TfrmDownloadList::SaveFailed, this, &TfrmMain::ShowMessageText);
 }
 
 void TfrmMain::CreateStatusBar()

@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 
 #include <csignal>
+#include <thread>
 
 #include "WindowFixture.h"
 #include "app/DownloadListModel.h"
@@ -24,6 +25,8 @@
 #include "data/Settings.h"
 #include "data/yTask.h"
 #include "download/yDownload.h"
+#include "foundation/yUrlUtils.h"
+#include "run/DownloadListFile.h"
 #include "support/TestHttpServer.h"
 #include "support/TestNginx.h"
 #include "support/TestSite.h"
@@ -51,6 +54,18 @@ QByteArray Bytes(int ASize, int ASeed)
     for (int i = 0; i < ASize; ++i)
         data[i] = char((i * 31 + ASeed * 7) & 0xff);
     return data;
+}
+
+// Serves APath as a file that trickles in for a minute, or until its reader goes away.
+void ServeSlowly(TestHttpServer &AServer, const char *APath)
+{
+    AServer.Server().Get(APath, [](const httplib::Request &, httplib::Response &AResponse) {
+        AResponse.set_content_provider(1000000, "image/jpeg", [](size_t AOffset, size_t, httplib::DataSink &ASink) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            const std::string chunk(1000, 'x');
+            return AOffset < 1000000 && ASink.write(chunk.data(), chunk.size());
+        });
+    });
 }
 
 // A gallery page on nginx: ten images (two large enough to be split) and a missing one.
@@ -372,9 +387,9 @@ TEST_F(WindowTest, ASecondCopyHandsItsUrlToTheFirst)
     // This process plays the first copy: the window listens as the program does.
     SingleInstance first;
     QString received;
-    ASSERT_TRUE(first.Listen([&](const QString &AUrl) {
+    ASSERT_TRUE(first.Listen([&](const QString &AUrl, bool AStart) {
         received = AUrl;
-        FWindow->HandOver(AUrl);
+        FWindow->HandOver(AUrl, AStart);
     }));
     QProcess second;
     second.setProcessChannelMode(QProcess::MergedChannels);
@@ -484,4 +499,48 @@ TEST_F(WindowTest, ANewTaskSavesTheWebsImageFormats)
         EXPECT_TRUE(QFile::exists(folder + u'/' + name)) << name.toStdString();
     EXPECT_EQ(GetClientMaster()->TaskManager()->CurItem()->ItemInfo()->FileTypes(),
               u".jpg;.jpeg;.jpe;.png;.bmp;.gif;.webp;.avif;.svg");
+}
+
+TEST_F(WindowTest, AKilledProgramComesBackWithItsAddressAndList)
+{
+    // Three files come at once; three are still coming when the program is killed.
+    TestHttpServer server;
+    server.Server().Get("/gallery.html", [](const httplib::Request &, httplib::Response &AResponse) {
+        AResponse.set_content("<img src=\"a.jpg\"><img src=\"b.jpg\"><img src=\"c.jpg\">"
+                              "<img src=\"s1.jpg\"><img src=\"s2.jpg\"><img src=\"s3.jpg\">",
+                              "text/html");
+    });
+    for (const char *name : {"/a.jpg", "/b.jpg", "/c.jpg"}) {
+        server.Server().Get(name, [](const httplib::Request &, httplib::Response &AResponse) {
+            AResponse.set_content(std::string(3000, 'x'), "image/jpeg");
+        });
+    }
+    for (const char *name : {"/s1.jpg", "/s2.jpg", "/s3.jpg"})
+        ServeSlowly(server, name);
+    const QString url = server.Url(QStringLiteral("/gallery.html"));
+    const QString listFile = FHome.Path() + QStringLiteral("Tasks/Default.edl");
+    FWindow->Settings()->SetSavePath(FHome.Path() + QStringLiteral("saved"));
+    const auto finishedRows = [](const QList<TyaDownloadListRow> &ARows) {
+        return std::count_if(ARows.begin(), ARows.end(), [](const auto &ARow) { return ARow.Status == ypsFinished; });
+    };
+    Reopen([&] {
+        QProcess program;
+        program.setProcessChannelMode(QProcess::ForwardedChannels);
+        program.start(QStringLiteral(TROVEX_APP_PATH), {QStringLiteral("--download"), url});
+        // Mid-run, and the list file already says so.
+        const bool written = WaitFor([&] {
+            const QList<TyaDownloadListRow> rows = DownloadListFile::Load(listFile);
+            return rows.size() == 6 && finishedRows(rows) == 3;
+        });
+        ::kill(pid_t(program.processId()), SIGKILL);
+        ASSERT_TRUE(WaitFor([&] { return program.state() == QProcess::NotRunning; }, 10000));
+        ASSERT_TRUE(written);
+    });
+    EXPECT_EQ(FWindow->EditAUrl(), url);
+    EXPECT_EQ(FWindow->EditSavePath(), GetUrlHost(url, false));
+    ASSERT_EQ(RowCount(), 6);
+    for (int row = 0; row < 6; ++row) {
+        const QString rowUrl = GetClientMaster()->DownloadController()->GetDownloadItem(row)->Url();
+        EXPECT_EQ(StateOfRow(row), rowUrl.contains(u"/s") ? ypsNone : ypsFinished) << rowUrl.toStdString();
+    }
 }
