@@ -1,5 +1,7 @@
 #include "app/DownloadListModel.h"
 
+#include <algorithm>
+
 #include "app/Icons.h"
 #include "app/UrlText.h"
 #include "data/Settings.h"
@@ -46,6 +48,7 @@ TyaDownloadListModel::TyaDownloadListModel(TyaDownloadController *AController, Q
     FController->OnReset = [this](TyaDownloadController *) {
         beginResetModel();
         FProgress.clear();
+        FRunEnded.clear();
         endResetModel();
     };
     FController->OnTaskStateChanged = [this](TyaDownloadItem *AItem) { RowChanged(AItem); };
@@ -216,6 +219,10 @@ void TyaDownloadListModel::RowChanged(TyaDownloadItem *AItem)
         return;
     if (AItem->State() != ypsStarting)
         FEndedBytes += FProgress.take(AItem->Id()).Received;
+    if (AItem->State() == ypsFinished || AItem->State() == ypsFailed)
+        FRunEnded.insert(AItem->Id(), AItem->State());
+    else if (AItem->State() == ypsPending || AItem->State() == ypsStarting)
+        FRunEnded.remove(AItem->Id());
     emit dataChanged(index(row, 0), index(row, ColumnCount - 1));
 }
 
@@ -244,6 +251,17 @@ void TyaDownloadListModel::ProgressChanged(TyaDownloadClient *AClient)
 void TyaDownloadListModel::StartRun()
 {
     FEndedBytes = 0;
+    FRunEnded.clear();
+}
+
+int TyaDownloadListModel::RunSaved() const
+{
+    return int(std::count(FRunEnded.cbegin(), FRunEnded.cend(), ypsFinished));
+}
+
+int TyaDownloadListModel::RunFailed() const
+{
+    return int(std::count(FRunEnded.cbegin(), FRunEnded.cend(), ypsFailed));
 }
 
 qint64 TyaDownloadListModel::ReceivedBytes() const

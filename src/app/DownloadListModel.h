@@ -36,6 +36,9 @@ public:
     // the sum of the running files' speeds, for the status bar.
     qint64 ReceivedBytes() const;
     qint64 Speed() const;
+    // The files this run saved and those it failed, each file counted by its last end.
+    int RunSaved() const;
+    int RunFailed() const;
     void StartRun();
     // Captions follow the loaded language pack.
     void Retranslate();
@@ -59,5 +62,7 @@ private:
     TyaDownloadController *FController;
     QHash<quint64, Progress> FProgress;
     qint64 FEndedBytes = 0;
+    // The entries that ended in this run (finished or failed), by id.
+    QHash<quint64, TyaPersistentState> FRunEnded;
     QElapsedTimer FClock;
 };

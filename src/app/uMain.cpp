@@ -10,7 +10,9 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QProgressBar>
+#include <QTableView>
 #include <QTimer>
+#include <QToolButton>
 #include <QUrl>
 
 #include "app/AppFileCheck.h"
@@ -25,6 +27,7 @@
 #include "app/uDownloadList.h"
 #include "app/uObjectDrawUtils.h"
 #include "app/uRun.h"
+#include "app/uTableViewUtils.h"
 #include "app/uUpdater.h"
 #include "data/PlugInCrashes.h"
 #include "data/Settings.h"
@@ -110,9 +113,14 @@ void TfrmMain::InstallEngineHandlers()
         ShowMessageText(AUrl + QStringLiteral(": ") + AMessage);
     };
     flow.OnStatusChanged = [this](TyaTaskStatus AStatus) { SetStatus(AStatus); };
-    flow.OnAllFinished = [this](TyaTaskStatus) {
+    flow.OnAllFinished = [this](TyaTaskStatus AFinished) {
         ShowProgress(false);
         RefreshProgress();
+        // Not "All done.": the failed files are what is left to do.
+        const TyaDownloadListModel *model = DownloadListClient()->Model();
+        if (AFinished == ytsDownloading && model->RunFailed() > 0)
+            ShowMessageText(
+                PackText("rsRunSavedFailed", "%1 saved, %2 failed").arg(model->RunSaved()).arg(model->RunFailed()));
         FUrlBox->setFocus();
     };
     flow.OnOpenFolder = [](const QString &AFolder) { QDesktopServices::openUrl(QUrl::fromLocalFile(AFolder)); };
@@ -354,6 +362,8 @@ void TfrmMain::SetStatus(TyaTaskStatus AStatus)
     // run never show in it.
     if (AStatus == ytsDownloading && !downloading)
         ShowProgress(true);
+    if (downloading && AStatus != ytsDownloading)
+        ShowRunSummary();
     if (idle)
         ShowProgress(false);
 }
@@ -379,18 +389,41 @@ void TfrmMain::ShowProgress(bool AVisible)
         FProgressBar->setRange(0, 1);
         FProgressBar->setValue(0);
         FSummaryLabel->clear();
+        FSummaryLabel->show();
+        FShowFailedButton->hide();
         DownloadListClient()->Model()->StartRun();
         // The engine starts right after the status change: its count is there once it has.
         QTimer::singleShot(0, this, &TfrmMain::RefreshProgress);
     }
     FProgressBar->setVisible(AVisible);
-    FSummaryLabel->setVisible(AVisible);
 }
 
 void TfrmMain::RefreshProgress()
 {
-    if (FStatus != ytsDownloading)
-        return;
+    if (FStatus == ytsDownloading)
+        ShowRunFigures();
+}
+
+void TfrmMain::ShowRunSummary()
+{
+    ShowRunFigures();
+    FShowFailedButton->setVisible(DownloadListClient()->Model()->RunFailed() > 0);
+}
+
+void TfrmMain::SelectFailedRows()
+{
+    const TyaDownloadController *download = GetClientMaster()->DownloadController();
+    QList<int> failed;
+    for (int i = 0; i < download->DownloadItemCount(); ++i) {
+        if (download->GetDownloadItem(i)->State() == ypsFailed)
+            failed.append(i);
+    }
+    DownloadListClient()->TableViewHelper()->SelectRecords(failed);
+    DownloadListClient()->TableView()->setFocus();
+}
+
+void TfrmMain::ShowRunFigures()
+{
     TyaDownloadController *download = GetClientMaster()->DownloadController();
     const int done = download->EndCount();
     FProgressMax = qMax(FProgressMax, download->RunItemCount());

@@ -118,6 +118,12 @@ private:
     void ShowMessageText(const QString &AText);
     void ShowProgress(bool AVisible);
     void RefreshProgress();
+    // The run's figures on the status bar: files ended of all, bytes, speed.
+    void ShowRunFigures();
+    // A download run ended, by itself or stopped: its figures stay shown, and the way to its
+    // failed files.
+    void ShowRunSummary();
+    void SelectFailedRows();
     void WriteSettings();
     void Shutdown();
     void TaskDataChanged(TyaTaskItem *AItem);
@@ -158,6 +164,7 @@ private:
     QGroupBox *FListBox = nullptr;
     QLabel *FStateLabel = nullptr;
     ElidedLabel *FMessageLabel = nullptr;
+    QToolButton *FShowFailedButton = nullptr;
     QLabel *FSummaryLabel = nullptr;
     QProgressBar *FProgressBar = nullptr;
     QTimer *FTimer = nullptr;

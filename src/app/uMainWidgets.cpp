@@ -88,7 +88,8 @@ void TfrmMain::CreateActions()
     NewCommand(QStringLiteral("dbbStopSelected"), QStringLiteral("media-playback-stop"),
                &TfrmMain::dbbStopSelectedClick);
     NewCommand(QStringLiteral("dbbDeleteSelected"), QStringLiteral("edit-delete"), &TfrmMain::dbbDeleteSelectedClick);
-    NewCommand(QStringLiteral("dbbRetryFailed"), QStringLiteral("view-refresh"), &TfrmMain::dbbRetryFailedClick);
+    // No theme names this; the bundled picture tells it from Restart All beside it.
+    NewCommand(QStringLiteral("dbbRetryFailed"), QStringLiteral("retry-failed"), &TfrmMain::dbbRetryFailedClick);
     NewCommand(QStringLiteral("dbbOptions"), QStringLiteral("preferences-system"), &TfrmMain::dbbOptionsClick);
     NewCommand(QStringLiteral("dbbURLCapture"), QStringLiteral("edit-find"), &TfrmMain::ToggleUrlCapture);
     Command(QStringLiteral("dbbURLCapture"))
@@ -152,6 +153,7 @@ void TfrmMain::CreateMenus()
     FToolBar->addAction(Command(QStringLiteral("dbbURLCapture")));
     FToolBar->addSeparator();
     FToolBar->addAction(Command(QStringLiteral("dbbRestartAll")));
+    FToolBar->addAction(Command(QStringLiteral("dbbRetryFailed")));
     FToolBar->addSeparator();
     FToolBar->addAction(Command(QStringLiteral("dbbOptions")));
 }
@@ -286,14 +288,24 @@ void TfrmMain::CreateStatusBar()
     FMessageLabel = new ElidedLabel(this);
     FMessageLabel->setObjectName(QStringLiteral("sbXMessage"));
     FMessageLabel->setMinimumWidth(200);
+    FShowFailedButton = new QToolButton(this);
+    FShowFailedButton->setObjectName(QStringLiteral("sbXShowFailed"));
+    FShowFailedButton->setAutoRaise(true);
+    FShowFailedButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    FShowFailedButton->setIcon(StateIcon(ypsFailed));
+    FShowFailedButton->hide();
+    connect(FShowFailedButton, &QToolButton::clicked, this, &TfrmMain::SelectFailedRows);
     FSummaryLabel = new QLabel(this);
     FSummaryLabel->setObjectName(QStringLiteral("sbXSummary"));
+    // Shown from the first run on; the figures of the last run stay until the next one.
+    FSummaryLabel->hide();
     FProgressBar = new QProgressBar(this);
     FProgressBar->setObjectName(QStringLiteral("pbX"));
     FProgressBar->setMaximumWidth(220);
     FProgressBar->setMinimumWidth(160);
     statusBar()->addWidget(FStateLabel);
     statusBar()->addWidget(FMessageLabel, 1);
+    statusBar()->addPermanentWidget(FShowFailedButton);
     statusBar()->addPermanentWidget(FSummaryLabel);
     statusBar()->addPermanentWidget(FProgressBar);
     FTimer = new QTimer(this);
@@ -426,6 +438,8 @@ void TfrmMain::ApplyCaptions()
     FBrowseUrlButton->setToolTip(EditAUrl());
     FBrowseUrlButton->setAccessibleName(PackText("rsSourceWebsite", "Website"));
     FProgressBar->setAccessibleName(PackText("rsDownloading", "Downloading..."));
+    FShowFailedButton->setText(PackText("rsShowFailed", "Show failed"));
+    FShowFailedButton->setToolTip(PackText("rsShowFailedHint", "Select the files that failed"));
     FTray->SetRestoreText(PackText("rsShowWindow", "Show Trovex"));
     DownloadListClient()->ApplyCaptions();
 }

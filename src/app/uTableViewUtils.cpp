@@ -50,6 +50,22 @@ QList<int> TyaGridTableViewHelper::SelectedRecordIndexes() const
     return records;
 }
 
+void TyaGridTableViewHelper::SelectRecords(const QList<int> &ARecords)
+{
+    QItemSelection rows;
+    for (int record : ARecords) {
+        const QModelIndex row = FProxy->mapFromSource(FProxy->sourceModel()->index(record, 0));
+        rows.select(row, row);
+    }
+    QItemSelectionModel *selection = FTableView->selectionModel();
+    selection->select(rows, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    if (ARecords.isEmpty())
+        return;
+    const QModelIndex first = FProxy->mapFromSource(FProxy->sourceModel()->index(ARecords.first(), 0));
+    selection->setCurrentIndex(first, QItemSelectionModel::NoUpdate);
+    FTableView->scrollTo(first);
+}
+
 QString TyaGridTableViewHelper::GetDelimiter()
 {
     return DownloadListFile::Delimiter();

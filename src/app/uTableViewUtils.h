@@ -21,6 +21,8 @@ public:
     int GetSelectedCount() const;
     // The selected records, ascending.
     QList<int> SelectedRecordIndexes() const;
+    // Selects these records' rows, and only them; the first becomes current and is scrolled to.
+    void SelectRecords(const QList<int> &ARecords);
     // The file's field delimiter.
     static QString GetDelimiter();
     void BeginUpdate();

@@ -12,6 +12,8 @@
 #include <QProgressBar>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QToolBar>
+#include <QToolButton>
 
 #include <csignal>
 #include <thread>
@@ -207,7 +209,9 @@ TEST_F(WindowTest, TheProgressCountsEveryFileOfTheRunAndOnlyOfIt)
     EXPECT_EQ(FWindow->StateText(), u"Downloading...");
     EXPECT_TRUE(summary->text().isEmpty()) << summary->text().toStdString();
     ASSERT_TRUE(WaitFor([&] { return FWindow->Status() == ytsNone; }));
-    EXPECT_FALSE(summary->isVisible());
+    // Its figures stay when it has ended.
+    EXPECT_TRUE(summary->isVisible());
+    EXPECT_TRUE(summary->text().startsWith(u"1 of 1 files, 2.93K")) << summary->text().toStdString();
 }
 
 TEST_F(WindowTest, AStartPageThatCannotBeFetchedIsNoSuccess)
@@ -236,7 +240,7 @@ TEST_F(WindowTest, AnImageLinkAnsweredWithAWebPageFailsItsRow)
     FWindow->SetEditAUrl(site.Url("/"));
     FWindow->SetEditSavePath(folder);
     FWindow->Command(QStringLiteral("dbbDownload"))->trigger();
-    ASSERT_TRUE(WaitFor([&] { return FWindow->Status() == ytsNone && FWindow->MessageText() == u"All done."; }));
+    ASSERT_TRUE(WaitFor([&] { return FWindow->Status() == ytsNone && FWindow->MessageText() == u"0 saved, 1 failed"; }));
     ASSERT_EQ(RowCount(), 1);
     EXPECT_EQ(StateOfRow(0), ypsFailed);
     const QAbstractItemModel *list = FWindow->DownloadListClient()->TableView()->model();
@@ -543,4 +547,46 @@ TEST_F(WindowTest, AKilledProgramComesBackWithItsAddressAndList)
         const QString rowUrl = GetClientMaster()->DownloadController()->GetDownloadItem(row)->Url();
         EXPECT_EQ(StateOfRow(row), rowUrl.contains(u"/s") ? ypsNone : ypsFinished) << rowUrl.toStdString();
     }
+}
+
+TEST_F(WindowTest, TheEndOfARunSaysWhatFailedAndShowsIt)
+{
+    TestNginx nginx;
+    ASSERT_TRUE(nginx.Started());
+    QByteArray page = "<html><body>";
+    for (int i = 0; i < 4; ++i) {
+        if (i != 2)
+            nginx.AddFile(QStringLiteral("/p%1.jpg").arg(i), Bytes(4000, i));
+        page += "<img src=\"p" + QByteArray::number(i) + ".jpg\">";
+    }
+    nginx.AddFile(QStringLiteral("/index.html"), page + "</body></html>");
+    FWindow->SetEditAUrl(nginx.Url(QStringLiteral("/index.html")));
+    FWindow->SetEditSavePath(FHome.Path() + QStringLiteral("saved"));
+    FWindow->Command(QStringLiteral("dbbDownload"))->trigger();
+    ASSERT_TRUE(WaitFor([&] { return FWindow->Status() == ytsNone && RowCount() == 4; }));
+    EXPECT_EQ(FWindow->StateText(), u"Finished.");
+    EXPECT_EQ(FWindow->MessageText(), u"3 saved, 1 failed");
+    auto *summary = FWindow->findChild<QLabel *>(QStringLiteral("sbXSummary"));
+    EXPECT_TRUE(summary->isVisible());
+    EXPECT_TRUE(summary->text().startsWith(u"4 of 4 files")) << summary->text().toStdString();
+    // The failed file is one click away: its rows selected, or tried again.
+    auto *showFailed = FWindow->findChild<QToolButton *>(QStringLiteral("sbXShowFailed"));
+    ASSERT_NE(showFailed, nullptr);
+    EXPECT_TRUE(showFailed->isVisible());
+    QAction *retry = FWindow->Command(QStringLiteral("dbbRetryFailed"));
+    EXPECT_TRUE(retry->isEnabled());
+    auto *toolBar = FWindow->findChild<QToolBar *>(QStringLiteral("dbmXBarFile"));
+    EXPECT_TRUE(toolBar->actions().contains(retry));
+    Screenshot(QStringLiteral("5-run-with-failures"));
+    showFailed->click();
+    const QList<int> selected = FWindow->DownloadListClient()->SelectedRecordIndexes();
+    ASSERT_EQ(selected.size(), 1);
+    EXPECT_EQ(StateOfRow(selected[0]), ypsFailed);
+
+    // A run without failures says so, and has nothing to show.
+    nginx.AddFile(QStringLiteral("/p2.jpg"), Bytes(4000, 2));
+    retry->trigger();
+    ASSERT_TRUE(WaitFor([&] { return FWindow->Status() == ytsNone && StateOfRow(selected[0]) == ypsFinished; }));
+    EXPECT_FALSE(showFailed->isVisible());
+    EXPECT_TRUE(summary->text().startsWith(u"1 of 1 files")) << summary->text().toStdString();
 }
