@@ -40,9 +40,13 @@ int main(int argc, char *argv[])
     {
         TfrmMain window;
         instance.Listen([&window](const QString &AUrl, bool AStart) { window.HandOver(AUrl, AStart); });
-        // The window saves its list and settings as it goes away, also when told to stop.
-        QuitOnStopSignals();
+        // The first showing loads the language, the skin, the task and its list. A stop signal
+        // meanwhile ends the program at once, as the signal's default does: nothing has been
+        // changed yet that would need saving.
         window.show();
+        // From here on the window saves its list and settings as it goes away, also when told to
+        // stop.
+        QuitOnStopSignals();
         if (!url.isEmpty())
             window.HandOver(url, start);
         result = QApplication::exec();

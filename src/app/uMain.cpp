@@ -59,6 +59,10 @@ TfrmMain::TfrmMain(QWidget *AParent)
     CreateStatusBar();
     InstallEngineHandlers();
     InstallTaskHooks();
+    FSkinController->OnTooLarge = [this](const QString &ASkinName) {
+        ShowMessageText(PackText("rsSkinTooLarge", "The skin %1 was not applied: its file is larger than 1 MiB")
+                            .arg(ASkinName));
+    };
     FSettings->OnChange = [this](TyaDownloadSettings *) {
         ApplySettings();
         WriteSettings();
@@ -315,7 +319,6 @@ void TfrmMain::FirstShow()
 
 void TfrmMain::ApplySettings()
 {
-    FSkinController->ChangeSkin(FSettings->SkinName());
     GetLanguageMaster()->Load(FSettings->Language());
     ApplyCaptions();
     // The state and message of an earlier run were told in the language before.
@@ -323,6 +326,8 @@ void TfrmMain::ApplySettings()
         ShowStatusText(PackText("rsReady", "Ready"), 0);
         ShowMessageText(QString());
     }
+    // After the texts: a skin that is refused says so in the new language, and it stays said.
+    FSkinController->ChangeSkin(FSettings->SkinName());
     ApplyFonts();
     ApplyShortCuts();
     if (FUrlCapture)

@@ -432,6 +432,30 @@ TEST_F(WindowTest, TheProgramToldToStopSavesItsWorkAndEnds)
     }
 }
 
+TEST_F(WindowTest, AStopSignalEndsTheProgramAlsoWhileItStarts)
+{
+    // A skin of megabytes once kept the first showing busy for minutes, and the signal waited
+    // for an event loop that had not begun.
+    TempHome home;
+    QFile shipped(QStringLiteral(TROVEX_SKINS_DIR "/Black.skinres"));
+    ASSERT_TRUE(shipped.open(QIODevice::ReadOnly));
+    home.WriteFile(QStringLiteral("Skins/Huge.skinres"), shipped.readAll().repeated(1800));
+    home.WriteFile(QStringLiteral("Settings.ini"), "[Default]\r\nSkinName=Huge\r\n");
+    QProcess program;
+    program.setProcessChannelMode(QProcess::ForwardedChannels);
+    program.start(QStringLiteral(TROVEX_APP_PATH));
+    ASSERT_TRUE(program.waitForStarted(10000));
+    // Starting or up by now, whichever: the signal ends it either way.
+    WaitFor([] { return false; }, 1500);
+    ::kill(pid_t(program.processId()), SIGTERM);
+    const bool ended = WaitFor([&] { return program.state() == QProcess::NotRunning; }, 15000);
+    if (!ended) {
+        program.kill();
+        program.waitForFinished();
+    }
+    EXPECT_TRUE(ended);
+}
+
 TEST_F(WindowTest, AnUnreadableAppFileIsSetAsideAndTheProgramRuns)
 {
     TempHome home;

@@ -203,3 +203,18 @@ TEST_F(WindowTest, EveryShippedSkinStylesTheListAndTheDialogWidgets)
     }
     EXPECT_THAT(StyleSheetWarnings::Messages, IsEmpty());
 }
+
+TEST_F(WindowTest, AHugeSkinIsRefusedAndSaysSo)
+{
+    // Twice the limit: Qt would parse it for seconds while the window hangs.
+    FHome.WriteFile(QStringLiteral("Skins/Huge.skinres"), ShippedSkin(QStringLiteral("Black")).toUtf8().repeated(150));
+    FWindow->Settings()->SetSkinName(QStringLiteral("Huge"));
+    Reopen();
+    EXPECT_TRUE(qApp->styleSheet().isEmpty());
+    EXPECT_TRUE(FWindow->MessageText().contains(u"Huge")) << FWindow->MessageText().toStdString();
+
+    SwitchSkin(*FWindow, QStringLiteral("Light"));
+    SwitchSkin(*FWindow, QStringLiteral("Huge"));
+    EXPECT_EQ(qApp->styleSheet(), ShippedSkin(QStringLiteral("Light")));
+    EXPECT_TRUE(FWindow->MessageText().contains(u"Huge")) << FWindow->MessageText().toStdString();
+}

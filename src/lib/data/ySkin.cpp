@@ -157,9 +157,16 @@ bool TyaSkinController::ApplySkin(const TyaSkinItem &AItem)
     QFile file(AItem.FileName());
     if (!file.open(QIODevice::ReadOnly))
         return false;
-    const QByteArray bytes = file.readAll();
+    // One byte past the limit tells a file too large; a device under a skin's name has no size
+    // to ask for, and is never read to its end.
+    const QByteArray bytes = file.read(MaxSkinFileSize + 1);
     if (file.error() != QFileDevice::NoError)
         return false;
+    if (bytes.size() > MaxSkinFileSize) {
+        if (OnTooLarge)
+            OnTooLarge(AItem.SkinName());
+        return false;
+    }
     const std::optional<QString> sheet = TextCodec::DecodeUtf8(bytes);
     if (!sheet)
         return false;

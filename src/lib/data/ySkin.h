@@ -56,6 +56,11 @@ class TyaSkinPainterData
 {
 };
 
+// The style engine parses a sheet whole on the main thread and takes seconds for a few
+// megabytes, while the window cannot answer: no hand-written skin comes near this size, so a
+// larger file is refused unread.
+inline constexpr qint64 MaxSkinFileSize = 1024 * 1024;
+
 class TyaSkinController
 {
 public:
@@ -70,7 +75,8 @@ public:
     void LoadSkins(const QStringList &AFolders);
     void ToStrings(QStringList &AStrings) const;
     // Applies the skin of that name (without regard to case) or at that position. False, with
-    // the look unchanged, when there is no such skin or its file cannot be read as UTF-8 text.
+    // the look unchanged, when there is no such skin, its file is larger than MaxSkinFileSize
+    // (OnTooLarge is raised) or it cannot be read as UTF-8 text.
     bool ChangeSkin(const QString &ASkinName);
     bool ChangeSkin(int AIndex);
     bool CheckIndex(int AIndex) const;
@@ -79,6 +85,8 @@ public:
 
     // Raised after a skin was applied.
     std::function<void(TyaSkinController *ASender)> OnChangePainterData;
+    // Raised with the skin's name when its file was refused for its size.
+    std::function<void(const QString &ASkinName)> OnTooLarge;
 
 protected:
     // Puts the style sheet into effect for every window; an empty sheet restores the

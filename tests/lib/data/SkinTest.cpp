@@ -89,6 +89,24 @@ TEST_F(SkinTest, ASkinThatCannotBeAppliedChangesNothing)
     EXPECT_EQ(raised, 0);
 }
 
+TEST_F(SkinTest, ASkinLargerThanTheLimitIsRefusedUnread)
+{
+    const QByteArray rule = "QWidget { color: black; }\n";
+    QByteArray atLimit = rule.repeated(int(MaxSkinFileSize / rule.size()));
+    atLimit += QByteArray(int(MaxSkinFileSize - atLimit.size()), ' ');
+    FHome.WriteFile(QStringLiteral("Skins/AtLimit.skinres"), atLimit);
+    FHome.WriteFile(QStringLiteral("Skins/Huge.skinres"), atLimit + ' ');
+    RecordingSkinController skins;
+    QStringList refused;
+    skins.OnTooLarge = [&](const QString &ASkinName) { refused.append(ASkinName); };
+    EXPECT_FALSE(skins.ChangeSkin(QStringLiteral("huge")));
+    EXPECT_THAT(refused, ElementsAre(u"Huge"));
+    EXPECT_TRUE(skins.Applied.isEmpty());
+    EXPECT_TRUE(skins.ChangeSkin(QStringLiteral("AtLimit")));
+    EXPECT_EQ(skins.Applied.size(), 1);
+    EXPECT_EQ(refused.size(), 1);
+}
+
 TEST_F(SkinTest, AnEmptySkinAppliesAnEmptySheet)
 {
     FHome.WriteFile(QStringLiteral("Skins/System.skinres"), "");
