@@ -3,6 +3,7 @@
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusReply>
+#include <QGuiApplication>
 #include <QVariantMap>
 
 namespace {
@@ -45,7 +46,8 @@ bool TyaDesktopNotice::Show(const QString &ASummary, const QString &ABody, const
     const QDBusReply<QStringList> capabilities = Call(QStringLiteral("GetCapabilities"));
     if (!capabilities.isValid() || !capabilities.value().contains(QStringLiteral("actions")))
         return false;
-    const QVariantMap hints{{QStringLiteral("desktop-entry"), QStringLiteral("trovex")}};
+    // The desktop entry lets the notification server show the program's name and icon.
+    const QVariantMap hints{{QStringLiteral("desktop-entry"), QGuiApplication::desktopFileName()}};
     const QDBusReply<uint> id = Call(QStringLiteral("Notify"),
                                      {QStringLiteral("Trovex"), FId, QStringLiteral("trovex"), ASummary, ABody,
                                       QStringList{ActionKey, AActionText}, hints, -1});

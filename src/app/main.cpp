@@ -16,7 +16,7 @@ int main(int argc, char *argv[])
     QApplication::setApplicationName(QStringLiteral("trovex"));
     QApplication::setApplicationDisplayName(QStringLiteral("Trovex"));
     QApplication::setApplicationVersion(QStringLiteral(TROVEX_VERSION));
-    QApplication::setDesktopFileName(QStringLiteral("trovex"));
+    QApplication::setDesktopFileName(QStringLiteral("example.trovex.Trovex"));
     QApplication::setWindowIcon(ProgramIcon());
 
     QCommandLineParser parser;

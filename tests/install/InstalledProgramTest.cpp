@@ -5,87 +5,44 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QProcessEnvironment>
 #include <QStandardPaths>
-#include <QTemporaryDir>
 
+#include "InstalledProgram.h"
 #include "support/TempHome.h"
 #include "support/TestHttpServer.h"
 
 using ::testing::IsSupersetOf;
 
-namespace {
-
-struct ProgramRun
-{
-    int ExitCode = -1;
-    QStringList Lines;
-    QByteArray Err;
-};
-
-// The build installed as the package installs it, into a temporary root, and a user whose
-// home is a temporary folder too.
-class InstalledProgram : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(FRoot.isValid() && FUser.isValid());
-        QProcess install;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("DESTDIR"), FRoot.path());
-        install.setProcessEnvironment(env);
-        install.start(QStringLiteral(TROVEX_CMAKE), {QStringLiteral("--install"), QStringLiteral(TROVEX_BUILD_DIR),
-                                                    QStringLiteral("--prefix"), QStringLiteral("/usr")});
-        ASSERT_TRUE(install.waitForFinished(120000));
-        ASSERT_EQ(install.exitCode(), 0) << install.readAllStandardError().constData();
-    }
-
-    QString Installed(const QString &APath) const { return FRoot.path() + QStringLiteral("/usr/") + APath; }
-    QString UserFolder() const { return FUser.path() + QStringLiteral("/data/trovex/"); }
-
-    ProgramRun Start(const QString &AProgram, const QStringList &AArguments,
-              const QList<std::pair<QString, QString>> &AEnvironment = {}) const
-    {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.remove(QStringLiteral("TROVEX_HOME"));
-        env.insert(QStringLiteral("HOME"), FUser.path());
-        env.insert(QStringLiteral("XDG_DATA_HOME"), FUser.path() + QStringLiteral("/data"));
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        for (const auto &[name, value] : AEnvironment)
-            env.insert(name, value);
-        QProcess process;
-        process.setProcessEnvironment(env);
-        // As from a shell just opened: in the user's home.
-        process.setWorkingDirectory(FUser.path());
-        process.start(Installed(QStringLiteral("bin/")) + AProgram, AArguments);
-        EXPECT_TRUE(process.waitForFinished(60000)) << AProgram.toStdString();
-        ProgramRun run{process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()).split(u'\n'),
-                process.readAllStandardError()};
-        run.Lines.removeAll(QString());
-        return run;
-    }
-
-    QTemporaryDir FRoot;
-    QTemporaryDir FUser;
-};
-
-}
-
 TEST_F(InstalledProgram, InstallsEveryFileWhereThePackagePutsIt)
 {
-    for (const char *path : {"bin/trovex", "bin/trovex-cli", "share/applications/trovex.desktop",
+    for (const char *path : {"bin/trovex", "bin/trovex-cli", "share/applications/example.trovex.Trovex.desktop",
+                             "share/metainfo/example.trovex.Trovex.metainfo.xml",
                              "share/icons/hicolor/scalable/apps/trovex.svg", "share/trovex/Languages/Default.en",
                              "share/trovex/Languages/Deutsch.en", "share/trovex/Skins/Black.skinres",
                              "share/trovex/Skins/Light.skinres", "share/trovex/Skins/System.skinres",
-                             "share/trovex/Plugins/sample.so"})
+                             "share/man/man1/trovex.1.gz", "share/man/man1/trovex-cli.1.gz",
+                             "share/bash-completion/completions/trovex-cli", "share/zsh/vendor-completions/_trovex-cli",
+                             "share/doc/trovex/copyright", "share/doc/trovex/changelog.gz",
+                             "share/doc/trovex/examples/sample_plugin.cpp"})
         EXPECT_TRUE(QFileInfo(Installed(QString::fromUtf8(path))).isFile()) << path;
-    const QString validate = QStandardPaths::findExecutable(QStringLiteral("desktop-file-validate"));
-    if (!validate.isEmpty()) {
+    // Compiled code has no place in share: a plug-in there would join every crawl of every user.
+    QDirIterator libraries(Installed(QStringLiteral("share")), {QStringLiteral("*.so")}, QDir::Files,
+                           QDirIterator::Subdirectories);
+    EXPECT_FALSE(libraries.hasNext()) << libraries.next().toStdString();
+
+    const QList<std::pair<const char *, QStringList>> validators{
+        {"desktop-file-validate", {QStringLiteral("share/applications/example.trovex.Trovex.desktop")}},
+        {"appstreamcli", {QStringLiteral("validate"), QStringLiteral("--no-net"),
+                          QStringLiteral("share/metainfo/example.trovex.Trovex.metainfo.xml")}}};
+    for (const auto &[program, arguments] : validators) {
+        const QString validator = QStandardPaths::findExecutable(QString::fromUtf8(program));
+        if (validator.isEmpty())
+            continue;
         QProcess process;
-        process.start(validate, {Installed(QStringLiteral("share/applications/trovex.desktop"))});
+        process.setWorkingDirectory(Installed(QString()));
+        process.start(validator, arguments);
         ASSERT_TRUE(process.waitForFinished());
-        EXPECT_EQ(process.exitCode(), 0) << process.readAll().constData();
+        EXPECT_EQ(process.exitCode(), 0) << program << process.readAll().constData();
     }
 }
 
@@ -119,16 +76,19 @@ TEST_F(InstalledProgram, FindsTheShippedDataAndTheUsersOwnFirst)
     EXPECT_EQ(run.Lines.filter(QStringLiteral("skin Black")).size(), 1);
 }
 
-TEST_F(InstalledProgram, TheCliCrawlsWithTheShippedPlugInAndSavesInTheCurrentFolder)
+TEST_F(InstalledProgram, TheCliCrawlsWithoutTheSamplePlugInAndSavesInTheCurrentFolder)
 {
-    // Only the sample plug-in reads data-src: the file is found through it or not at all.
+    // The sample plug-in, were it loaded, would parse this site's pages: it returns only the
+    // data-src image, and the link only the built-in extractor sees would be missed.
     TestHttpServer server;
     server.Server().Get("/", [](const httplib::Request &, httplib::Response &AResponse) {
-        AResponse.set_content("<img src='spacer.gif' data-src='/big/photo.jpg' alt='A'>", "text/html");
+        AResponse.set_content("<img src='spacer.gif' data-src='/big/photo.jpg' alt='A'><a href='/other.jpg'>B</a>",
+                              "text/html");
     });
-    server.Server().Get("/big/photo.jpg", [](const httplib::Request &, httplib::Response &AResponse) {
-        AResponse.set_content("jpeg bytes", "image/jpeg");
-    });
+    for (const char *path : {"/big/photo.jpg", "/other.jpg"})
+        server.Server().Get(path, [](const httplib::Request &, httplib::Response &AResponse) {
+            AResponse.set_content("jpeg bytes", "image/jpeg");
+        });
     const ProgramRun run = Start(QStringLiteral("trovex-cli"), {QStringLiteral("-q"), QStringLiteral("-t"),
                                                          QStringLiteral(".jpg"), server.Url(QStringLiteral("/"))},
                           {{QStringLiteral("TROVEX_SAMPLE_PLUGIN_SITES"), server.Url(QString())}});
@@ -136,10 +96,11 @@ TEST_F(InstalledProgram, TheCliCrawlsWithTheShippedPlugInAndSavesInTheCurrentFol
 
     QStringList saved;
     // The window's download folder is the window's; the command line saves where it runs.
-    QDirIterator files(FUser.path(), {QStringLiteral("photo.jpg")}, QDir::Files, QDirIterator::Subdirectories);
+    QDirIterator files(FUser.path(), {QStringLiteral("*.jpg")}, QDir::Files, QDirIterator::Subdirectories);
     while (files.hasNext())
         saved.append(files.next());
-    ASSERT_EQ(saved, QStringList{FUser.path() + QStringLiteral("/photo.jpg")});
+    saved.sort();
+    ASSERT_EQ(saved, (QStringList{FUser.path() + QStringLiteral("/other.jpg"), FUser.path() + QStringLiteral("/photo.jpg")}));
     EXPECT_EQ(ReadFileBytes(saved.first()), QByteArray("jpeg bytes"));
     EXPECT_EQ(QDir(Installed(QStringLiteral("bin"))).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
               (QStringList{QStringLiteral("trovex"), QStringLiteral("trovex-cli")}));
