@@ -12,7 +12,7 @@ constexpr int HandOverTimeoutMs = 3000;
 }
 
 SingleInstance::SingleInstance()
-    : FPath(LocalMessagePortPath(std::uint32_t(qHash(ProgramFolder()))))
+    : FPath(LocalMessagePortPath(std::uint32_t(qHash(ProgramFolder(ProgramFileKind::Data)))))
 {
 }
 

@@ -8,6 +8,7 @@
 #include "app/SingleInstance.h"
 #include "app/uClientMaster.h"
 #include "app/uMain.h"
+#include "data/ProgramFiles.h"
 #include "platform/QuitSignals.h"
 
 int main(int argc, char *argv[])
@@ -30,6 +31,9 @@ int main(int argc, char *argv[])
     parser.process(app);
     const QString url = parser.positionalArguments().value(0);
     const bool start = parser.isSet(download) && !url.isEmpty();
+
+    for (const QString &failure : MoveOldProgramFiles())
+        std::fprintf(stderr, "trovex: %s\n", qPrintable(failure));
 
     SingleInstance instance;
     if (instance.HandOverToRunning(url, start)) {

@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -359,6 +360,8 @@ void TfrmMain::LoadLayout()
 
 void TfrmMain::SaveLayout()
 {
+    // The configuration folder may not have been made yet.
+    QDir().mkpath(QFileInfo(FSettings->GetUISysFileName()).path());
     IniFile ini(FSettings->GetUISysFileName());
     const QString section = QStringLiteral("MainWindow");
     ini.WriteString(section, QStringLiteral("State"), QString::fromLatin1(saveState().toBase64()));

@@ -16,7 +16,8 @@ namespace {
 
 QString UpdaterPath()
 {
-    for (const QString &folder : {ProgramFolder(), QCoreApplication::applicationDirPath() + u'/'}) {
+    for (const QString &folder :
+         {ProgramFolder(ProgramFileKind::Data), QCoreApplication::applicationDirPath() + u'/'}) {
         const QFileInfo updater(folder + QStringLiteral("Updater"));
         if (updater.isFile() && updater.isExecutable())
             return updater.absoluteFilePath();

@@ -7,6 +7,7 @@
 #include "LinksCommand.h"
 #include "ListCommand.h"
 #include "PlugInSwitches.h"
+#include "data/ProgramFiles.h"
 #include "data/Settings.h"
 
 namespace {
@@ -180,6 +181,9 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(Console::ProgramName);
     QCoreApplication::setApplicationVersion(QStringLiteral(TROVEX_VERSION));
+
+    for (const QString &failure : MoveOldProgramFiles())
+        Console::WriteWarning(failure);
 
     TCliOptions options;
     QCommandLineParser parser;

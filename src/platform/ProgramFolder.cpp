@@ -32,9 +32,18 @@ QString InstalledDataFolder()
     return QDir::cleanPath(ExecutableFolder() + QStringLiteral("/../share/trovex")) + PathDelim;
 }
 
+// A base folder named by an environment variable; the rules say a relative one is ignored.
+QString XdgBaseFolder(const char *AVariable, const QString &AUnderHome)
+{
+    const QString folder = qEnvironmentVariable(AVariable);
+    if (folder.isEmpty() || QDir::isRelativePath(folder))
+        return QDir::homePath() + AUnderHome;
+    return folder;
 }
 
-QString ProgramFolder()
+}
+
+QString ProgramFolder(ProgramFileKind AKind)
 {
     const QString home = qEnvironmentVariable("TROVEX_HOME");
     if (!home.isEmpty())
@@ -43,16 +52,33 @@ QString ProgramFolder()
     const QString exeFolder = ExecutableFolder();
     if (QFileInfo(exeFolder).isWritable() && !QFileInfo(InstalledDataFolder()).isDir())
         return WithTrailingDelim(exeFolder);
-    QString data = qEnvironmentVariable("XDG_DATA_HOME");
-    if (data.isEmpty())
-        data = QDir::homePath() + QStringLiteral("/.local/share");
-    return WithTrailingDelim(data + QStringLiteral("/trovex"));
+    return XdgProgramFolder(AKind);
+}
+
+QString XdgProgramFolder(ProgramFileKind AKind)
+{
+    QString base;
+    switch (AKind) {
+    case ProgramFileKind::Config:
+        base = XdgBaseFolder("XDG_CONFIG_HOME", QStringLiteral("/.config"));
+        break;
+    case ProgramFileKind::State:
+        base = XdgBaseFolder("XDG_STATE_HOME", QStringLiteral("/.local/state"));
+        break;
+    case ProgramFileKind::Data:
+        base = XdgBaseFolder("XDG_DATA_HOME", QStringLiteral("/.local/share"));
+        break;
+    case ProgramFileKind::Cache:
+        base = XdgBaseFolder("XDG_CACHE_HOME", QStringLiteral("/.cache"));
+        break;
+    }
+    return WithTrailingDelim(QDir::cleanPath(base) + QStringLiteral("/trovex"));
 }
 
 QString DefaultDownloadFolder()
 {
     if (!qEnvironmentVariable("TROVEX_HOME").isEmpty())
-        return ProgramFolder() + QStringLiteral("Downloads");
+        return ProgramFolder(ProgramFileKind::Data) + QStringLiteral("Downloads");
     QString downloads = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
     if (downloads.isEmpty())
         downloads = QDir::homePath() + QStringLiteral("/Downloads");
@@ -61,7 +87,7 @@ QString DefaultDownloadFolder()
 
 QStringList DataFolders(const QString &AKind)
 {
-    QStringList folders{ProgramFolder() + AKind + PathDelim};
+    QStringList folders{ProgramFolder(ProgramFileKind::Data) + AKind + PathDelim};
     for (const QString &shipped : {ExecutableFolder() + PathDelim + AKind + PathDelim,
                                    InstalledDataFolder() + AKind + PathDelim}) {
         const bool listed = std::any_of(folders.cbegin(), folders.cend(), [&](const QString &AFolder) {

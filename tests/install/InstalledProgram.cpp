@@ -33,6 +33,7 @@ ProgramRun InstalledProgram::Start(const QString &AProgram, const QStringList &A
     env.remove(QStringLiteral("TROVEX_HOME"));
     env.insert(QStringLiteral("HOME"), FUser.path());
     env.insert(QStringLiteral("XDG_DATA_HOME"), FUser.path() + QStringLiteral("/data"));
+    env.remove(QStringLiteral("XDG_CONFIG_HOME"));
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     env.insert(QStringLiteral("PATH"), Installed(QStringLiteral("bin:")) + env.value(QStringLiteral("PATH")));
     for (const auto &[name, value] : AEnvironment)

@@ -68,6 +68,8 @@ TEST_F(InstalledProgram, FindsTheShippedDataAndTheUsersOwnFirst)
     ASSERT_EQ(run.ExitCode, 0) << run.Err.constData();
     const QString shipped = QDir::cleanPath(Installed(QStringLiteral("share/trovex")));
     EXPECT_THAT(run.Lines, IsSupersetOf({QStringLiteral("program-folder ") + UserFolder(),
+                                        QStringLiteral("config-folder ") + FUser.path()
+                                            + QStringLiteral("/.config/trovex/"),
                                         QStringLiteral("language ") + shipped + QStringLiteral("/Languages/Default.en"),
                                         QStringLiteral("language ") + shipped + QStringLiteral("/Languages/Deutsch.en"),
                                         QStringLiteral("skin Black"), QStringLiteral("skin Light"),

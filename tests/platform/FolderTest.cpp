@@ -12,7 +12,9 @@
 TEST(ProgramFolder, HonoursTrovexHome)
 {
     TempHome home;
-    EXPECT_EQ(ProgramFolder(), home.Path());
+    for (const ProgramFileKind kind :
+         {ProgramFileKind::Config, ProgramFileKind::State, ProgramFileKind::Data, ProgramFileKind::Cache})
+        EXPECT_EQ(ProgramFolder(kind), home.Path());
 }
 
 TEST(DefaultDownloadFolder, IsTheDesktopsDownloadFolderUnlessAProgramFolderIsGiven)

@@ -5,18 +5,18 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "data/ProgramFiles.h"
 #include "foundation/yLanguage.h"
 #include "platform/AtomicFile.h"
 #include "platform/CrashMark.h"
 #include "platform/FileError.h"
-#include "platform/ProgramFolder.h"
 #include "platform/TextCodec.h"
 
 namespace {
 
 QString RecordFileName()
 {
-    return ProgramFolder() + QStringLiteral("CrashedPlugins.txt");
+    return ProgramFilePath(QStringLiteral("CrashedPlugins.txt"));
 }
 
 QStringList ReadLines()
@@ -47,7 +47,7 @@ QString FileOfLine(const QString &ALine)
 
 void RecordPlugInCrashes()
 {
-    QDir().mkpath(ProgramFolder());
+    QDir().mkpath(QFileInfo(RecordFileName()).path());
     SetCrashMarkFile(RecordFileName());
 }
 

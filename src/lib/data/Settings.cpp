@@ -4,9 +4,9 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "data/ProgramFiles.h"
 #include "foundation/yUrlUtils.h"
 #include "platform/IniFile.h"
-#include "platform/ProgramFolder.h"
 
 namespace {
 
@@ -63,22 +63,22 @@ void TyaDownloadSettings::Change()
 
 QString TyaDownloadSettings::GetIniFileName() const
 {
-    return ProgramFolder() + QStringLiteral("Settings.ini");
+    return ProgramFilePath(QStringLiteral("Settings.ini"));
 }
 
 QString TyaDownloadSettings::GetUISysFileName() const
 {
-    return ProgramFolder() + QStringLiteral("UISys.ini");
+    return ProgramFilePath(QStringLiteral("UISys.ini"));
 }
 
 QString TyaDownloadSettings::GetUILayoutFileName() const
 {
-    return ProgramFolder() + QStringLiteral("UILayout.ini");
+    return ProgramFilePath(QStringLiteral("UILayout.ini"));
 }
 
 QString TyaDownloadSettings::GetLogFileName() const
 {
-    return ProgramFolder() + QStringLiteral("Logs.txt");
+    return ProgramFilePath(QStringLiteral("Logs.txt"));
 }
 
 QString TyaDownloadSettings::GetDefSavePath() const
@@ -88,12 +88,12 @@ QString TyaDownloadSettings::GetDefSavePath() const
 
 QString TyaDownloadSettings::GetAUrlListFileName() const
 {
-    return ProgramFolder() + QStringLiteral("AUrlList.txt");
+    return ProgramFilePath(QStringLiteral("AUrlList.txt"));
 }
 
 QString TyaDownloadSettings::GetMUrlListFileName() const
 {
-    return ProgramFolder() + QStringLiteral("MUrlList.txt");
+    return ProgramFilePath(QStringLiteral("MUrlList.txt"));
 }
 
 void TyaDownloadSettings::Read()
@@ -149,7 +149,7 @@ void TyaDownloadSettings::Read()
 void TyaDownloadSettings::Write()
 {
     const QString fileName = GetIniFileName();
-    // The program's folder may be a fresh per-user data folder that nothing has made yet.
+    // The program's folder may be a fresh per-user configuration folder that nothing has made yet.
     QDir().mkpath(QFileInfo(fileName).absolutePath());
     IniFile ini(fileName);
     ini.WriteString(SectionManual, QStringLiteral("ParamSign"), FMParamSign);

@@ -25,7 +25,7 @@ struct TyaSettingRange
     int Clamp(int AValue) const;
 };
 
-// The program settings, kept in Settings.ini in the program's folder, and the names of the
+// The program settings, kept in Settings.ini in the configuration folder, and the names of the
 // program's other data files. One instance, owned by the client master: read when it is made,
 // written when it goes. Used on the main thread only.
 class TyaDownloadSettings
@@ -41,7 +41,7 @@ public:
     // Raises OnChange; the setters never do, so a dialog can set many values and announce once.
     virtual void Change();
 
-    // Full paths of the data files in the program's folder.
+    // Full paths of the data files, each in the folder of its kind (ProgramFilePath).
     virtual QString GetIniFileName() const;
     virtual QString GetUISysFileName() const;
     virtual QString GetUILayoutFileName() const;

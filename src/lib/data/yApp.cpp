@@ -6,11 +6,11 @@
 #include <QFileInfo>
 #include <QStringList>
 
+#include "data/ProgramFiles.h"
 #include "data/yXML.h"
 #include "platform/FileList.h"
 #include "platform/IniFile.h"
 #include "platform/PathDelim.h"
-#include "platform/ProgramFolder.h"
 
 namespace {
 
@@ -126,7 +126,7 @@ TyaAppInfo::~TyaAppInfo() = default;
 
 QString TyaAppInfo::AppFileName()
 {
-    return ProgramFolder() + QStringLiteral("App.xml");
+    return ProgramFilePath(QStringLiteral("App.xml"));
 }
 
 std::vector<std::pair<QString, QString>> TyaAppInfo::ProgramAttributes() const
@@ -179,7 +179,7 @@ void TyaAppInfo::CreateNew()
     SetProps(*language, {{QStringLiteral("Name"), FLanguage},
                          {QStringLiteral("DisplayName"), FLanguageEx},
                          {QStringLiteral("Encoding"), FEncoding}});
-    QDir().mkpath(ProgramFolder());
+    QDir().mkpath(QFileInfo(AppFileName()).path());
     doc.SaveToFile(AppFileName());
 }
 
@@ -241,8 +241,8 @@ void TyaAppInfo::Save()
 QString TyaAppInfo::LanguageDir() const
 {
     if (FLanguage.isEmpty())
-        return ProgramFolder();
-    return ProgramFolder() + QStringLiteral("Languages") + PathDelim;
+        return ProgramFolder(ProgramFileKind::Data);
+    return ProgramFilePath(QStringLiteral("Languages")) + PathDelim;
 }
 
 QString TyaAppInfo::LanguageFile() const

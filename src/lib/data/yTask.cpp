@@ -7,6 +7,7 @@
 
 #include <algorithm>
 
+#include "data/ProgramFiles.h"
 #include "foundation/yLanguage.h"
 #include "foundation/yUrlInfo.h"
 #include "foundation/yUrlUtils.h"
@@ -15,7 +16,6 @@
 #include "platform/FileList.h"
 #include "platform/IniFile.h"
 #include "platform/PathDelim.h"
-#include "platform/ProgramFolder.h"
 #include "platform/TextCodec.h"
 
 namespace {
@@ -536,7 +536,7 @@ QString TyaTaskManager::GetTaskFileName(const QString &AName) const
 
 QString TyaTaskManager::GetTaskDir() const
 {
-    return ProgramFolder() + QStringLiteral("Tasks") + PathDelim;
+    return ProgramFilePath(QStringLiteral("Tasks")) + PathDelim;
 }
 
 void TyaTaskManager::DoItemIndexChanged()

@@ -2,7 +2,9 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocale>
 
 #include "platform/AtomicFile.h"
@@ -50,6 +52,8 @@ void AppendErrorLog(const QString &AFileName, const QString &AMessage, qint64 AC
     QString message = AMessage;
     message.replace(QStringLiteral("\r\n"), QStringLiteral(" ")).replace(u'\r', u' ').replace(u'\n', u' ');
     const QByteArray entry = TextCodec::EncodeTextLines({CurrentStamp(), message});
+    // The state folder may not have been made yet.
+    QDir().mkpath(QFileInfo(AFileName).path());
     QFile file(AFileName);
     // Appending costs the same for every entry, whatever the log's length.
     if (!file.open(QIODevice::WriteOnly | QIODevice::Append) || file.write(entry) != entry.size())

@@ -1,6 +1,8 @@
 #include "run/RecentUrls.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include "platform/AtomicFile.h"
 #include "platform/FileError.h"
@@ -37,5 +39,7 @@ void TyaRecentUrls::Load(const QString &AFileName)
 void TyaRecentUrls::Save(const QString &AFileName, int AKeepCount)
 {
     FItems = FItems.mid(0, qMax(AKeepCount, 0));
+    // The state folder may not have been made yet.
+    QDir().mkpath(QFileInfo(AFileName).path());
     WriteFileAtomic(AFileName, TextCodec::EncodeTextLines(FItems));
 }

@@ -28,7 +28,8 @@ protected:
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
-    Print("program-folder", ProgramFolder());
+    Print("program-folder", ProgramFolder(ProgramFileKind::Data));
+    Print("config-folder", ProgramFolder(ProgramFileKind::Config));
     TyaLanguageMaster *languages = GetLanguageMaster();
     for (int i = 0; i < languages->LanguageCount(); ++i)
         Print("language", languages->GetItem(i)->FileName());
