@@ -159,6 +159,11 @@ CURLcode CurlTransfer::Perform(const CurlHandle &AHandle)
     curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &ProgressCallback);
     curl_easy_setopt(easy, CURLOPT_XFERINFODATA, this);
     curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, FErrorBuffer);
+    // Log-ins from ~/.netrc ($NETRC names another file), as wget and aria2 take them; a URL's own
+    // user and password win.
+    curl_easy_setopt(easy, CURLOPT_NETRC, long(CURL_NETRC_OPTIONAL));
+    const QByteArray netrc = qgetenv("NETRC");
+    curl_easy_setopt(easy, CURLOPT_NETRC_FILE, netrc.isEmpty() ? nullptr : netrc.constData());
     FStartTime = Clock::now();
     Touch();
     const CURLcode code = Run(AHandle);
