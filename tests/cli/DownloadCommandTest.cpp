@@ -182,6 +182,47 @@ TEST(DownloadCommand, ImagesElsewhereAreSavedWhateverTheirAddressAndPagesElsewhe
     EXPECT_EQ(site.Count("GET", "/page") + site.Count("GET", "/inner.png"), 0);
 }
 
+TEST(DownloadCommand, ATypeNoTableKnowsTakesTheSystemsExtension)
+{
+    TempHome home;
+    TestSite site;
+    const struct {
+        const char *Path;
+        const char *ContentType;
+        const char *Saved;
+    } files[] = {
+        {"/link-heic", "image/heic", "link-heic.heic"},
+        {"/link-jxl", "image/jxl", "link-jxl.jxl"},
+        {"/link-bmp", "image/x-ms-bmp", "link-bmp.bmp"},
+        {"/img-heic", "image/heic", "img-heic.heic"},
+        {"/link-tiff", "image/tiff", nullptr},
+    };
+    std::string page;
+    for (const auto &file : files) {
+        TestSite::Reply reply;
+        reply.ContentType = file.ContentType;
+        reply.Body = "image";
+        site.Add(file.Path, reply);
+        const bool markup = std::string(file.Path).starts_with("/img");
+        page += markup ? "<img src='" + std::string(file.Path) + "'>" : "<a href='" + std::string(file.Path) + "'>f</a>";
+    }
+    site.AddPage("/", page);
+
+    const QString out = home.Path() + QStringLiteral("out");
+    const TCliRun run = RunCli({site.Url("/"), QStringLiteral("-q"), QStringLiteral("-t"),
+                                QStringLiteral(".heic,.jxl,bmp"), QStringLiteral("-o"), out});
+    EXPECT_EQ(run.ExitCode, 0) << run.Err.toStdString();
+    QStringList expected;
+    for (const auto &file : files) {
+        if (file.Saved)
+            expected.append(QString::fromLatin1(file.Saved));
+    }
+    expected.sort();
+    QStringList saved = QDir(out).entryList(QDir::Files | QDir::Hidden);
+    saved.sort();
+    EXPECT_EQ(saved, expected);
+}
+
 TEST(DownloadCommand, AQueryLinkWhoseTypeCheckFailsIsStillAWantedFile)
 {
     TempHome home;

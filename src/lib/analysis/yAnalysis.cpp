@@ -194,7 +194,12 @@ bool TyaAnalysisInfo::CheckGetUrl(const QString &AUrl, const QString &AContentTy
     const QString contentType = TrimBlanks(AContentType);
     if (contentType.isEmpty())
         return false;
-    return !GetHttpInfoController()->CustomHttpFileInfo()->GetFileExtByContentType(contentType).isEmpty();
+    if (!GetHttpInfoController()->CustomHttpFileInfo()->GetFileExtByContentType(contentType).isEmpty())
+        return true;
+    // A type no table knows (image/heic): the system's extensions for it decide.
+    const QStringList fileExts = TyaHttpInfoController::SystemFileExts(contentType);
+    return std::any_of(fileExts.cbegin(), fileExts.cend(),
+                       [this](const QString &AFileExt) { return FFileTypes->CheckExists(AFileExt); });
 }
 
 bool TyaAnalysisInfo::CheckGetUrlByName(const QString &AUrl) const

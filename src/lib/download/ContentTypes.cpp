@@ -1,5 +1,8 @@
 #include "download/ContentTypes.h"
 
+#include <QMimeDatabase>
+#include <QMimeType>
+
 #include <algorithm>
 
 #include "foundation/AsciiText.h"
@@ -408,7 +411,30 @@ QString TyaHttpInfoController::GetFileExtByContentType(const QString &AContentTy
         if (!fileExt.isEmpty())
             return fileExt;
     }
-    return {};
+    return SystemFileExts(AContentType).value(0);
+}
+
+QStringList TyaHttpInfoController::SystemFileExts(const QString &AContentType)
+{
+    // Content types are compared without regard to case, but the database finds a name or an
+    // alias only as written there ("image/x-MS-bmp"): every name and alias, lowered, to its type.
+    static const QHash<QString, QString> names = [] {
+        QHash<QString, QString> lowered;
+        for (const QMimeType &type : QMimeDatabase().allMimeTypes()) {
+            lowered.insert(type.name().toLower(), type.name());
+            for (const QString &alias : type.aliases())
+                lowered.insert(alias.toLower(), type.name());
+        }
+        return lowered;
+    }();
+    const QString name = names.value(AContentType.toLower());
+    if (name.isEmpty())
+        return {};
+    const QMimeType type = QMimeDatabase().mimeTypeForName(name);
+    QStringList fileExts;
+    for (const QString &suffix : type.suffixes())
+        fileExts.append(u'.' + suffix);
+    return fileExts;
 }
 
 QString TyaHttpInfoController::GetContentTypeByFileExt(const QString &AFileExt)

@@ -84,8 +84,14 @@ public:
     ~TyaHttpInfoController();
 
     // The short table first, so common types get their usual extension (image/jpeg gives
-    // .jpg); then the wanted extensions of the custom table; then the full table.
+    // .jpg); then the wanted extensions of the custom table; then the full table; then the
+    // system's preferred extension (SystemFileExts).
     QString GetFileExtByContentType(const QString &AContentType);
+    // The extensions, each with its dot, that the system's MIME database (shared-mime-info) gives
+    // a content type, its preferred one first; aliases such as nginx's image/x-ms-bmp are
+    // resolved. None for a type it does not know or with parameters, as for the tables. For the
+    // types the tables lack (image/heic, image/jxl). Any thread.
+    static QStringList SystemFileExts(const QString &AContentType);
     // The custom table first, then the short table, then the full table.
     QString GetContentTypeByFileExt(const QString &AFileExt);
     // Copies every row of the full table for AFileExt into the custom table, unless the custom

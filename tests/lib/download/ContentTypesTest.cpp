@@ -180,6 +180,12 @@ TEST(HttpInfoController, ContentTypeAsksShortThenCustomThenFullTable)
         {u"font/woff2", u".woff2"},
         {u"font/ttf", u".ttf"},
         {u"font/otf", u".otf"},
+        // No table knows these: the system's MIME database answers, aliases included.
+        {u"image/heic", u".heic"},
+        {u"image/jxl", u".jxl"},
+        {u"image/x-ms-bmp", u".bmp"},
+        {u"Image/HEIF", u".heic"},
+        {u"image/x-no-such-type", u""},
     };
     for (const LookupCase &c : cases)
         EXPECT_EQ(controller.GetFileExtByContentType(Text(c.Key)), Text(c.Expected)) << Text(c.Key).toStdString();
