@@ -34,6 +34,8 @@ void ApplyRequestOptions(const CrawlOptions &AOptions)
     request.UserAgent = AOptions.UserAgent.value_or(QStringLiteral("Trovex/" TROVEX_VERSION));
     request.CaCertificate = AOptions.CaCertificate;
     request.VerifyPeer = !AOptions.NoCheckCertificate;
+    request.Headers = AOptions.Headers;
+    request.Referer = AOptions.Referer;
     SetRequestOptions(request);
     if (AOptions.NoCheckCertificate)
         Console::WriteWarning(QStringLiteral("certificates are not checked (--no-check-certificate)"));

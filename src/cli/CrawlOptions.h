@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QByteArray>
+#include <QList>
 #include <QString>
 
 #include <memory>
@@ -23,12 +25,15 @@ struct CrawlOptions
     std::optional<QString> CookieFile; // a Netscape cookie file the run starts with
     bool NoPlugIns = false; // no parse plug-in is loaded
     bool Render = false; // pages are also rendered in headless Chromium
+    QList<QByteArray> Headers; // request header lines sent with every request
+    QString Referer; // sent with every request instead of the page a link was found on
 };
 
 // Every set value within its range, the certificate file readable and Chromium ready for
 // --render; otherwise false, with the message in AError.
 bool CheckCrawlOptions(const CrawlOptions &AOptions, QString &AError);
-// Hands the user agent and the certificate options to every request of the process; warns
+// Hands the user agent, the headers, the referer and the certificate options to every request
+// of the process; warns
 // on standard error when certificates go unchecked.
 void ApplyRequestOptions(const CrawlOptions &AOptions);
 // The cookie store of the run, holding the cookies of the cookie file when one was given; null,

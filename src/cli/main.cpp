@@ -4,6 +4,7 @@
 #include "Console.h"
 #include "DownloadCommand.h"
 #include "FileTypeList.h"
+#include "HeaderOption.h"
 #include "LinksCommand.h"
 #include "ListCommand.h"
 #include "PlugInSwitches.h"
@@ -100,6 +101,14 @@ struct TCliOptions {
     QCommandLineOption UserAgent{{QStringLiteral("U"), QStringLiteral("user-agent")},
                                  QStringLiteral("The User-Agent sent (default: Trovex/VERSION)."),
                                  QStringLiteral("TEXT")};
+    QCommandLineOption Header{QStringLiteral("header"),
+                              QStringLiteral("Send this header line ('Name: value') with every request, pages and "
+                                             "files; may be given more than once."),
+                              QStringLiteral("LINE")};
+    QCommandLineOption Referer{QStringLiteral("referer"),
+                               QStringLiteral("Send this URL as the Referer of every request (default: the page a "
+                                              "link was found on)."),
+                               QStringLiteral("URL")};
     QCommandLineOption Quiet{{QStringLiteral("q"), QStringLiteral("quiet")},
                              QStringLiteral("Print nothing but errors.")};
     QCommandLineOption NoPlugIns{QStringLiteral("no-plugins"), QStringLiteral("Run without any parse plug-in.")};
@@ -145,6 +154,17 @@ bool ReadCrawlOptions(const QCommandLineParser &AParser, const TCliOptions &AOpt
         ACrawl.CookieFile = AParser.value(AOptions.Cookies);
     if (AParser.isSet(AOptions.UserAgent))
         ACrawl.UserAgent = AParser.value(AOptions.UserAgent);
+    for (const QString &line : AParser.values(AOptions.Header)) {
+        QByteArray header;
+        if (!ParseHeaderOption(line, header, AError))
+            return false;
+        ACrawl.Headers.append(header);
+    }
+    if (AParser.isSet(AOptions.Referer)) {
+        ACrawl.Referer = AParser.value(AOptions.Referer);
+        if (!CheckRefererOption(ACrawl.Referer, AError))
+            return false;
+    }
     if (AParser.isSet(AOptions.Types)) {
         QString types;
         if (!ParseFileTypeList(AParser.value(AOptions.Types), types, AError))
@@ -193,7 +213,7 @@ int main(int argc, char **argv)
                        options.Overwrite, options.Jobs, options.Split, options.Retries, options.SaveScheme,
                        options.CaCertificate, options.NoCheckCertificate, options.Cookies, options.UserAgent,
                        options.Quiet, options.Input, options.PlainLinks, options.NoPlugIns, options.EnablePlugIn,
-                       options.Render});
+                       options.Render, options.Header, options.Referer});
     parser.addPositionalArgument(QStringLiteral("URL"),
                                  QStringLiteral("The page whose files are downloaded (or analysed, with --list)."));
     if (!parser.parse(QCoreApplication::arguments()))

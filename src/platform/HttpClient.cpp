@@ -348,7 +348,8 @@ void HttpClient::ApplyOptions(Transfer &ATransfer, const QString &AUrl, bool AHe
                      options.CaCertificate.isEmpty() ? nullptr : options.CaCertificate.toUtf8().constData());
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, options.VerifyPeer ? 1L : 0L);
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, options.VerifyPeer ? 2L : 0L);
-    curl_easy_setopt(curl, CURLOPT_REFERER, FReferer.isEmpty() ? nullptr : FReferer.toUtf8().constData());
+    const QString referer = options.Referer.isEmpty() ? FReferer : options.Referer;
+    curl_easy_setopt(curl, CURLOPT_REFERER, referer.isEmpty() ? nullptr : referer.toUtf8().constData());
     // Also makes libcurl decode a body a server compressed without being asked.
     curl_easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, FAcceptCompressed ? "gzip, deflate" : nullptr);
     const QByteArray range = FRangeFrom < 0 ? QByteArray()
@@ -357,6 +358,8 @@ void HttpClient::ApplyOptions(Transfer &ATransfer, const QString &AUrl, bool AHe
     curl_easy_setopt(curl, CURLOPT_RANGE, range.isEmpty() ? nullptr : range.constData());
     if (!range.isEmpty() && !FIfRange.isEmpty())
         ATransfer.Headers = curl_slist_append(nullptr, QByteArray("If-Range: " + FIfRange.toLatin1()).constData());
+    for (const QByteArray &header : options.Headers)
+        ATransfer.Headers = curl_slist_append(ATransfer.Headers, header.constData());
     curl_easy_setopt(curl, CURLOPT_HTTPHEADER, ATransfer.Headers);
     // The run's cookies, on every hop of a redirect too. Sharing them does not switch libcurl's
     // cookie engine on; an empty cookie file name does, without reading a file. libcurl keeps

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QByteArray>
+#include <QList>
 #include <QString>
 
 // What every HTTP(S) request of the process sends and trusts, for a front end that sets it
@@ -12,6 +14,12 @@ struct RequestOptions
     QString CaCertificate;
     // Off: TLS peers are not verified at all.
     bool VerifyPeer = true;
+    // Header lines sent with every request as libcurl takes them ("Name: value"), after the
+    // client's own; a header of the same name replaces the client's. Never Range or If-Range:
+    // a client's byte ranges stay its own.
+    QList<QByteArray> Headers;
+    // Replaces the referer a client was given; empty keeps it.
+    QString Referer;
 };
 
 void SetRequestOptions(const RequestOptions &AOptions);
