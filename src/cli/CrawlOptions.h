@@ -33,8 +33,7 @@ struct CrawlOptions
 // --render; otherwise false, with the message in AError.
 bool CheckCrawlOptions(const CrawlOptions &AOptions, QString &AError);
 // Hands the user agent, the headers, the referer and the certificate options to every request
-// of the process; warns
-// on standard error when certificates go unchecked.
+// of the process; warns on standard error when certificates go unchecked.
 void ApplyRequestOptions(const CrawlOptions &AOptions);
 // The cookie store of the run, holding the cookies of the cookie file when one was given; null,
 // with the message in AError, when that file cannot be read.
