@@ -229,6 +229,9 @@ QWidget *TfrmOption::CreateGeneralPage()
     cbUseSiteAsDir = new QCheckBox(page);
     cbUseSiteAsDir->setObjectName(QStringLiteral("cbUseSiteAsDir"));
     form->addRow(cbUseSiteAsDir);
+    cbHonorRobotsTxt = new QCheckBox(page);
+    cbHonorRobotsTxt->setObjectName(QStringLiteral("cbHonorRobotsTxt"));
+    form->addRow(cbHonorRobotsTxt);
 
     // The number boxes line up: all as wide as the widest.
     const QList<QSpinBox *> spins = page->findChildren<QSpinBox *>();
@@ -331,6 +334,7 @@ void TfrmOption::LoadControls()
         GetLanguageMaster()->IndexOfName(language.isEmpty() ? QStringLiteral("Default") : language));
     cbbFontName->setEditText(FSettings->FontName());
     cbOpenFolderAfterDownload->setChecked(FSettings->OpenFolderAfterDownload());
+    cbHonorRobotsTxt->setChecked(FSettings->HonorRobotsTxt());
     for (qsizetype i = 0; i < FShortCuts.size(); ++i) {
         const QString text = (FSettings->*ShortCutSettings[i].Get)();
         FShortCuts[i].Edit->setKeySequence(QKeySequence::fromString(text, QKeySequence::PortableText));
@@ -359,6 +363,7 @@ bool TfrmOption::StoreControls()
     FSettings->SetFontSize(seFontSize->value());
     FSettings->SetSaveUrlListCount(seSaveUrlListCount->value());
     FSettings->SetOpenFolderAfterDownload(cbOpenFolderAfterDownload->isChecked());
+    FSettings->SetHonorRobotsTxt(cbHonorRobotsTxt->isChecked());
     FSettings->SetRetryCount(seRetryCount->value());
     FSettings->SetAnalyzeReadTimeOut(seAnalyzeReadTimeOut->value());
     for (qsizetype i = 0; i < FShortCuts.size(); ++i)
@@ -458,6 +463,7 @@ void TfrmOption::ApplyCaptions()
     }
     cbUseSiteAsDir->setText(PackText("rsUseUrlAsFolderName", "Use website url as folder name"));
     cbOpenFolderAfterDownload->setText(PackText("rsOpenFolderAfterDownload", "Open folder after download"));
+    cbHonorRobotsTxt->setText(PackText("rsHonorRobotsTxt", "Follow only the pages robots.txt allows"));
     btnClearUrlList->setToolTip(PackText("rsClearUrlList", "Clear url list"));
     btnClearUrlList->setAccessibleName(btnClearUrlList->toolTip());
     btnPath->setToolTip(PackText("rsSaveFolderTitle", "Choose the save folder"));

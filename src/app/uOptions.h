@@ -96,6 +96,7 @@ private:
     QComboBox *cbbCheckUpdate = nullptr;
     QCheckBox *cbOpenFolderAfterDownload = nullptr;
     QCheckBox *cbUseSiteAsDir = nullptr;
+    QCheckBox *cbHonorRobotsTxt = nullptr;
     QList<ShortCutRow> FShortCuts;
     QDialogButtonBox *FButtons = nullptr;
 };

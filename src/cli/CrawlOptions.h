@@ -27,6 +27,7 @@ struct CrawlOptions
     bool Render = false; // pages are also rendered in headless Chromium
     QList<QByteArray> Headers; // request header lines sent with every request
     QString Referer; // sent with every request instead of the page a link was found on
+    bool NoRobots = false; // pages are followed whatever robots.txt says
 };
 
 // Every set value within its range, the certificate file readable and Chromium ready for

@@ -75,6 +75,8 @@ DownloadRun::DownloadRun(const DownloadOptions &AOptions, TyaDownloadSettings &A
         if (crawl.PlainLinks)
             AInfo->SetWideLinkSearch(false);
         AInfo->SetRender(crawl.Render);
+        if (crawl.NoRobots)
+            AInfo->SetHonorRobots(false);
     };
     FFlow.OnShowInfo = [this](const QString &AText) {
         FFolderFailed = true;

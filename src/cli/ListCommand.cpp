@@ -52,6 +52,7 @@ int RunListCommand(const ListOptions &AOptions)
     info->SetLimits(crawl.SiteRule.value_or(1));
     info->SetWideLinkSearch(settings.WideLinkSearch() && !crawl.PlainLinks);
     info->SetRender(crawl.Render);
+    info->SetHonorRobots(settings.HonorRobotsTxt() && !crawl.NoRobots);
     info->SetCookies(cookies);
 
     int pageErrors = 0;

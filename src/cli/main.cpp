@@ -34,6 +34,9 @@ struct TCliOptions {
                               QStringLiteral("Also load each page read in headless Chromium, scroll it to its end "
                                              "and take the links of the rendered page and every image it loaded "
                                              "(for pages built by JavaScript; needs the chromium package).")};
+    QCommandLineOption NoRobots{QStringLiteral("no-robots"),
+                                QStringLiteral("Follow pages whatever their host's robots.txt says (default: "
+                                               "HonorRobotsTxt of the settings).")};
     QCommandLineOption Depth{{QStringLiteral("d"), QStringLiteral("depth")},
                              QStringLiteral("Crawl depth, 0 to 1000; the start page is level 0 (default 1)."),
                              QStringLiteral("N")};
@@ -150,6 +153,7 @@ bool ReadCrawlOptions(const QCommandLineParser &AParser, const TCliOptions &AOpt
     ACrawl.PlainLinks = AParser.isSet(AOptions.PlainLinks);
     ACrawl.NoPlugIns = AParser.isSet(AOptions.NoPlugIns);
     ACrawl.Render = AParser.isSet(AOptions.Render);
+    ACrawl.NoRobots = AParser.isSet(AOptions.NoRobots);
     if (AParser.isSet(AOptions.Cookies))
         ACrawl.CookieFile = AParser.value(AOptions.Cookies);
     if (AParser.isSet(AOptions.UserAgent))
@@ -213,7 +217,7 @@ int main(int argc, char **argv)
                        options.Overwrite, options.Jobs, options.Split, options.Retries, options.SaveScheme,
                        options.CaCertificate, options.NoCheckCertificate, options.Cookies, options.UserAgent,
                        options.Quiet, options.Input, options.PlainLinks, options.NoPlugIns, options.EnablePlugIn,
-                       options.Render, options.Header, options.Referer});
+                       options.Render, options.Header, options.Referer, options.NoRobots});
     parser.addPositionalArgument(QStringLiteral("URL"),
                                  QStringLiteral("The page whose files are downloaded (or analysed, with --list)."));
     if (!parser.parse(QCoreApplication::arguments()))

@@ -342,7 +342,8 @@ TEST_F(AnalysisTest, EveryPageOfALargerSiteIsFetchedOnce)
             ++pages;
         }
     }
-    EXPECT_EQ(Site.Total("GET"), pages);
+    EXPECT_EQ(Site.Count("GET", "/robots.txt"), 1);
+    EXPECT_EQ(Site.Total("GET"), pages + 1);
     EXPECT_EQ(Run.Reports.size(), pages + 1); // every page's own image and the shared one
     EXPECT_EQ(Controller.Helper()->RootNode()->ChildCount(), 0); // the finished tree is freed
 }

@@ -18,15 +18,6 @@ namespace {
 constexpr qsizetype kMaxPageBytes = 64 * 1024 * 1024;
 // A body up to this size that is not wanted is read and dropped rather than cut off.
 constexpr qint64 kDrainBytes = 256 * 1024;
-// A page request taking more read time-outs than this in all is given up, however steadily its
-// bytes come: a page that never ends would hold its worker for good.
-constexpr int kPageTimeLimitInReadTimeOuts = 10;
-
-std::unique_ptr<NetClient> NewHttpClient()
-{
-    return std::make_unique<HttpClient>();
-}
-
 }
 
 // ---- TyaNodeList

@@ -12,6 +12,10 @@
 #include "foundation/StatesAndPools.h"
 #include "html/LinkExtractor.h"
 
+// A page request taking more read time-outs than this in all is given up, however steadily its
+// bytes come: a page that never ends would hold its worker for good.
+constexpr int kPageTimeLimitInReadTimeOuts = 10;
+
 class ChromiumBrowser;
 struct RenderedPage;
 class TyaParsePlugInItem;

@@ -162,6 +162,16 @@ void TyaAnalysisInfo::SetRender(bool AValue)
     FRender = AValue;
 }
 
+bool TyaAnalysisInfo::HonorRobots() const
+{
+    return FHonorRobots;
+}
+
+void TyaAnalysisInfo::SetHonorRobots(bool AValue)
+{
+    FHonorRobots = AValue;
+}
+
 const std::shared_ptr<CookieStore> &TyaAnalysisInfo::Cookies() const
 {
     return FCookies;
@@ -242,6 +252,7 @@ TyaAnalysisHelper::TyaAnalysisHelper(TyaAnalysisController *AController)
         if (!FTerminated)
             FController->DoWarning(AFailure);
     };
+    FRobots.OnRulesArrived = [this](const QString &AOrigin) { RobotsArrived(AOrigin); };
 }
 
 TyaAnalysisHelper::~TyaAnalysisHelper()
@@ -277,6 +288,7 @@ void TyaAnalysisHelper::Reset()
     FPendingUrls.clear();
     FReasons.clear();
     FHost.clear();
+    FRobotsWaiting.clear();
 }
 
 void TyaAnalysisHelper::ConnectNode(TyaUrlNode *ANode)
@@ -304,6 +316,7 @@ void TyaAnalysisHelper::Read(const QString &AUrl, bool AAutoMode)
     FThreadManager->SetReadTimeOut(FController->AnalysisInfo()->ReadTimeOut());
     FThreadManager->SetCookies(FController->AnalysisInfo()->Cookies());
     FThreadManager->SetFetchCount(int(FController->AnalysisInfo()->ThreadCount()));
+    FRobots.Reset(FController->AnalysisInfo()->ReadTimeOut(), FController->AnalysisInfo()->Cookies());
     // Chromium itself starts with the first page to render.
     FThreadManager->SetBrowser(FController->AnalysisInfo()->Render() ? std::make_shared<ChromiumBrowser>(FindChromium())
                                                                       : nullptr);
@@ -341,6 +354,7 @@ void TyaAnalysisHelper::Terminate()
     FRunning = false;
     FThreadManager->Terminate();
     FThreadManager->CloseBrowser();
+    FRobots.Terminate();
     FRootNode->Terminate();
     Reset();
     FreeFinishedNodes(FRootNode.get());
@@ -374,11 +388,56 @@ void TyaAnalysisHelper::ReadOrFinishNode(TyaUrlNode *ANode)
         RemovePending(ANode);
         FinishNode(ANode);
     } else if (CanRead(ANode)) {
-        ReadNode(ANode);
+        ReadIfRobotsAllow(ANode);
     } else if (!FTerminated) {
         RemovePending(ANode);
         FReadedList.insert(key);
         FinishNode(ANode);
+    }
+}
+
+bool TyaAnalysisHelper::AsksRobots(TyaUrlNode *ANode) const
+{
+    // A node on the last level is only asked for its type, and a stylesheet is part of its
+    // page: both are files, as far as robots.txt goes.
+    return FController->AnalysisInfo()->HonorRobots() && ANode->Level() > 0 && ANode->Kind() == unkPage
+           && !ANode->IsLast();
+}
+
+void TyaAnalysisHelper::ReadIfRobotsAllow(TyaUrlNode *ANode)
+{
+    if (!AsksRobots(ANode)) {
+        ReadNode(ANode);
+        return;
+    }
+    const QString url = ANode->Url();
+    switch (FRobots.Check(url)) {
+    case TyaRobotsCheck::rcAllowed:
+        ReadNode(ANode);
+        break;
+    case TyaRobotsCheck::rcWaiting:
+        // Out of the queue: it comes back through ReadOrFinishNode, which sees what an equal
+        // URL did meanwhile.
+        RemovePending(ANode);
+        FRobotsWaiting[UrlOrigin(url)].append(ANode);
+        break;
+    case TyaRobotsCheck::rcDisallowed:
+        RemovePending(ANode);
+        FReadedList.insert(UrlKey(url));
+        FController->DoWarning({url, QStringLiteral("skipped: robots.txt disallows it")});
+        if (!FTerminated)
+            FinishNode(ANode);
+        break;
+    }
+}
+
+void TyaAnalysisHelper::RobotsArrived(const QString &AOrigin)
+{
+    const QList<TyaUrlNode *> waiting = FRobotsWaiting.take(AOrigin);
+    for (TyaUrlNode *node : waiting) {
+        if (FTerminated)
+            return;
+        ReadOrFinishNode(node);
     }
 }
 

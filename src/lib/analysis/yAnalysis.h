@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "analysis/CrawlTree.h"
+#include "analysis/RobotsCheck.h"
 #include "foundation/OrderedSet.h"
 #include "foundation/StatesAndPools.h"
 
@@ -51,6 +52,10 @@ public:
     // their scripts added counts too (RenderPage, AddRenderedLinks). Default false.
     bool Render() const;
     void SetRender(bool AValue);
+    // The pages followed beyond the start page are read only where their host's robots.txt
+    // allows it (TyaRobotsCheck); the start page and files never ask. Default true.
+    bool HonorRobots() const;
+    void SetHonorRobots(bool AValue);
     // The run's cookie store, which every page request of the crawl shares; none when null.
     const std::shared_ptr<CookieStore> &Cookies() const;
     void SetCookies(std::shared_ptr<CookieStore> AStore);
@@ -84,6 +89,7 @@ private:
     bool FIgnoreExistedUrl = true;
     bool FWideLinkSearch = true;
     bool FRender = false;
+    bool FHonorRobots = true;
     // A wanted extension is served as an image type (or every type is wanted).
     bool FWantsImages = true;
     std::shared_ptr<CookieStore> FCookies;
@@ -122,6 +128,11 @@ private:
     // then it is read, queued or finished.
     void StartNode(TyaUrlNode *ANode);
     void ReadOrFinishNode(TyaUrlNode *ANode);
+    // Reads a node CanRead let through, unless robots.txt keeps it from it: then it is told
+    // and ends; while its host's robots.txt comes, it waits.
+    void ReadIfRobotsAllow(TyaUrlNode *ANode);
+    bool AsksRobots(TyaUrlNode *ANode) const;
+    void RobotsArrived(const QString &AOrigin);
     void ReportNode(TyaUrlNode *ANode, const QString &AContentType);
     // Hands a wanted file to the controller; ACheckFailure says why its type is not known.
     void NotifyNode(TyaUrlNode *ANode, const QString &AContentType, const QString &ACheckFailure);
@@ -158,6 +169,9 @@ private:
     // The few reasons links are taken for ("a href"), one shared text each, not a copy per node.
     QSet<QString> FReasons;
     std::unique_ptr<TyaUrlThreadManager> FThreadManager;
+    TyaRobotsCheck FRobots;
+    // Pages waiting for their host's robots.txt, by origin, in the order they came.
+    QHash<QString, QList<TyaUrlNode *>> FRobotsWaiting;
 };
 
 // The component the front ends hold: the crawl's settings, engine and events.

@@ -136,6 +136,7 @@ void TyaDownloadSettings::Read()
     FAutoGetTag = ini.ReadBool(SectionDefault, QStringLiteral("AutoGetTag"), true);
     FWideLinkSearch = ini.ReadBool(SectionDefault, QStringLiteral("WideLinkSearch"), true);
     FRenderPages = ini.ReadBool(SectionDefault, QStringLiteral("RenderPages"), false);
+    FHonorRobotsTxt = ini.ReadBool(SectionDefault, QStringLiteral("HonorRobotsTxt"), true);
 
     FURLCaptureShortCut = ini.ReadString(SectionShortCuts, QStringLiteral("URLCapture"), QStringLiteral("F6"));
     FAnalyzeShortCut = ini.ReadString(SectionShortCuts, QStringLiteral("Analyze"), QStringLiteral("F7"));
@@ -183,6 +184,7 @@ void TyaDownloadSettings::Write()
     ini.WriteBool(SectionDefault, QStringLiteral("AutoGetTag"), FAutoGetTag);
     ini.WriteBool(SectionDefault, QStringLiteral("WideLinkSearch"), FWideLinkSearch);
     ini.WriteBool(SectionDefault, QStringLiteral("RenderPages"), FRenderPages);
+    ini.WriteBool(SectionDefault, QStringLiteral("HonorRobotsTxt"), FHonorRobotsTxt);
 
     ini.WriteString(SectionShortCuts, QStringLiteral("URLCapture"), FURLCaptureShortCut);
     ini.WriteString(SectionShortCuts, QStringLiteral("Analyze"), FAnalyzeShortCut);
@@ -264,6 +266,7 @@ TYA_SETTINGS_PROPERTY(int, URLCaptureDelay)
 TYA_SETTINGS_PROPERTY(bool, AutoGetTag)
 TYA_SETTINGS_PROPERTY(bool, WideLinkSearch)
 TYA_SETTINGS_PROPERTY(bool, RenderPages)
+TYA_SETTINGS_PROPERTY(bool, HonorRobotsTxt)
 
 #undef TYA_SETTINGS_PROPERTY
 #undef TYA_SETTINGS_TEXT_PROPERTY

@@ -157,6 +157,10 @@ public:
     // The window's runs also render pages in headless Chromium (TyaAnalysisInfo::Render).
     bool RenderPages() const;
     void SetRenderPages(bool AValue);
+    // The pages a run follows beyond its start page are read only where robots.txt allows it
+    // (TyaAnalysisInfo::HonorRobots).
+    bool HonorRobotsTxt() const;
+    void SetHonorRobotsTxt(bool AValue);
 
     std::function<void(TyaDownloadSettings *ASender)> OnChange;
 
@@ -198,6 +202,7 @@ private:
     bool FAutoGetTag = true;
     bool FWideLinkSearch = true;
     bool FRenderPages = false;
+    bool FHonorRobotsTxt = true;
 };
 
 // A file size as shown in lists: "1.50K", "1.02M", "3.00G"; empty for 0 or less.

@@ -4,12 +4,12 @@
 #include "platform/NetError.h"
 #include "foundation/yUrlUtils.h"
 
-namespace {
-
 std::unique_ptr<NetClient> NewHttpClient()
 {
     return std::make_unique<HttpClient>();
 }
+
+namespace {
 
 // Answers no retry can change: the file is missing or gone, or not for us.
 bool IsFinalStatus(int AStatus)

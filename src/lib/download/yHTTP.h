@@ -9,6 +9,8 @@ struct HttpResponse;
 
 // The user agent of every HTTP request the program sends, pages and files alike.
 QString UserAgentText();
+// The client of every HTTP worker, pages' and files' alike.
+std::unique_ptr<NetClient> NewHttpClient();
 
 enum TyaHTTPProtocolVersion : std::uint8_t {
     pv1_0,

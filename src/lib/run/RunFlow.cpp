@@ -114,6 +114,7 @@ void TyaRunFlow::DownloadCommand(const QString &AUrlText, const QString &ASavePa
     info->SetReadTimeOut(FSettings.AnalyzeReadTimeOut());
     info->SetWideLinkSearch(FSettings.WideLinkSearch());
     info->SetRender(FSettings.RenderPages());
+    info->SetHonorRobots(FSettings.HonorRobotsTxt());
     info->SetCookies(FCookies);
     if (OnPrepareAnalysis)
         OnPrepareAnalysis(info);

@@ -71,6 +71,7 @@ Values Dump(const TyaDownloadSettings &S)
         {"AutoGetTag", Text(S.AutoGetTag())},
         {"WideLinkSearch", Text(S.WideLinkSearch())},
         {"RenderPages", Text(S.RenderPages())},
+        {"HonorRobotsTxt", Text(S.HonorRobotsTxt())},
     };
 }
 
@@ -114,6 +115,7 @@ Values FirstStartValues(const TempHome &AHome)
         {"AutoGetTag", "true"},
         {"WideLinkSearch", "true"},
         {"RenderPages", "false"},
+        {"HonorRobotsTxt", "true"},
     };
 }
 
@@ -169,6 +171,7 @@ void SetEveryValue(TyaDownloadSettings &S)
     S.SetAutoGetTag(false);
     S.SetWideLinkSearch(false);
     S.SetRenderPages(true);
+    S.SetHonorRobotsTxt(false);
 }
 
 }
@@ -188,7 +191,7 @@ TEST(Settings, WithoutFileKeepsFirstStartValuesAndWritesEveryKey)
                                 "ReadTimeOut=6000\r\nAnalyzeReadTimeOut=12000\r\nMainHeight=0\r\nMainWidth=0\r\n"
                                 "FontName=Tahoma\r\nFontSize=9\r\nSaveUrlListCount=20\r\nDisableCheckTCPParams=0\r\n"
                                 "OpenFolderAfterDownload=1\r\nRetryCount=3\r\nURLCaptureDelay=1000\r\nAutoGetTag=1\r\n"
-                                "WideLinkSearch=1\r\nRenderPages=0\r\n"
+                                "WideLinkSearch=1\r\nRenderPages=0\r\nHonorRobotsTxt=1\r\n"
                                 "[ShortCuts]\r\nURLCapture=F6\r\nAnalyze=F7\r\nDownload=F5\r\nStop=Shift+F5\r\n"
                                 "OpenFolder=F8\r\nShowTaskList=F11\r\nOptions=Ctrl+O\r\n";
     EXPECT_EQ(ReadFileBytes(settings.GetIniFileName()), expected);
