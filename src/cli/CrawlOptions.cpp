@@ -3,7 +3,9 @@
 #include <QFileInfo>
 
 #include "Console.h"
+#include "analysis/yAnalysis.h"
 #include "data/Settings.h"
+#include "foundation/yUrlInfo.h"
 #include "platform/ChromiumProgram.h"
 #include "platform/CookieStore.h"
 #include "platform/RequestOptions.h"
@@ -50,4 +52,26 @@ std::shared_ptr<CookieStore> MakeRunCookies(const CrawlOptions &AOptions, QStrin
         return nullptr;
     }
     return cookies;
+}
+
+void ApplyCrawlSettings(const CrawlOptions &AOptions, TyaDownloadSettings &ASettings)
+{
+    if (AOptions.Threads)
+        ASettings.SetAnalysisThreadCount(*AOptions.Threads);
+    if (AOptions.TimeOut)
+        ASettings.SetAnalyzeReadTimeOut(*AOptions.TimeOut);
+}
+
+void ApplyCrawlOptions(const CrawlOptions &AOptions, TyaAnalysisInfo *AInfo)
+{
+    if (AOptions.Depth)
+        AInfo->SetMaxDepth(unsigned(*AOptions.Depth));
+    AInfo->SetFileTypes(AOptions.Types.value_or(GetUrlInfo()->GetDefaultFileTypes()));
+    if (AOptions.SiteRule)
+        AInfo->SetLimits(*AOptions.SiteRule);
+    if (AOptions.PlainLinks)
+        AInfo->SetWideLinkSearch(false);
+    AInfo->SetRender(AOptions.Render);
+    if (AOptions.NoRobots)
+        AInfo->SetHonorRobots(false);
 }

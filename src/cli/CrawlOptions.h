@@ -8,6 +8,8 @@
 #include <optional>
 
 class CookieStore;
+class TyaAnalysisInfo;
+class TyaDownloadSettings;
 
 // The options of the crawl and its requests, the same for `trovex-cli URL` and `--list`; unset
 // values come from Settings.ini and the defaults of the main window.
@@ -39,3 +41,7 @@ void ApplyRequestOptions(const CrawlOptions &AOptions);
 // The cookie store of the run, holding the cookies of the cookie file when one was given; null,
 // with the message in AError, when that file cannot be read.
 std::shared_ptr<CookieStore> MakeRunCookies(const CrawlOptions &AOptions, QString &AError);
+// The crawl's settings the options replace, for a run that reads them from ASettings.
+void ApplyCrawlSettings(const CrawlOptions &AOptions, TyaDownloadSettings &ASettings);
+// The options that set the analysis of a run up, over the settings the run flow gave it.
+void ApplyCrawlOptions(const CrawlOptions &AOptions, TyaAnalysisInfo *AInfo);

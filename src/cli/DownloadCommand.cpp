@@ -76,10 +76,7 @@ int RunDownloadCommand(const DownloadOptions &AOptions)
         settings.SetPerThreadCount(*AOptions.Split);
     if (AOptions.Retries)
         settings.SetRetryCount(*AOptions.Retries);
-    if (crawl.Threads)
-        settings.SetAnalysisThreadCount(*crawl.Threads);
-    if (crawl.TimeOut)
-        settings.SetAnalyzeReadTimeOut(*crawl.TimeOut);
+    ApplyCrawlSettings(crawl, settings);
     settings.SetOpenFolderAfterDownload(false);
 
     const int code = DownloadRun(AOptions, settings, folder.Path(), cookies).Exec(url, inputUrls);

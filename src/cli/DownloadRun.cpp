@@ -16,7 +16,6 @@
 #include "download/DownloadClient.h"
 #include "download/SaveNames.h"
 #include "foundation/yLanguage.h"
-#include "foundation/yUrlInfo.h"
 #include "foundation/yUrlUtils.h"
 #include "platform/WorkerThread.h"
 
@@ -65,19 +64,7 @@ DownloadRun::DownloadRun(const DownloadOptions &AOptions, TyaDownloadSettings &A
     FDownload.DownloadInfo().SaveType = FSaveScheme;
     FDownload.DownloadInfo().ReplaceFiles = AOptions.Overwrite;
     FFlow.SetCookies(std::move(ACookies));
-    FFlow.OnPrepareAnalysis = [this](TyaAnalysisInfo *AInfo) {
-        const CrawlOptions &crawl = FOptions.Crawl;
-        if (crawl.Depth)
-            AInfo->SetMaxDepth(unsigned(*crawl.Depth));
-        AInfo->SetFileTypes(crawl.Types.value_or(GetUrlInfo()->GetDefaultFileTypes()));
-        if (crawl.SiteRule)
-            AInfo->SetLimits(*crawl.SiteRule);
-        if (crawl.PlainLinks)
-            AInfo->SetWideLinkSearch(false);
-        AInfo->SetRender(crawl.Render);
-        if (crawl.NoRobots)
-            AInfo->SetHonorRobots(false);
-    };
+    FFlow.OnPrepareAnalysis = [this](TyaAnalysisInfo *AInfo) { ApplyCrawlOptions(FOptions.Crawl, AInfo); };
     FFlow.OnShowInfo = [this](const QString &AText) {
         FFolderFailed = true;
         ClearLine();

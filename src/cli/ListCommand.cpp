@@ -2,16 +2,15 @@
 
 #include <QAbstractEventDispatcher>
 #include <QEventLoop>
-#include <QUrl>
 
 #include <csignal>
 
 #include "Console.h"
-#include "FileTypeList.h"
 #include "PlugInSwitches.h"
 #include "data/Settings.h"
-#include "analysis/yAnalysis.h"
-#include "foundation/yUrlInfo.h"
+#include "download/yDownload.h"
+#include "foundation/yUrlUtils.h"
+#include "run/RunFlow.h"
 #include "run/StartUrl.h"
 #include "platform/QuitSignals.h"
 #include "platform/WorkerThread.h"
@@ -42,18 +41,14 @@ int RunListCommand(const ListOptions &AOptions)
     // The settings are read as the window reads them, and never written from here.
     TyaDownloadSettings settings;
     settings.Read();
+    ApplyCrawlSettings(crawl, settings);
 
-    TyaAnalysisController controller;
-    TyaAnalysisInfo *info = controller.AnalysisInfo();
-    info->SetFileTypes(crawl.Types.value_or(GetUrlInfo()->GetDefaultFileTypes()));
-    info->SetMaxDepth(unsigned(crawl.Depth.value_or(1)));
-    info->SetThreadCount(unsigned(qMax(1, crawl.Threads.value_or(settings.AnalysisThreadCount()))));
-    info->SetReadTimeOut(crawl.TimeOut.value_or(settings.AnalyzeReadTimeOut()));
-    info->SetLimits(crawl.SiteRule.value_or(1));
-    info->SetWideLinkSearch(settings.WideLinkSearch() && !crawl.PlainLinks);
-    info->SetRender(crawl.Render);
-    info->SetHonorRobots(settings.HonorRobotsTxt() && !crawl.NoRobots);
-    info->SetCookies(cookies);
+    // The run flow of a download of the same command, without the download: what it lists
+    // is what that download would fetch, in its order.
+    TyaDownloadController download;
+    TyaRunFlow flow(settings, download);
+    flow.SetCookies(cookies);
+    flow.OnPrepareAnalysis = [&crawl](TyaAnalysisInfo *AInfo) { ApplyCrawlOptions(crawl, AInfo); };
 
     int pageErrors = 0;
     QEventLoop loop;
@@ -70,32 +65,32 @@ int RunListCommand(const ListOptions &AOptions)
     QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, &loop,
                      writeLines);
     const auto warn = [](const QString &AUrl, const QString &AMessage) {
-        Console::WriteWarning(AUrl + QStringLiteral(": ") + AMessage);
+        Console::WriteWarning(UrlWithoutPassword(AUrl) + QStringLiteral(": ") + AMessage);
     };
-    controller.OnGetUrlNotify = [&controller, &lines, &writeLines, &warn](const QString &AUrl, const QString &AReferer,
-                                                                         const QString &ATitle, bool &) {
+    flow.OnFileFound = [&flow, &lines, &writeLines, &warn](TyaDownloadItem *AItem) {
         // A link whose type could not be checked is listed all the same, as its download would
         // ask again; the warning tells why the check failed.
-        if (!controller.CheckFailure().isEmpty())
-            warn(AUrl, controller.CheckFailure());
+        const QString failure = flow.Analysis().CheckFailure();
+        if (!failure.isEmpty())
+            warn(AItem->Url(), failure);
         // Appended piece by piece: a chain of + made a new string for every piece.
-        for (const QString &field : {AUrl, AReferer, ATitle}) {
+        for (const QString &field : {UrlWithoutPassword(AItem->Url()), UrlWithoutPassword(AItem->Referer()),
+                                     AItem->TagText()}) {
             lines += Console::OneLineField(field);
             lines += u'\t';
         }
-        lines += Console::OneLineField(controller.FoundReason());
+        lines += Console::OneLineField(AItem->FoundReason());
         lines += u'\n';
         if (lines.size() >= 16384)
             writeLines();
     };
-    controller.OnError = [&pageErrors](TyaAnalysisController *ASender) {
+    flow.OnFailure = [&pageErrors](const QString &AUrl, const QString &AMessage) {
         ++pageErrors;
-        const TyaUrlError &error = ASender->LastUrlError();
-        Console::WriteErrorLine(error.Url + QStringLiteral(": ") + error.Message);
+        Console::WriteErrorLine(UrlWithoutPassword(AUrl) + QStringLiteral(": ") + AMessage);
     };
-    controller.OnWarning = [&warn](const TyaUrlError &AWarning) { warn(AWarning.Url, AWarning.Message); };
+    flow.OnWarning = warn;
     bool finished = false;
-    controller.OnAllFinished = [&loop, &finished](TyaAnalysisController *) {
+    flow.OnAllFinished = [&loop, &finished](TyaTaskStatus) {
         finished = true;
         loop.quit();
     };
@@ -103,11 +98,11 @@ int RunListCommand(const ListOptions &AOptions)
     // crawl ends in order, so that nothing it started (a browser rendering pages) outlives it.
     QuitOnStopSignals();
     std::signal(SIGPIPE, SIG_IGN);
-    controller.Prepare();
-    controller.Start(url, true);
-    loop.exec();
+    flow.AnalyzeCommand(url);
     if (!finished)
-        controller.Stop();
+        loop.exec();
+    if (!finished)
+        flow.Stop();
     writeLines();
 
     // No worker may outlive the program's globals.

@@ -135,3 +135,123 @@ TEST(ListCommand, BadArgumentsAndUrlsExitWithTwo)
         EXPECT_FALSE(run.Err.isEmpty());
     }
 }
+
+namespace {
+
+struct AgreeRow
+{
+    const char *Name;
+    std::vector<std::string> Arguments;
+    bool Password; // the start URL carries a user and a password
+};
+
+const AgreeRow AgreeRows[] = {
+    {"Defaults", {}, false},
+    {"TwoLevels", {"-d", "2"}, false},
+    // A page linked as "sub.html#" is markup gone wrong: the download does not follow it.
+    {"PlainLinksKeepTheFragment", {"-d", "2", "--plain-links"}, false},
+    // The second host's robots.txt comes at its own pace, and with it the order of that host's
+    // pages among the first one's: without it, one page at a time reads them in one order.
+    {"AnySite", {"-d", "2", "--site-rule", "0", "--no-robots"}, false},
+    {"OtherTypes", {"-d", "2", "-t", "zip,pdf"}, false},
+    {"Password", {"-d", "2"}, true},
+};
+
+class ListAgreesWithDownload : public testing::TestWithParam<AgreeRow>
+{
+};
+
+const char *const AgreeFiles[] = {"/a.jpg", "/b.png", "/x.jpg", "/c.gif", "/doc.pdf", "/x.zip", "/y.jpg"};
+
+// One fixture site; another host is this machine named localhost.
+void MakeAgreeSite(TestSite &ASite)
+{
+    const std::string far = "http://localhost:" + std::to_string(ASite.Server().Port()) + "/far.html";
+    ASite.AddPage("/", "<a href='a.jpg'>a</a><img src='b.png'><a href='sub.html#'>s</a><a href='sub2.html'>t</a>"
+                       "<a href='x.zip'>z</a><a href='" + far + "'>f</a>");
+    ASite.AddPage("/sub.html", "<img src='x.jpg'>");
+    ASite.AddPage("/sub2.html", "<img src='c.gif'><a href='doc.pdf'>d</a><a href='a.jpg'>again</a>");
+    ASite.AddPage("/far.html", "<img src='http://127.0.0.1:" + std::to_string(ASite.Server().Port()) + "/y.jpg'>");
+    for (const char *file : AgreeFiles) {
+        TestSite::Reply reply;
+        reply.ContentType = "application/octet-stream";
+        reply.Body = file;
+        ASite.Add(file, reply);
+    }
+}
+
+QString StartUrl(const TestSite &ASite, bool APassword)
+{
+    QString url = ASite.Url("/");
+    if (APassword)
+        url.replace(QStringLiteral("http://"), QStringLiteral("http://user:secret@"));
+    return url;
+}
+
+// One page at a time: the order the crawl reads pages in is then the same in both runs.
+QStringList Arguments(const AgreeRow &ARow)
+{
+    QStringList arguments{QStringLiteral("--threads"), QStringLiteral("1")};
+    for (const std::string &argument : ARow.Arguments)
+        arguments.append(QString::fromStdString(argument));
+    return arguments;
+}
+
+// The files of the fixture a run asked the server for, by path.
+QStringList FilesRequested(const TestSite &ASite)
+{
+    QStringList paths;
+    for (const char *file : AgreeFiles) {
+        if (ASite.Count("GET", file) > 0)
+            paths.append(QString::fromUtf8(file));
+    }
+    paths.sort();
+    return paths;
+}
+
+QString PathOf(const QString &AUrl)
+{
+    return AUrl.mid(AUrl.indexOf(u'/', AUrl.indexOf(QStringLiteral("://")) + 3));
+}
+
+}
+
+TEST_P(ListAgreesWithDownload, ListsWhatTheDownloadFetchesInItsOrder)
+{
+    const AgreeRow &row = GetParam();
+    TempHome home;
+    TestSite listed;
+    MakeAgreeSite(listed);
+    const TCliRun list =
+        RunCli(QStringList{QStringLiteral("--list")} + Arguments(row) + QStringList{StartUrl(listed, row.Password)});
+    EXPECT_EQ(list.ExitCode, 0) << list.Err.toStdString();
+    QStringList listedUrls;
+    QStringList listedPaths;
+    for (const QString &line : QString::fromUtf8(list.Out).split(u'\n', Qt::SkipEmptyParts)) {
+        listedUrls.append(line.section(u'\t', 0, 0));
+        listedPaths.append(PathOf(listedUrls.last()));
+    }
+    listedPaths.sort();
+
+    TestSite downloaded;
+    MakeAgreeSite(downloaded);
+    const TCliRun download = RunCli(Arguments(row) + QStringList{StartUrl(downloaded, row.Password),
+                                                                  QStringLiteral("-o"), home.Path() + QStringLiteral("out"),
+                                                                  QStringLiteral("-j"), QStringLiteral("1")});
+    EXPECT_EQ(download.ExitCode, 0) << download.Err.toStdString();
+    QStringList downloadedUrls;
+    for (const QString &line : QString::fromUtf8(download.Out).split(u'\n', Qt::SkipEmptyParts)) {
+        if (line.startsWith(QStringLiteral("finished\t")))
+            downloadedUrls.append(line.section(u'\t', 1));
+    }
+    EXPECT_EQ(listedPaths, FilesRequested(downloaded));
+    // The same files in the same order, a password hidden alike (the sites' ports differ).
+    const auto onPort = [](QStringList AUrls, TestSite &ASite) {
+        return AUrls.replaceInStrings(QStringLiteral(":%1/").arg(ASite.Server().Port()), QStringLiteral(":PORT/"));
+    };
+    EXPECT_EQ(onPort(listedUrls, listed), onPort(downloadedUrls, downloaded));
+    EXPECT_FALSE(list.Out.contains("secret")) << list.Out.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, ListAgreesWithDownload, testing::ValuesIn(AgreeRows),
+                         [](const testing::TestParamInfo<AgreeRow> &AInfo) { return std::string(AInfo.param.Name); });

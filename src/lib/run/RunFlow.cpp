@@ -92,9 +92,20 @@ void TyaRunFlow::NewCookies()
 
 void TyaRunFlow::DownloadCommand(const QString &AUrlText, const QString &ASavePathText)
 {
+    FSavePathText = ASavePathText;
+    StartAnalysis(AUrlText, true);
+}
+
+void TyaRunFlow::AnalyzeCommand(const QString &AUrlText)
+{
+    StartAnalysis(AUrlText, false);
+}
+
+void TyaRunFlow::StartAnalysis(const QString &AUrlText, bool AThenDownload)
+{
     SetStatus(ytsAnalysising);
     FTerminated = false;
-    FSavePathText = ASavePathText;
+    FDownloadAfterAnalysis = AThenDownload;
     NewCookies();
     QString url = AUrlText;
     if (url.startsWith(QStringLiteral("www"), Qt::CaseInsensitive))
@@ -227,7 +238,7 @@ void TyaRunFlow::AllFinished()
     SetStatus(ytsNone);
     if (OnStateText)
         OnStateText(GetLanguageString(QStringLiteral("rsFinished"), QStringLiteral("Finished.")));
-    if (finished == ytsAnalysising) {
+    if (finished == ytsAnalysising && FDownloadAfterAnalysis) {
         // The hand-off from analysis to download.
         StartDownload(ydmNormal);
         if (FStatus == ytsDownloading)

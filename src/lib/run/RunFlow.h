@@ -34,6 +34,9 @@ public:
 
     // The Download command: analyse the page, then download what it links to.
     void DownloadCommand(const QString &AUrlText, const QString &ASavePathText);
+    // The Download command without the download: the analysis fills the download list (and
+    // tells OnFileFound) exactly as that command would, and the run ends there.
+    void AnalyzeCommand(const QString &AUrlText);
     // Downloads a list of URLs without analysis.
     void DownloadUrls(const QStringList &AUrls, const QString &ASavePathText);
     void StartDownload(TyaDownloadMode AMode);
@@ -86,6 +89,7 @@ public:
 
 private:
     void SetStatus(TyaTaskStatus AStatus);
+    void StartAnalysis(const QString &AUrlText, bool AThenDownload);
     // The save folder, made when missing; empty, after telling OnShowInfo, when it cannot be.
     QString MakeSaveFolder();
     // A new run gets its own cookie store, or the one it was given.
@@ -100,6 +104,8 @@ private:
     TyaAnalysisController FAnalysis;
     TyaTaskStatus FStatus = ytsNone;
     bool FTerminated = false;
+    // The analysis hands its files over to the download when it ends.
+    bool FDownloadAfterAnalysis = true;
     QString FSavePathText;
     QString FStartUrl;
     // Why the start page of the running analysis could not be read; empty while it could.
