@@ -125,3 +125,32 @@ private:
     std::vector<std::function<void(TyaDownloadClient *)>> FReports;
     enum Outcome { OutcomeNone, OutcomeData, OutcomeRangeRefused, OutcomeFailed } FOutcome = OutcomeNone;
 };
+
+// What a segment worker of one scheme has only to name: its header record (THeaderInfo), the
+// client it makes (ANewClient) and its factory for the scheme's class table. TSelf, the
+// scheme's worker, derives from it and adds the transfer itself (Download).
+template <class TSelf, class THeaderInfo, TyaTCPClientClass ANewClient>
+class TyaSchemeDownloadThread : public TyaDownloadThread
+{
+public:
+    TyaSchemeDownloadThread(TyaDownloadClient *AClient, int AIndex)
+        : TyaDownloadThread(AClient, AIndex, THeaderInfo::Create())
+    {
+    }
+
+    static TyaDownloadThread *Create(TyaDownloadClient *AClient, int AIndex)
+    {
+        return new TSelf(AClient, AIndex);
+    }
+
+    THeaderInfo *ResponseHeaderInfo() const
+    {
+        return static_cast<THeaderInfo *>(FResponseHeaderInfo.get());
+    }
+
+protected:
+    TyaTCPClientClass GetTCPClientClass() const override
+    {
+        return ANewClient;
+    }
+};

@@ -4,14 +4,14 @@
 
 #include "platform/FtpClient.h"
 
-namespace {
-
-constexpr int kDefaultFtpPort = 21;
-
 std::unique_ptr<NetClient> NewFtpClient()
 {
     return std::make_unique<FtpClient>();
 }
+
+namespace {
+
+constexpr int kDefaultFtpPort = 21;
 
 void LogIn(FtpClient *AFtp, const TyaResponseHeaderInfo *AHeaderInfo, const std::atomic<bool> *AStopFlag)
 {
@@ -137,26 +137,6 @@ void TyaFTPGetHeadThread::GetHead(NetClient *AClient)
 }
 
 // ---- TyaFTPDownloadThread
-
-TyaFTPDownloadThread::TyaFTPDownloadThread(TyaDownloadClient *AClient, int AIndex)
-    : TyaDownloadThread(AClient, AIndex, TyaFTPResponseHeaderInfo::Create())
-{
-}
-
-TyaDownloadThread *TyaFTPDownloadThread::Create(TyaDownloadClient *AClient, int AIndex)
-{
-    return new TyaFTPDownloadThread(AClient, AIndex);
-}
-
-TyaFTPResponseHeaderInfo *TyaFTPDownloadThread::ResponseHeaderInfo() const
-{
-    return static_cast<TyaFTPResponseHeaderInfo *>(FResponseHeaderInfo.get());
-}
-
-TyaTCPClientClass TyaFTPDownloadThread::GetTCPClientClass() const
-{
-    return &NewFtpClient;
-}
 
 void TyaFTPDownloadThread::Download(NetClient *AClient)
 {

@@ -3,6 +3,9 @@
 #include "download/DownloadClient.h"
 #include "download/TransferThreads.h"
 
+// The client of every FTP worker.
+std::unique_ptr<NetClient> NewFtpClient();
+
 // The header record of an FTP request.
 class TyaFTPResponseHeaderInfo : public TyaResponseHeaderInfo
 {
@@ -51,18 +54,14 @@ protected:
 };
 
 // Retrieves the whole file (from StartPos when the segment asks to resume).
-class TyaFTPDownloadThread : public TyaDownloadThread
+class TyaFTPDownloadThread
+    : public TyaSchemeDownloadThread<TyaFTPDownloadThread, TyaFTPResponseHeaderInfo, &NewFtpClient>
 {
     Q_OBJECT
 
 public:
-    TyaFTPDownloadThread(TyaDownloadClient *AClient, int AIndex);
-
-    static TyaDownloadThread *Create(TyaDownloadClient *AClient, int AIndex);
-
-    TyaFTPResponseHeaderInfo *ResponseHeaderInfo() const;
+    using TyaSchemeDownloadThread::TyaSchemeDownloadThread;
 
 protected:
-    TyaTCPClientClass GetTCPClientClass() const override;
     void Download(NetClient *AClient) override;
 };

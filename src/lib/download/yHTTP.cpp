@@ -152,26 +152,6 @@ bool TyaHTTPClientHelper::NeedsProbe() const
 
 // ---- TyaHTTPDownloadThread
 
-TyaHTTPDownloadThread::TyaHTTPDownloadThread(TyaDownloadClient *AClient, int AIndex)
-    : TyaDownloadThread(AClient, AIndex, TyaHTTPResponseHeaderInfo::Create())
-{
-}
-
-TyaDownloadThread *TyaHTTPDownloadThread::Create(TyaDownloadClient *AClient, int AIndex)
-{
-    return new TyaHTTPDownloadThread(AClient, AIndex);
-}
-
-TyaHTTPResponseHeaderInfo *TyaHTTPDownloadThread::ResponseHeaderInfo() const
-{
-    return static_cast<TyaHTTPResponseHeaderInfo *>(FResponseHeaderInfo.get());
-}
-
-TyaTCPClientClass TyaHTTPDownloadThread::GetTCPClientClass() const
-{
-    return &NewHttpClient;
-}
-
 void TyaHTTPDownloadThread::Download(NetClient *AClient)
 {
     auto *http = static_cast<HttpClient *>(AClient);

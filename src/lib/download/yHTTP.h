@@ -67,19 +67,15 @@ public:
 // matching Content-Range and total length, the same ETag or Last-Modified) or not written at
 // all. The first GET of a download asks for the whole file; its answer's size and Accept-Ranges
 // decide whether it stops after segment 0 while range GETs fetch the rest.
-class TyaHTTPDownloadThread : public TyaDownloadThread
+class TyaHTTPDownloadThread
+    : public TyaSchemeDownloadThread<TyaHTTPDownloadThread, TyaHTTPResponseHeaderInfo, &NewHttpClient>
 {
     Q_OBJECT
 
 public:
-    TyaHTTPDownloadThread(TyaDownloadClient *AClient, int AIndex);
-
-    static TyaDownloadThread *Create(TyaDownloadClient *AClient, int AIndex);
-
-    TyaHTTPResponseHeaderInfo *ResponseHeaderInfo() const;
+    using TyaSchemeDownloadThread::TyaSchemeDownloadThread;
 
 protected:
-    TyaTCPClientClass GetTCPClientClass() const override;
     void Download(NetClient *AClient) override;
     // yetFinal for a 401, 403, 404 or 410 and for what can never be fetched, else yetNormal.
     TyaObjectErrorType GetErrorType() const override;
