@@ -72,6 +72,7 @@ void ApplyCrawlOptions(const CrawlOptions &AOptions, TyaAnalysisInfo *AInfo)
     if (AOptions.PlainLinks)
         AInfo->SetWideLinkSearch(false);
     AInfo->SetRender(AOptions.Render);
+    AInfo->SetFullSize(AOptions.FullSize);
     if (AOptions.NoRobots)
         AInfo->SetHonorRobots(false);
 }

@@ -30,6 +30,7 @@ struct CrawlOptions
     QList<QByteArray> Headers; // request header lines sent with every request
     QString Referer; // sent with every request instead of the page a link was found on
     bool NoRobots = false; // pages are followed whatever robots.txt says
+    bool FullSize = false; // links that wrap thumbnails are taken instead of the thumbnails
 };
 
 // Every set value within its range, the certificate file readable and Chromium ready for

@@ -37,6 +37,11 @@ struct TCliOptions {
     QCommandLineOption NoRobots{QStringLiteral("no-robots"),
                                 QStringLiteral("Follow pages whatever their host's robots.txt says (default: "
                                                "HonorRobotsTxt of the settings).")};
+    QCommandLineOption FullSize{QStringLiteral("full-size"),
+                                QStringLiteral("Full size only: take the image a thumbnail links to instead of the "
+                                               "thumbnail, or the largest image of the page it links to (read "
+                                               "once, not followed), and the largest candidate of a srcset "
+                                               "instead of its img's src.")};
     QCommandLineOption Depth{{QStringLiteral("d"), QStringLiteral("depth")},
                              QStringLiteral("Crawl depth, 0 to 1000; the start page is level 0 (default 1)."),
                              QStringLiteral("N")};
@@ -154,6 +159,7 @@ bool ReadCrawlOptions(const QCommandLineParser &AParser, const TCliOptions &AOpt
     ACrawl.NoPlugIns = AParser.isSet(AOptions.NoPlugIns);
     ACrawl.Render = AParser.isSet(AOptions.Render);
     ACrawl.NoRobots = AParser.isSet(AOptions.NoRobots);
+    ACrawl.FullSize = AParser.isSet(AOptions.FullSize);
     if (AParser.isSet(AOptions.Cookies))
         ACrawl.CookieFile = AParser.value(AOptions.Cookies);
     if (AParser.isSet(AOptions.UserAgent))
@@ -217,7 +223,7 @@ int main(int argc, char **argv)
                        options.Overwrite, options.Jobs, options.Split, options.Retries, options.SaveScheme,
                        options.CaCertificate, options.NoCheckCertificate, options.Cookies, options.UserAgent,
                        options.Quiet, options.Input, options.PlainLinks, options.NoPlugIns, options.EnablePlugIn,
-                       options.Render, options.Header, options.Referer, options.NoRobots});
+                       options.Render, options.Header, options.Referer, options.NoRobots, options.FullSize});
     parser.addPositionalArgument(QStringLiteral("URL"),
                                  QStringLiteral("The page whose files are downloaded (or analysed, with --list)."));
     if (!parser.parse(QCoreApplication::arguments()))

@@ -5,6 +5,7 @@
 #include "download/yHTTP.h"
 #include "foundation/yUrlInfo.h"
 #include "foundation/yUrlUtils.h"
+#include "html/LargestImage.h"
 #include "html/PageDecoder.h"
 #include "platform/ChromiumBrowser.h"
 #include "platform/HttpClient.h"
@@ -18,6 +19,11 @@ namespace {
 constexpr qsizetype kMaxPageBytes = 64 * 1024 * 1024;
 // A body up to this size that is not wanted is read and dropped rather than cut off.
 constexpr qint64 kDrainBytes = 256 * 1024;
+}
+
+bool IsStylesheetKind(TyaUrlNodeKind AKind)
+{
+    return AKind == unkStylesheet || AKind == unkImportedStylesheet;
 }
 
 // ---- TyaNodeList
@@ -207,6 +213,34 @@ TyaUrlNodeKind TyaUrlNode::Kind() const
 void TyaUrlNode::SetKind(TyaUrlNodeKind AValue)
 {
     FKind = AValue;
+}
+
+bool TyaUrlNode::FullSize() const
+{
+    return FFullSize;
+}
+
+void TyaUrlNode::SetFullSize(bool AValue)
+{
+    FFullSize = AValue;
+}
+
+QString TyaUrlNode::Thumbnail() const
+{
+    return FSeldom ? FSeldom->Thumbnail : QString();
+}
+
+QString TyaUrlNode::ThumbnailReason() const
+{
+    return FSeldom ? FSeldom->ThumbnailReason : QString();
+}
+
+void TyaUrlNode::SetThumbnail(const QString &AUrl, const QString &AReason)
+{
+    if (!FSeldom && AUrl.isEmpty())
+        return;
+    SeldomFields().Thumbnail = AUrl;
+    SeldomFields().ThumbnailReason = AReason;
 }
 
 bool TyaUrlNode::WideLinkSearch() const
@@ -424,6 +458,9 @@ void TyaUrlThread::ReadNodeFlags()
     SynchronizeWith(FNode, [this](TyaUrlNode *ANode) {
         FIsLast = ANode->IsLast();
         FEncoding = ANode->Encoding();
+        // A detail page gives its largest image from its text alone.
+        if (ANode->Kind() == unkDetailPage)
+            FBrowser.reset();
     });
 }
 
@@ -520,9 +557,9 @@ bool TyaUrlThread::OnRedirect(const QString &ATarget)
     bool follow = true;
     SynchronizeWith(FNode, [&](TyaUrlNode *ANode) {
         ANode->SetUrl(ATarget);
-        if (ANode->Kind() == unkPage && GetUrlInfo()->IsFinalPage(ATarget)) {
-            // A page that redirects to a file is reported under the file's URL, unread; a
-            // stylesheet is read wherever it moved.
+        if (!IsStylesheetKind(ANode->Kind()) && GetUrlInfo()->IsFinalPage(ATarget)) {
+            // A page (a thumbnail's detail page too) that redirects to a file is reported under
+            // the file's URL, unread; a stylesheet is read wherever it moved.
             FGetData = false;
             follow = false;
         }
@@ -639,6 +676,9 @@ TyaParseThread::TyaParseThread(TyaUrlNode *ANode, const QString &ADocText,
     , FKind(ANode->Kind())
 {
     FParser->SetWideLinkSearch(ANode->WideLinkSearch());
+    FParser->SetFullSize(ANode->FullSize());
+    // Only the sizes of a detail page's images are compared.
+    FParser->SetDeclaredSizes(FKind == unkDetailPage);
     // Files are listed and named in the order their links stand in the page.
     FParser->SetPageOrder(true);
     FParser->SetPageUrl(FUrl);
@@ -676,9 +716,16 @@ void TyaParseThread::Execute()
 
 void TyaParseThread::DoParse()
 {
-    if (FKind != unkPage) {
+    if (IsStylesheetKind(FKind)) {
         FParser->ParseStylesheet(FDocText, FKind == unkStylesheet);
         FResult = FParser->ResultList();
+        return;
+    }
+    if (FKind == unkDetailPage) {
+        // Not followed further: its largest image is all it gives.
+        FParser->ParseString(FDocText);
+        const QString largest = LargestImageEntry(FParser->ResultList());
+        FResult = largest.isEmpty() ? QStringList() : QStringList{largest};
         return;
     }
     ParseText();

@@ -95,7 +95,11 @@ enum TyaUrlNodeKind : std::uint8_t {
     unkPage,               // a page to follow, or a file
     unkStylesheet,         // a stylesheet of its parent's page, read for its links and @imports
     unkImportedStylesheet, // a stylesheet another one imports, read for its links alone
+    unkDetailPage,         // the page a thumbnail links to, read for its largest image alone
 };
+
+// A stylesheet of a page, imported or not.
+bool IsStylesheetKind(TyaUrlNodeKind AKind);
 
 using TyaOnNodeReceiveUrlEvent = std::function<void(TyaUrlNode *ANode, const QString &AContentType, bool AEndNode)>;
 using TyaOnNodeGetChildUrlsEvent = std::function<void(TyaUrlNode *ANode)>;
@@ -124,6 +128,14 @@ public:
     // The page's links are searched the wider way (TyaUrlParser::WideLinkSearch).
     bool WideLinkSearch() const;
     void SetWideLinkSearch(bool AValue);
+    // Thumbnails on the page give way to their full size (TyaUrlParser::FullSize).
+    bool FullSize() const;
+    void SetFullSize(bool AValue);
+    // The thumbnail this link stands for (TyaUrlParser::EntryThumbnail) and why it would have
+    // been taken; empty when it stands for none.
+    QString Thumbnail() const;
+    QString ThumbnailReason() const;
+    void SetThumbnail(const QString &AUrl, const QString &AReason);
     const QStringList &UrlList() const;
     TyaUrlNodeState NodeState() const;
     // A new state also lets the parent see whether all its children have ended.
@@ -171,6 +183,8 @@ private:
         TyaUrlError LastError;
         QStringList UrlList;
         QString Encoding;
+        QString Thumbnail;
+        QString ThumbnailReason;
     };
     Seldom &SeldomFields();
 
@@ -179,6 +193,7 @@ private:
     bool FDestroying = false;
     bool FEndNode = false;
     bool FWideLinkSearch = true;
+    bool FFullSize = false;
     bool FIsLast = false;
     std::unique_ptr<Seldom> FSeldom;
     QString FContentType;

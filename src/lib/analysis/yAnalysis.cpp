@@ -34,6 +34,12 @@ QString SiteOf(const QString &AUrl)
     return url.host().toLower() + u':' + QString::number(port);
 }
 
+// The "Found by" of a file taken in place of the thumbnail that stood for it.
+const QString FullSizeReason = QStringLiteral("full size of thumbnail");
+// A gallery of thousands costs at most this many requests more per run; the thumbnails
+// beyond it are taken as they are.
+constexpr int kMaxDetailPages = 1000;
+
 }
 
 // ---- TyaAnalysisInfo
@@ -195,6 +201,16 @@ void TyaAnalysisInfo::UpdateContentTypes()
         controller->AddCustomFileExt(ext);
 }
 
+bool TyaAnalysisInfo::FullSize() const
+{
+    return FFullSize;
+}
+
+void TyaAnalysisInfo::SetFullSize(bool AValue)
+{
+    FFullSize = AValue;
+}
+
 bool TyaAnalysisInfo::CheckGetUrl(const QString &AUrl, const QString &AContentType) const
 {
     if (FMaxDepth == 0 || FFileTypes->IsEmpty())
@@ -289,6 +305,8 @@ void TyaAnalysisHelper::Reset()
     FReasons.clear();
     FHost.clear();
     FRobotsWaiting.clear();
+    FDetailPages = 0;
+    FDetailPageUrls.clear();
 }
 
 void TyaAnalysisHelper::ConnectNode(TyaUrlNode *ANode)
@@ -374,7 +392,7 @@ void TyaAnalysisHelper::StartNode(TyaUrlNode *ANode)
 {
     ANode->SetNodeState(unsStart);
     // A stylesheet names no folder: its images are filed as its page's own.
-    if (ANode != FRootNode.get() && ANode->Kind() == unkPage && ANode->Title().isEmpty())
+    if (ANode != FRootNode.get() && !IsStylesheetKind(ANode->Kind()) && ANode->Title().isEmpty())
         ANode->SetTitle(GetUrlHelper()->GetUrlTagText(ANode->Url(), QString()));
     ReportNode(ANode, QString());
 }
@@ -386,12 +404,18 @@ void TyaAnalysisHelper::ReadOrFinishNode(TyaUrlNode *ANode)
         FinishNode(ANode); // another node already waits for this URL
     } else if (FReadedList.contains(key) || IsStartPageAgain(ANode)) {
         RemovePending(ANode);
+        // A page read as a detail page gave its image already; one read as a page (a logo
+        // linking home) gives none.
+        if (ANode->Kind() == unkDetailPage && !FDetailPageUrls.contains(key))
+            DetailPageFailed(ANode, QString());
         FinishNode(ANode);
     } else if (CanRead(ANode)) {
         ReadIfRobotsAllow(ANode);
     } else if (!FTerminated) {
         RemovePending(ANode);
         FReadedList.insert(key);
+        if (ANode->Kind() == unkDetailPage)
+            DetailPageFailed(ANode, QString());
         FinishNode(ANode);
     }
 }
@@ -540,6 +564,8 @@ void TyaAnalysisHelper::ReadNode(TyaUrlNode *ANode)
     }
     RemovePending(ANode);
     FReadedList.insert(UrlKey(ANode->Url()));
+    if (ANode->Kind() == unkDetailPage)
+        FDetailPageUrls.insert(UrlKey(ANode->Url()));
     TyaParsePlugInItem *item = nullptr;
     try {
         item = GetParsePlugInController()->GetParseItemByUrl(ANode->Url());
@@ -549,6 +575,7 @@ void TyaAnalysisHelper::ReadNode(TyaUrlNode *ANode)
     }
     ANode->SetParseItem(item);
     ANode->SetWideLinkSearch(FController->AnalysisInfo()->WideLinkSearch());
+    ANode->SetFullSize(FController->AnalysisInfo()->FullSize() && ANode->Kind() == unkPage);
     if (item)
         ANode->SetEncoding(item->Encoding());
     bool handled = true;
@@ -591,14 +618,16 @@ void TyaAnalysisHelper::PendingStep()
     }
 }
 
-void TyaAnalysisHelper::ReportNode(TyaUrlNode *ANode, const QString &AContentType)
+bool TyaAnalysisHelper::ReportNode(TyaUrlNode *ANode, const QString &AContentType)
 {
     const QString url = ANode->Url();
     // A mail address or a phone number names no file, whatever its text ends in.
     const TyaAnalysisInfo *info = FController->AnalysisInfo();
-    if (HasFetchableScheme(url)
-        && (info->CheckGetUrl(url, AContentType) || info->CheckGetUrlByMarkup(url, ANode->Reason())))
-        NotifyNode(ANode, AContentType, QString());
+    if (!HasFetchableScheme(url)
+        || !(info->CheckGetUrl(url, AContentType) || info->CheckGetUrlByMarkup(url, ANode->Reason())))
+        return false;
+    NotifyNode(ANode, AContentType, QString());
+    return true;
 }
 
 void TyaAnalysisHelper::NotifyNode(TyaUrlNode *ANode, const QString &AContentType, const QString &ACheckFailure)
@@ -609,7 +638,8 @@ void TyaAnalysisHelper::NotifyNode(TyaUrlNode *ANode, const QString &AContentTyp
     const QString tagText = TagTextOf(ANode);
     if (FTerminated || TrimBlanks(url).isEmpty())
         return;
-    FController->DoGetUrl(url, AContentType, referer, tagText, ANode->Reason(), ACheckFailure);
+    const QString reason = ANode->Thumbnail().isEmpty() ? ANode->Reason() : FullSizeReason;
+    FController->DoGetUrl(url, AContentType, referer, tagText, reason, ACheckFailure);
 }
 
 QString TyaAnalysisHelper::TagTextOf(TyaUrlNode *ANode) const
@@ -681,11 +711,51 @@ void TyaAnalysisHelper::StylesheetError(TyaUrlNode *ANode)
         FinishNode(ANode);
 }
 
+void TyaAnalysisHelper::PrepareFullSize(TyaUrlNode *AChild)
+{
+    const TyaAnalysisInfo *info = FController->AnalysisInfo();
+    const QString url = AChild->Url();
+    if (TyaUrlParser::IsImageReason(AChild->Reason()) || info->CheckGetUrl(url, QString()))
+        return;
+    if (FDetailPages < kMaxDetailPages) {
+        ++FDetailPages;
+        AChild->SetKind(unkDetailPage);
+        AChild->OnError = [this](TyaUrlNode *APage) {
+            if (FTerminated)
+                return;
+            DetailPageFailed(APage, APage->LastError().Message);
+            if (!FTerminated)
+                FinishNode(APage);
+        };
+        return;
+    }
+    AChild->SetUrl(AChild->Thumbnail());
+    AChild->SetReason(*FReasons.insert(AChild->ThumbnailReason()));
+    AChild->SetThumbnail(QString(), QString());
+}
+
+void TyaAnalysisHelper::DetailPageFailed(TyaUrlNode *ANode, const QString &AMessage)
+{
+    if (!AMessage.isEmpty())
+        FController->DoWarning({ANode->Url(), AMessage + QStringLiteral("; its thumbnail is taken instead")});
+    const QString url = ANode->Thumbnail();
+    const TyaAnalysisInfo *info = FController->AnalysisInfo();
+    const TyaUrlNode *parent = ANode->ParentUrlNode();
+    if (FTerminated || !HasFetchableScheme(url)
+        || !(info->CheckGetUrl(url, QString()) || info->CheckGetUrlByMarkup(url, ANode->ThumbnailReason())))
+        return;
+    FController->DoGetUrl(url, QString(), parent ? parent->Url() : QString(), TagTextOf(ANode),
+                          ANode->ThumbnailReason(), QString());
+}
+
 void TyaAnalysisHelper::ReceiveUrl(TyaUrlNode *ANode, const QString &AContentType, bool AEndNode)
 {
     if (FTerminated)
         return;
-    ReportNode(ANode, AContentType);
+    const bool reported = ReportNode(ANode, AContentType);
+    // A detail page that is no page but a file of another type shows no full size.
+    if (AEndNode && !reported && ANode->Kind() == unkDetailPage && !FTerminated)
+        DetailPageFailed(ANode, QStringLiteral("no page and no wanted file"));
     if (AEndNode && !FTerminated)
         FinishNode(ANode);
 }
@@ -695,7 +765,10 @@ void TyaAnalysisHelper::GetChildUrls(TyaUrlNode *ANode)
     if (FTerminated)
         return;
     if (ANode->UrlList().isEmpty()) {
-        FinishNode(ANode);
+        if (ANode->Kind() == unkDetailPage)
+            DetailPageFailed(ANode, QStringLiteral("the page shows no image"));
+        if (!FTerminated)
+            FinishNode(ANode);
         return;
     }
     // Links are resolved against the page they were found on, after its redirects.
@@ -715,12 +788,21 @@ void TyaAnalysisHelper::GetChildUrls(TyaUrlNode *ANode)
             child->SetTitle(GetUrlHelper()->GetUrlTagText(url, TyaUrlParser::EntryTitle(entry)));
         child->SetReason(reason);
         // A stylesheet's links are its page's, on the page's level.
-        const bool inStylesheet = ANode->Kind() != unkPage;
+        const bool inStylesheet = IsStylesheetKind(ANode->Kind());
         child->SetLevel(ANode->Level() + (inStylesheet ? 0 : 1));
         ConnectNode(child);
         if (stylesheet) {
             child->SetKind(inStylesheet ? unkImportedStylesheet : unkStylesheet);
             child->OnError = [this](TyaUrlNode *AStylesheet) { StylesheetError(AStylesheet); };
+        }
+        // The image a detail page gives stands for its thumbnail as the page did.
+        if (ANode->Kind() == unkDetailPage) {
+            child->SetThumbnail(ANode->Thumbnail(), ANode->ThumbnailReason());
+        } else if (const QString thumbnail = TyaUrlParser::EntryThumbnail(entry); !thumbnail.isEmpty()) {
+            QString thumbnailUrl = thumbnail;
+            GetUrlInfo()->CheckUrl(thumbnailUrl, base);
+            child->SetThumbnail(thumbnailUrl, *FReasons.insert(TyaUrlParser::EntryThumbnailReason(entry)));
+            PrepareFullSize(child);
         }
     }
     ANode->SetChildUrls({});

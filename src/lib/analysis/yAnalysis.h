@@ -56,6 +56,12 @@ public:
     // allows it (TyaRobotsCheck); the start page and files never ask. Default true.
     bool HonorRobots() const;
     void SetHonorRobots(bool AValue);
+    // Full size only: an image link that wraps a thumbnail is taken instead of the thumbnail;
+    // one that leads to a page has that page read (not followed further) for its largest
+    // image. Either is reported with the reason "full size of thumbnail"; a page that gives
+    // none leaves the thumbnail taken, with a warning. Needs WideLinkSearch. Default false.
+    bool FullSize() const;
+    void SetFullSize(bool AValue);
     // The run's cookie store, which every page request of the crawl shares; none when null.
     const std::shared_ptr<CookieStore> &Cookies() const;
     void SetCookies(std::shared_ptr<CookieStore> AStore);
@@ -90,6 +96,7 @@ private:
     bool FWideLinkSearch = true;
     bool FRender = false;
     bool FHonorRobots = true;
+    bool FFullSize = false;
     // A wanted extension is served as an image type (or every type is wanted).
     bool FWantsImages = true;
     std::shared_ptr<CookieStore> FCookies;
@@ -133,7 +140,8 @@ private:
     void ReadIfRobotsAllow(TyaUrlNode *ANode);
     bool AsksRobots(TyaUrlNode *ANode) const;
     void RobotsArrived(const QString &AOrigin);
-    void ReportNode(TyaUrlNode *ANode, const QString &AContentType);
+    // True when the node was a wanted file and went to the controller.
+    bool ReportNode(TyaUrlNode *ANode, const QString &AContentType);
     // Hands a wanted file to the controller; ACheckFailure says why its type is not known.
     void NotifyNode(TyaUrlNode *ANode, const QString &AContentType, const QString &ACheckFailure);
     QString TagTextOf(TyaUrlNode *ANode) const;
@@ -147,6 +155,12 @@ private:
     int StartedLimit() const;
     // A stylesheet could not be read: a warning, not an error of the crawl.
     void StylesheetError(TyaUrlNode *ANode);
+    // A link that wraps a thumbnail became a child of its page: a file is taken as it is, a
+    // page is read as a detail page (within the run's bound), and beyond the bound the
+    // thumbnail is taken instead.
+    void PrepareFullSize(TyaUrlNode *AChild);
+    // A detail page gave no image: its thumbnail is taken, and AMessage, when set, warns.
+    void DetailPageFailed(TyaUrlNode *ANode, const QString &AMessage);
     void ReceiveUrl(TyaUrlNode *ANode, const QString &AContentType, bool AEndNode);
     void GetChildUrls(TyaUrlNode *ANode);
     void TimerStep();
@@ -168,6 +182,9 @@ private:
     QSet<QString> FPendingUrls;
     // The few reasons links are taken for ("a href"), one shared text each, not a copy per node.
     QSet<QString> FReasons;
+    // Detail pages the run has read, against its bound.
+    int FDetailPages = 0;
+    QSet<QString> FDetailPageUrls;
     std::unique_ptr<TyaUrlThreadManager> FThreadManager;
     TyaRobotsCheck FRobots;
     // Pages waiting for their host's robots.txt, by origin, in the order they came.

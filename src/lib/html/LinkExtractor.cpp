@@ -55,7 +55,7 @@ bool IsTagAttribute(QStringView AName)
 {
     for (const char *name : {"href", "src", "real_src", "srcset", "data-src", "data-srcset", "data-original",
                              "data-lazy-src", "data-bg", "data-background", "data-bg-src", "poster", "style", "rel",
-                             "property", "name", "content"}) {
+                             "property", "name", "content", "width", "height"}) {
         if (AName == QLatin1StringView(name))
             return true;
     }
@@ -98,6 +98,20 @@ QStringView Dequoted(QStringView AText, QChar AQuote, QString &AStorage)
     AStorage = inner.toString();
     AStorage.replace(QString(2, AQuote), QString(AQuote));
     return AStorage;
+}
+
+// The field of an entry after AIndex separators, up to the next one; empty when it has none.
+QString EntryField(const QString &AEntry, int AIndex)
+{
+    qsizetype start = 0;
+    for (int i = 0; i < AIndex; ++i) {
+        start = AEntry.indexOf(TUrlResultSet::NameValueSeparator, start);
+        if (start < 0)
+            return {};
+        ++start;
+    }
+    const qsizetype end = AEntry.indexOf(TUrlResultSet::NameValueSeparator, start);
+    return end < 0 ? AEntry.sliced(start) : AEntry.sliced(start, end - start);
 }
 
 }
@@ -151,6 +165,7 @@ void TyaUrlParser::BeginParse()
     FFoundLinks.clear();
     FBaseHref.clear();
     FHasBase = false;
+    FOpenAnchor = -1;
 }
 
 void TyaUrlParser::EndParse()
@@ -201,6 +216,26 @@ void TyaUrlParser::SetWideLinkSearch(bool AValue)
     FWideLinkSearch = AValue;
 }
 
+bool TyaUrlParser::FullSize() const
+{
+    return FFullSize;
+}
+
+void TyaUrlParser::SetFullSize(bool AValue)
+{
+    FFullSize = AValue;
+}
+
+bool TyaUrlParser::DeclaredSizes() const
+{
+    return FDeclaredSizes;
+}
+
+void TyaUrlParser::SetDeclaredSizes(bool AValue)
+{
+    FDeclaredSizes = AValue;
+}
+
 bool TyaUrlParser::PageOrder() const
 {
     return FPageOrder;
@@ -243,9 +278,17 @@ QString TyaUrlParser::EntryTitle(const QString &AEntry)
 
 QString TyaUrlParser::EntryReason(const QString &AEntry)
 {
-    const qsizetype separator = AEntry.indexOf(NameValueSeparator);
-    const qsizetype second = separator < 0 ? -1 : AEntry.indexOf(NameValueSeparator, separator + 1);
-    return second < 0 ? QString() : AEntry.sliced(second + 1);
+    return EntryField(AEntry, 2);
+}
+
+QString TyaUrlParser::EntryThumbnail(const QString &AEntry)
+{
+    return EntryField(AEntry, 3);
+}
+
+QString TyaUrlParser::EntryThumbnailReason(const QString &AEntry)
+{
+    return EntryField(AEntry, 4);
 }
 
 bool TyaUrlParser::IsImageReason(QStringView AReason)
@@ -265,6 +308,9 @@ bool TyaUrlParser::IsImageReason(QStringView AReason)
     const QStringView attribute = AReason.sliced(space + 1, (end < 0 ? AReason.size() : end) - space - 1);
     if (attribute == u"srcset")
         return element == u"img" || element == u"source";
+    // An img's src with its declared size ("img src 1200x800", DeclaredSizes).
+    if (attribute == u"src")
+        return element == u"img";
     return attribute == u"data-src" || attribute == u"data-srcset" || attribute == u"data-original"
            || attribute == u"data-lazy-src" || attribute == u"data-bg" || attribute == u"data-background"
            || attribute == u"data-bg-src";
@@ -400,10 +446,29 @@ void TyaUrlParser::AddTagLinks()
         return;
     }
     const bool isImage = FElementName == u"img" || FElementName == u"source";
+    // With FullSize an img's src gives way to a larger candidate of its srcset, whose entry
+    // keeps the src as the thumbnail it stands for.
+    const QString src = TagAttribute(QLatin1StringView("src"));
+    QString srcsetReason;
+    if (FFullSize && FOpenAnchor < 0 && FElementName == u"img" && !TrimBlanks(src).isEmpty()) {
+        for (const char *name : {"srcset", "data-srcset"}) {
+            const TSrcsetCandidate largest =
+                LargestSrcsetCandidate(DecodeCharacterReferences(TagAttribute(QLatin1StringView(name))));
+            if (largest.Url.isEmpty())
+                continue;
+            if (TrimBlanks(DecodeCharacterReferences(src)) != TrimBlanks(largest.Url))
+                srcsetReason = FElementName + u' ' + QLatin1StringView(name) + u' ' + largest.Descriptor;
+            break;
+        }
+    }
+    const bool srcGivesWay = !srcsetReason.isEmpty();
     for (const TTagAttribute &attribute : FTagAttributes) {
         const QString &name = attribute.Name;
         const QString reason = FElementName + u' ' + name;
-        if (name == u"href" || name == u"src" || name == u"real_src") {
+        if (isImage && (name == u"src" || name == u"real_src")) {
+            if (!srcGivesWay || name != u"src")
+                AddImageLink(attribute.Value, name == u"src" ? ImageSourceReason(reason) : reason);
+        } else if (name == u"href" || name == u"src" || name == u"real_src") {
             // Values stay as written, as the plain search hands them on.
             QString linkReason = reason;
             if (FElementName == u"link" && name == u"href") {
@@ -415,14 +480,21 @@ void TyaUrlParser::AddTagLinks()
                 else if (HasKeyword(rel, QLatin1StringView("stylesheet")))
                     linkReason = StylesheetLinkReason.toString();
             }
+            if (FFullSize && FElementName == u"a" && name == u"href")
+                FOpenAnchor = qsizetype(FFoundLinks.size());
             AddResultUrl(attribute.Value, FTitle, linkReason);
         } else if ((name == u"srcset" && isImage) || name == u"data-srcset") {
-            const TSrcsetCandidate largest = LargestSrcsetCandidate(DecodeCharacterReferences(attribute.Value));
-            if (!largest.Url.isEmpty())
-                AddResultUrl(AsWritten(largest.Url), FTitle, QString(reason + u' ' + largest.Descriptor));
+            const TSrcsetCandidate candidate = LargestSrcsetCandidate(DecodeCharacterReferences(attribute.Value));
+            if (candidate.Url.isEmpty())
+                continue;
+            const QString candidateReason = reason + u' ' + candidate.Descriptor;
+            if (srcGivesWay && candidateReason == srcsetReason)
+                FFoundLinks.push_back({AsWritten(candidate.Url), FTitle, candidateReason, src, QStringLiteral("img src")});
+            else
+                AddImageLink(AsWritten(candidate.Url), candidateReason);
         } else if (name == u"data-src" || name == u"data-original" || name == u"data-lazy-src"
                    || (name == u"poster" && FElementName == u"video")) {
-            AddResultUrl(attribute.Value, FTitle, reason);
+            AddImageLink(attribute.Value, reason);
         } else if (name == u"data-bg" || name == u"data-background" || name == u"data-bg-src") {
             // Lazy loaders write a background as an address or as the CSS value it becomes.
             const QList<QString> urls = CssLinks(DecodeCharacterReferences(attribute.Value)).Urls;
@@ -445,6 +517,33 @@ void TyaUrlParser::AddTagLinks()
                 AddResultUrl(attribute.Value, FTitle, u"meta twitter:image");
         }
     }
+}
+
+void TyaUrlParser::AddImageLink(QStringView AUrl, const QString &AReason)
+{
+    if (FFullSize && FOpenAnchor >= 0 && IsImageReason(AReason)) {
+        // The first image inside the link is its thumbnail; any further one shows the same.
+        TFoundLink &anchor = FFoundLinks[size_t(FOpenAnchor)];
+        if (anchor.Thumbnail.isEmpty()) {
+            anchor.Thumbnail = AUrl.toString();
+            anchor.ThumbnailReason = AReason;
+        }
+        return;
+    }
+    AddResultUrl(AUrl, FTitle, AReason);
+}
+
+QString TyaUrlParser::ImageSourceReason(const QString &AReason) const
+{
+    if (!FDeclaredSizes || FElementName != u"img")
+        return AReason;
+    bool widthOk = false;
+    bool heightOk = false;
+    const int width = TrimBlanks(TagAttribute(QLatin1StringView("width"))).toInt(&widthOk);
+    const int height = TrimBlanks(TagAttribute(QLatin1StringView("height"))).toInt(&heightOk);
+    if (!widthOk || !heightOk || width <= 0 || height <= 0)
+        return AReason;
+    return AReason + u' ' + QString::number(width) + u'x' + QString::number(height);
 }
 
 QString TyaUrlParser::TagAttribute(QLatin1StringView AName) const
@@ -476,17 +575,28 @@ void TyaUrlParser::AddFoundLinks()
             StoreUrl(written, link.Title, link.Reason);
             continue;
         }
-        // Decoded before the fragment is cut: the '#' of "&#38;" is no fragment.
-        QString url =
-            WithBrowserSlashes(TrimBlanks(DecodeCharacterReferences(written)), base.isEmpty() ? FPageUrl : base);
-        if (!base.isEmpty() && !HasUrlScheme(url) && !StartsWithText(url, QLatin1StringView("www")))
-            url = ResolveUrlReference(base, url);
-        const qsizetype hash = url.indexOf(u'#');
-        if (hash >= 0)
-            url.truncate(hash);
-        StoreUrl(AsWritten(url), link.Title, link.Reason);
+        const QString url = ResolvedLink(written, base);
+        const QString thumbnail = TrimBlanks(link.Thumbnail);
+        if (thumbnail.isEmpty() || StartsWithText(thumbnail, QLatin1StringView("data:")))
+            StoreUrl(url, link.Title, link.Reason);
+        else
+            StoreUrl(url, link.Title,
+                     QString(link.Reason + NameValueSeparator + ResolvedLink(thumbnail, base) + NameValueSeparator
+                             + link.ThumbnailReason));
     }
     FFoundLinks.clear();
+}
+
+QString TyaUrlParser::ResolvedLink(const QString &AWritten, const QString &ABase) const
+{
+    // Decoded before the fragment is cut: the '#' of "&#38;" is no fragment.
+    QString url = WithBrowserSlashes(TrimBlanks(DecodeCharacterReferences(AWritten)), ABase.isEmpty() ? FPageUrl : ABase);
+    if (!ABase.isEmpty() && !HasUrlScheme(url) && !StartsWithText(url, QLatin1StringView("www")))
+        url = ResolveUrlReference(ABase, url);
+    const qsizetype hash = url.indexOf(u'#');
+    if (hash >= 0)
+        url.truncate(hash);
+    return AsWritten(url);
 }
 
 void TyaUrlParser::DoEntityReference(THtmlReader *ASender)
@@ -519,6 +629,9 @@ void TyaUrlParser::DoElementStart(THtmlReader *ASender)
 {
     ResetTagState();
     AssignText(FElementName, ASender->nodeName());
+    // Links do not nest: a new one ends the one before.
+    if (FElementName == u"a")
+        FOpenAnchor = -1;
 }
 
 // The start tag closed: a title counts wherever it stands in the tag and serves every link
@@ -532,8 +645,10 @@ void TyaUrlParser::DoElementEnd(THtmlReader *)
     ResetTagState();
 }
 
-void TyaUrlParser::DoEndElement(THtmlReader *)
+void TyaUrlParser::DoEndElement(THtmlReader *ASender)
 {
+    if (SameText(ASender->nodeName(), QLatin1StringView("a")))
+        FOpenAnchor = -1;
     ResetTagState();
     EmptyInPlace(FElementName);
 }

@@ -59,12 +59,25 @@ public:
     // found) instead of sorted. Default false.
     bool PageOrder() const;
     void SetPageOrder(bool AValue);
+    // Thumbnails give way to their full size: an image inside a link (a href) is not taken,
+    // and the link's entry names it as the thumbnail it stands for; an img's src is not taken
+    // when its srcset has a larger candidate, whose entry names the src as its thumbnail.
+    // Needs WideLinkSearch. Default false.
+    bool FullSize() const;
+    void SetFullSize(bool AValue);
+    // An img's src whose width and height the tag declares gives the reason "img src
+    // 1200x800", so that the largest image of a page can be told. Needs WideLinkSearch.
+    // Default false.
+    bool DeclaredSizes() const;
+    void SetDeclaredSizes(bool AValue);
     // The address of the page, against which a relative base element resolves. Default empty:
     // links then stay relative when the base element is relative too.
     QString PageUrl() const;
     void SetPageUrl(const QString &AValue);
     // URL, NameValueSeparator, title (possibly empty), and with WideLinkSearch
-    // NameValueSeparator and the reason ("img srcset 1600w"); the URL alone with UrlOnly. Sorted
+    // NameValueSeparator and the reason ("img srcset 1600w"), and with FullSize, when the link
+    // stands for a thumbnail, NameValueSeparator, the thumbnail's URL, NameValueSeparator and
+    // the thumbnail's reason; the URL alone with UrlOnly. Sorted
     // ascending by a case-insensitive, locale-aware comparison (in page order with PageOrder),
     // one entry per key of TUrlResultSet.
     const QStringList &ResultList() const;
@@ -74,6 +87,10 @@ public:
     static QString EntryUrl(const QString &AEntry);
     static QString EntryTitle(const QString &AEntry);
     static QString EntryReason(const QString &AEntry);
+    // The thumbnail the entry's link stands for (FullSize), and why it would have been taken;
+    // empty when it stands for none.
+    static QString EntryThumbnail(const QString &AEntry);
+    static QString EntryThumbnailReason(const QString &AEntry);
     // Whether a reason names image markup (an img's src or srcset, a picture source, a lazy
     // image's data-src, a CSS url(), og:image, an icon, a video poster): the page says the
     // link is an image, whatever its address looks like.
@@ -117,6 +134,9 @@ private:
         QString Url;
         QString Title;
         QString Reason;
+        // With FullSize: the thumbnail the link stands for, as written, and its reason.
+        QString Thumbnail{};
+        QString ThumbnailReason{};
     };
 
     void BeginParse();
@@ -124,6 +144,14 @@ private:
     void EndParse();
     void StoreUrl(QStringView AUrl, QStringView ATitle, QStringView AReason);
     void AddTagLinks();
+    // An image link of an img or source tag; with FullSize one inside a link (a href) is not
+    // taken but noted as that link's thumbnail.
+    void AddImageLink(QStringView AUrl, const QString &AReason);
+    // The reason of an img's src, with its declared size when DeclaredSizes asks for it.
+    QString ImageSourceReason(const QString &AReason) const;
+    // A found link's value as it is stored: decoded, resolved against ABase (when set) and
+    // without its fragment.
+    QString ResolvedLink(const QString &AWritten, const QString &ABase) const;
     QString TagAttribute(QLatin1StringView AName) const;
     void AddFoundLinks();
     void DoEntityReference(THtmlReader *ASender);
@@ -136,7 +164,12 @@ private:
 
     bool FWideLinkSearch = true;
     bool FPageOrder = false;
+    bool FFullSize = false;
+    bool FDeclaredSizes = false;
     QString FPageUrl;
+    // With FullSize: the found link of the a href the reader is inside, or -1.
+    qsizetype FOpenAnchor = -1;
+
     std::vector<TTagAttribute> FTagAttributes;
     // The attribute being read is one of FTagAttributes (its last).
     bool FInTagAttribute = false;

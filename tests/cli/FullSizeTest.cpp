@@ -1,0 +1,154 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+
+#include <map>
+#include <set>
+#include <string>
+
+#include "CliRun.h"
+#include "support/TempHome.h"
+#include "support/TestSite.h"
+
+namespace {
+
+// The three ways a gallery puts a thumbnail in front of its full image, and what a run saves
+// with and without --full-size. Every image's body is its own path, so a saved file tells which
+// image it holds.
+struct TFullSizeCase {
+    const char *Name;
+    std::string Gallery;
+    std::map<std::string, std::string> Pages; // detail pages
+    std::map<std::string, std::string> SavedWithout; // file name, body
+    std::map<std::string, std::string> SavedWith;
+    std::set<std::string> ListedWith;                // path, TAB, reason of --list --full-size
+    int DetailGets = 0;                               // GETs of a detail page with --full-size
+    std::string Warning{};                            // part of standard error with --full-size
+};
+
+const TFullSizeCase kCases[] = {
+    {"DirectLink",
+     "<a href='/full/a.jpg'><img src='/thumbs/a.jpg'></a>",
+     {},
+     {{"a.jpg", "/full/a.jpg"}, {"a(1).jpg", "/thumbs/a.jpg"}},
+     {{"a.jpg", "/full/a.jpg"}},
+     {"/full/a.jpg\tfull size of thumbnail"}},
+    {"DetailPageBySrcsetWidth",
+     "<a href='/photo/b.html'><img src='/thumbs/b.jpg'></a>",
+     {{"/photo/b.html", "<img src='/logo.png'><img src='/mid/b.jpg' srcset='/mid/b.jpg 800w, /big/b.jpg 1600w'>"
+                        "<a href='/more.html'>more</a>"}},
+     {{"b.jpg", "/thumbs/b.jpg"}},
+     {{"b.jpg", "/big/b.jpg"}},
+     {"/big/b.jpg\tfull size of thumbnail"},
+     1},
+    {"DetailPageByDeclaredSize",
+     "<a href='/photo/c'><img src='/thumbs/c.jpg'></a>",
+     {{"/photo/c", "<img src='/logo.png' width='120' height='40'><img src='/big/c.jpg' width='1600' "
+                   "height='1200'><img src='/side.png' width='300' height='300'>"}},
+     {{"c.jpg", "/thumbs/c.jpg"}},
+     {{"c.jpg", "/big/c.jpg"}},
+     {"/big/c.jpg\tfull size of thumbnail"},
+     1},
+    {"DetailPageByOgImage",
+     "<a href='/photo/d.html'><img src='/thumbs/d.jpg'></a>",
+     {{"/photo/d.html", "<head><link rel='icon' href='/favicon.png'><meta property='og:image' content='/big/d.jpg'>"
+                        "</head><img src='/logo.png'>"}},
+     {{"d.jpg", "/thumbs/d.jpg"}},
+     {{"d.jpg", "/big/d.jpg"}},
+     {"/big/d.jpg\tfull size of thumbnail"},
+     1},
+    {"Srcset",
+     "<img src='/thumbs/e.jpg' srcset='/thumbs/e.jpg 300w, /full/e.jpg 1200w'>",
+     {},
+     {{"e.jpg", "/thumbs/e.jpg"}, {"e(1).jpg", "/full/e.jpg"}},
+     {{"e.jpg", "/full/e.jpg"}},
+     {"/full/e.jpg\tfull size of thumbnail"}},
+    // A detail page that cannot be read loses nothing: its thumbnail is taken, with a warning.
+    {"DetailPageFailing",
+     "<a href='/photo/gone.html'><img src='/thumbs/f.jpg'></a>",
+     {},
+     {{"f.jpg", "/thumbs/f.jpg"}},
+     {{"f.jpg", "/thumbs/f.jpg"}},
+     {"/thumbs/f.jpg\timg src"},
+     1,
+     "/photo/gone.html: HTTP/1.1 404 Not Found; its thumbnail is taken instead"},
+};
+
+class FullSize : public ::testing::TestWithParam<TFullSizeCase>
+{
+};
+
+// Every image the pages name, each with its path as its body.
+void AddImages(TestSite &ASite)
+{
+    for (const char *path : {"/full/a.jpg", "/thumbs/a.jpg", "/thumbs/b.jpg", "/mid/b.jpg", "/big/b.jpg", "/logo.png",
+                             "/thumbs/c.jpg", "/big/c.jpg", "/side.png", "/thumbs/d.jpg", "/big/d.jpg", "/favicon.png",
+                             "/thumbs/e.jpg", "/full/e.jpg", "/thumbs/f.jpg"}) {
+        TestSite::Reply reply;
+        reply.ContentType = QString::fromLatin1(path).endsWith(u".png") ? "image/png" : "image/jpeg";
+        reply.Body = path;
+        ASite.Add(path, reply);
+    }
+}
+
+std::map<std::string, std::string> SavedFiles(const QString &AFolder)
+{
+    std::map<std::string, std::string> files;
+    for (const QString &name : QDir(AFolder).entryList(QDir::Files | QDir::Hidden))
+        files[name.toStdString()] = ReadFileBytes(AFolder + u'/' + name).toStdString();
+    return files;
+}
+
+// The --list lines as path, TAB, reason.
+std::set<std::string> Listed(const QByteArray &AOut, const TestSite &ASite)
+{
+    std::set<std::string> lines;
+    for (const QString &line : QString::fromUtf8(AOut).split(u'\n', Qt::SkipEmptyParts)) {
+        const QStringList fields = line.split(u'\t');
+        lines.insert((QString(fields.value(0)).remove(ASite.Url("")) + u'\t' + fields.value(3)).toStdString());
+    }
+    return lines;
+}
+
+}
+
+TEST_P(FullSize, TakesTheFullImageInsteadOfItsThumbnailOnlyWhenAsked)
+{
+    const TFullSizeCase &row = GetParam();
+    TempHome home;
+    TestSite site;
+    AddImages(site);
+    site.AddPage("/", row.Gallery);
+    for (const auto &[path, html] : row.Pages)
+        site.AddPage(path, html);
+
+    const QString plain = home.Path() + QStringLiteral("plain");
+    const TCliRun without = RunCli({site.Url("/"), QStringLiteral("-q"), QStringLiteral("-o"), plain});
+    EXPECT_EQ(without.ExitCode, 0) << without.Err.toStdString();
+    EXPECT_EQ(SavedFiles(plain), row.SavedWithout);
+    for (const auto &[path, html] : row.Pages)
+        EXPECT_EQ(site.Count("GET", path), 0) << path;
+
+    const QString full = home.Path() + QStringLiteral("full");
+    const TCliRun with =
+        RunCli({site.Url("/"), QStringLiteral("--full-size"), QStringLiteral("-q"), QStringLiteral("-o"), full});
+    EXPECT_EQ(with.ExitCode, 0) << with.Err.toStdString();
+    EXPECT_EQ(SavedFiles(full), row.SavedWith);
+    if (row.Warning.empty()) {
+        EXPECT_EQ(with.Err, QByteArray());
+    } else {
+        EXPECT_TRUE(with.Err.contains(row.Warning.c_str())) << with.Err.toStdString();
+    }
+
+    // --list names what the download fetches, each file with why it was taken; a detail page
+    // is read once per run and not followed further.
+    const TCliRun list = RunCli({QStringLiteral("--list"), QStringLiteral("--full-size"), site.Url("/")});
+    EXPECT_EQ(list.ExitCode, 0) << list.Err.toStdString();
+    EXPECT_EQ(Listed(list.Out, site), row.ListedWith) << list.Out.toStdString();
+    for (const auto &[path, html] : row.Pages)
+        EXPECT_EQ(site.Count("GET", path), 2 * row.DetailGets) << path;
+    EXPECT_EQ(site.Count("GET", "/more.html") + site.Count("HEAD", "/more.html"), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, FullSize, ::testing::ValuesIn(kCases),
+                         [](const ::testing::TestParamInfo<TFullSizeCase> &AInfo) { return std::string(AInfo.param.Name); });
