@@ -1,5 +1,6 @@
 #include "app/uMain.h"
 
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -117,6 +118,7 @@ void TfrmMain::InstallEngineHandlers()
         ShowMessageText(AUrl + QStringLiteral(": ") + AMessage);
     };
     flow.OnStatusChanged = [this](TyaTaskStatus AStatus) { SetStatus(AStatus); };
+    flow.OnPrepareAnalysis = [this](TyaAnalysisInfo *AInfo) { AInfo->SetFullSize(FFullSizeBox->isChecked()); };
     flow.OnAllFinished = [this](TyaTaskStatus AFinished) {
         ShowProgress(false);
         RefreshProgress();
@@ -180,6 +182,7 @@ void TfrmMain::TaskDataChanged(TyaTaskItem *AItem)
         return;
     FUrlBox->setEditText(AItem->ItemInfo()->Url());
     FSavePathBox->setText(AItem->ItemInfo()->SavePath());
+    FFullSizeBox->setChecked(AItem->ItemInfo()->FullSizeOnly());
     TyaTaskItem *current = GetClientMaster()->TaskManager()->CurItem();
     if (!current)
         return;
@@ -196,6 +199,7 @@ void TfrmMain::TaskBeforeSave(TyaTaskItem *AItem)
         return;
     AItem->ItemInfo()->SetUrl(EditAUrl());
     AItem->ItemInfo()->SetSavePath(EditSavePath());
+    AItem->ItemInfo()->SetFullSizeOnly(FFullSizeBox->isChecked());
     if (!GetClientMaster()->TaskManager()->CurItem())
         return;
     // At the close the list is written here and now, where a failure can still be shown; before

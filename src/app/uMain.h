@@ -159,6 +159,8 @@ private:
     QLineEdit *FSavePathBox = nullptr;
     QToolButton *FSavePathButton = nullptr;
     QCheckBox *FRenderBox = nullptr;
+    // Full size only, a setting of the current task (FullSizeOnly).
+    QCheckBox *FFullSizeBox = nullptr;
     QSplitter *FSplitter = nullptr;
     QListWidget *FSidePanel = nullptr;
     QGroupBox *FListBox = nullptr;

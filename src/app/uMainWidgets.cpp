@@ -36,6 +36,7 @@
 #include "app/uObjectDrawUtils.h"
 #include "data/Settings.h"
 #include "data/yApp.h"
+#include "data/yTask.h"
 #include "foundation/yUrlUtils.h"
 #include "platform/AccessibleAtPoint.h"
 #include "platform/ChromiumProgram.h"
@@ -217,6 +218,13 @@ void TfrmMain::CreateCentralArea()
     FRenderBox->setChecked(FSettings->RenderPages());
     connect(FRenderBox, &QCheckBox::toggled, this, [this](bool AChecked) { FSettings->SetRenderPages(AChecked); });
     grid->addWidget(FRenderBox, 2, 1, 1, 2);
+    FFullSizeBox = new QCheckBox(FGeneralBox);
+    FFullSizeBox->setObjectName(QStringLiteral("cbFullSizeOnly"));
+    connect(FFullSizeBox, &QCheckBox::toggled, this, [](bool AChecked) {
+        if (TyaTaskItem *task = GetClientMaster()->TaskManager()->CurItem())
+            task->ItemInfo()->SetFullSizeOnly(AChecked);
+    });
+    grid->addWidget(FFullSizeBox, 3, 1, 1, 2);
     layout->addWidget(FGeneralBox);
 
     FSplitter = new QSplitter(Qt::Horizontal, central);
@@ -438,6 +446,9 @@ void TfrmMain::ApplyCaptions()
                                ? PackText("rsRenderPagesHint", "Load each page in headless Chromium and scroll it to "
                                                                "its end, for galleries built by JavaScript")
                                : RenderUnavailableText());
+    FFullSizeBox->setText(PackText("rsFullSizeOnly", "Full size only"));
+    FFullSizeBox->setToolTip(PackText("rsFullSizeOnlyHint", "Take the full image a thumbnail links to (or the largest "
+                                                            "image of the page it links to) instead of the thumbnail"));
     FBrowseUrlButton->setToolTip(EditAUrl());
     FBrowseUrlButton->setAccessibleName(PackText("rsSourceWebsite", "Website"));
     FProgressBar->setAccessibleName(PackText("rsDownloading", "Downloading..."));

@@ -97,6 +97,7 @@ void TyaTaskItemInfo::Assign(const TyaTaskItemInfo &ASource)
     FBatchMode = ASource.FBatchMode;
     FLimits = ASource.Limits();
     FSaveType = ASource.SaveType();
+    FFullSizeOnly = ASource.FFullSizeOnly;
 }
 
 QString TyaTaskItemInfo::IncludeKeys() const
@@ -299,6 +300,16 @@ void TyaTaskItemInfo::SetTagLevel(int AValue)
     FTagLevel = AValue;
 }
 
+bool TyaTaskItemInfo::FullSizeOnly() const
+{
+    return FFullSizeOnly;
+}
+
+void TyaTaskItemInfo::SetFullSizeOnly(bool AValue)
+{
+    FFullSizeOnly = AValue;
+}
+
 // --- TyaTaskItem ---
 
 TyaTaskItem::TyaTaskItem()
@@ -333,6 +344,7 @@ void TyaTaskItem::Read()
     info.SetSaveType(ini.ReadInteger(Section, QStringLiteral("SaveType"), 0));
     info.SetTagMode(ini.ReadInteger(Section, QStringLiteral("TagMode"), 2));
     info.SetTagLevel(ini.ReadInteger(Section, QStringLiteral("TagLevel"), 1));
+    info.SetFullSizeOnly(ini.ReadBool(Section, QStringLiteral("FullSizeOnly"), false));
     info.SetIgnoreList(ReadListFile(FIgnoreListFileName));
     info.SetBatchUrlList(ReadListFile(FBatchUrlListFileName));
 }
@@ -359,6 +371,7 @@ void TyaTaskItem::Write()
     ini.WriteInteger(Section, QStringLiteral("Limits"), info.Limits());
     ini.WriteInteger(Section, QStringLiteral("TagMode"), info.TagMode());
     ini.WriteInteger(Section, QStringLiteral("TagLevel"), info.TagLevel());
+    ini.WriteBool(Section, QStringLiteral("FullSizeOnly"), info.FullSizeOnly());
     if (!ini.UpdateFile())
         throw FileError(QStringLiteral("Cannot write %1: %2").arg(FTaskFileName, ini.ErrorString()));
     WriteListFile(FIgnoreListFileName, info.IgnoreList());

@@ -69,6 +69,9 @@ public:
     void SetTagMode(int AValue);
     int TagLevel() const;
     void SetTagLevel(int AValue);
+    // Full size only (TyaAnalysisInfo::FullSize). Default false.
+    bool FullSizeOnly() const;
+    void SetFullSizeOnly(bool AValue);
 
 private:
     QString FIncludeKeys;
@@ -91,6 +94,7 @@ private:
     bool FBatchMode = false;
     int FTagMode = 2;
     int FTagLevel = 1;
+    bool FFullSizeOnly = false;
 };
 
 // One task. Its file names are set by the task manager whenever its name changes.
