@@ -144,6 +144,29 @@ TEST_F(Render, ImagesAScriptAddsOnScrollAreFoundOnlyWhenRendered)
     EXPECT_EQ(QDir(FHome.Path() + QStringLiteral("out")).entryList(QDir::Files).size(), 41);
 }
 
+// With --full-size a thumbnail stays left when rendered too: neither the link the script adds
+// nor the image the browser loaded brings it back.
+TEST_F(Render, FullSizeLeavesTheThumbnailsOfTheRenderedPage)
+{
+    TestSite site;
+    TestSite::Reply image;
+    image.ContentType = "image/png";
+    image.Body = kPng;
+    for (const char *path : {"/full/a.png", "/thumbs/a.png", "/full/b.png", "/thumbs/b.png"})
+        site.Add(path, image);
+    site.AddPage("/", "<body><a href='/full/a.png'><img src='/thumbs/a.png'></a><script>"
+                      "document.body.insertAdjacentHTML('beforeend', \"<a href='/full/b.png'><img "
+                      "src='/thumbs/b.png'></a>\")</script></body>");
+    const QString page = site.Url("/");
+
+    const TCliRun run =
+        RunCli({QStringLiteral("--list"), QStringLiteral("--render"), QStringLiteral("--full-size"), page});
+    EXPECT_EQ(run.ExitCode, 0) << run.Err.toStdString();
+    EXPECT_EQ(SortedLines(run.Out),
+              (QStringList{site.Url("/full/a.png") + u'\t' + page + QStringLiteral("\t\tfull size of thumbnail"),
+                           site.Url("/full/b.png") + u'\t' + page + QStringLiteral("\t\tfull size of thumbnail")}));
+}
+
 TEST_F(Render, TheBrowserGetsTheCookiesOfTheCookieFile)
 {
     // The script that fills the page, and its images, are only for a logged-in reader.

@@ -730,7 +730,7 @@ void TyaParseThread::DoParse()
     }
     ParseText();
     if (FRendered)
-        FResult = AddRenderedLinks(FResult, FUrl, *FRendered, FParser->WideLinkSearch());
+        FResult = AddRenderedLinks(FResult, FUrl, *FRendered, FParser->WideLinkSearch(), FParser->FullSize());
 }
 
 void TyaParseThread::ParseText()
