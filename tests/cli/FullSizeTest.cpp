@@ -3,6 +3,7 @@
 #include <QDir>
 
 #include <map>
+#include <ostream>
 #include <set>
 #include <string>
 
@@ -72,7 +73,19 @@ const TFullSizeCase kCases[] = {
      {"/thumbs/f.jpg\timg src"},
      1,
      "/photo/gone.html: HTTP/1.1 404 Not Found; its thumbnail is taken instead"},
+    // A link a script handles leads nowhere: its thumbnail is all there is.
+    {"LinkToNowhere",
+     "<a href='#' onclick='zoom()'><img src='/thumbs/g.jpg'></a>",
+     {},
+     {{"g.jpg", "/thumbs/g.jpg"}},
+     {{"g.jpg", "/thumbs/g.jpg"}},
+     {"/thumbs/g.jpg\timg src"}},
 };
+
+void PrintTo(const TFullSizeCase &ACase, std::ostream *AOut)
+{
+    *AOut << ACase.Name;
+}
 
 class FullSize : public ::testing::TestWithParam<TFullSizeCase>
 {
@@ -83,7 +96,7 @@ void AddImages(TestSite &ASite)
 {
     for (const char *path : {"/full/a.jpg", "/thumbs/a.jpg", "/thumbs/b.jpg", "/mid/b.jpg", "/big/b.jpg", "/logo.png",
                              "/thumbs/c.jpg", "/big/c.jpg", "/side.png", "/thumbs/d.jpg", "/big/d.jpg", "/favicon.png",
-                             "/thumbs/e.jpg", "/full/e.jpg", "/thumbs/f.jpg"}) {
+                             "/thumbs/e.jpg", "/full/e.jpg", "/thumbs/f.jpg", "/thumbs/g.jpg"}) {
         TestSite::Reply reply;
         reply.ContentType = QString::fromLatin1(path).endsWith(u".png") ? "image/png" : "image/jpeg";
         reply.Body = path;

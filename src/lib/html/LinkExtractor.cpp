@@ -1,6 +1,7 @@
 #include "html/LinkExtractor.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "foundation/AsciiText.h"
 #include "foundation/UrlReference.h"
@@ -98,6 +99,13 @@ QStringView Dequoted(QStringView AText, QChar AQuote, QString &AStorage)
     AStorage = inner.toString();
     AStorage.replace(QString(2, AQuote), QString(AQuote));
     return AStorage;
+}
+
+// A link value that names no address to follow.
+bool LeadsNowhere(QStringView AUrl)
+{
+    return AUrl.isEmpty() || IsNonLink(AUrl) || StartsWithText(AUrl, QLatin1StringView("javascript:"))
+           || StartsWithText(AUrl, QLatin1StringView("data:"));
 }
 
 // The field of an entry after AIndex separators, up to the next one; empty when it has none.
@@ -567,7 +575,12 @@ void TyaUrlParser::AddFoundLinks()
         if (!HasUrlScheme(base))
             base.clear();
     }
-    for (const TFoundLink &link : FFoundLinks) {
+    for (TFoundLink &link : FFoundLinks) {
+        // A link that leads nowhere (a script's "#") shows its thumbnail: it is taken itself.
+        if (!link.Thumbnail.isEmpty() && LeadsNowhere(TrimBlanks(link.Url))) {
+            link.Url = std::exchange(link.Thumbnail, QString());
+            link.Reason = link.ThumbnailReason;
+        }
         const QString written = TrimBlanks(link.Url);
         if (StartsWithText(written, QLatin1StringView("data:")))
             continue;
