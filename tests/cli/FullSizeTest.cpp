@@ -25,6 +25,7 @@ struct TFullSizeCase {
     std::set<std::string> ListedWith;                // path, TAB, reason of --list --full-size
     int DetailGets = 0;                               // GETs of a detail page with --full-size
     std::string Warning{};                            // part of standard error with --full-size
+    std::string Types{};                              // -t of every run, when set
 };
 
 const TFullSizeCase kCases[] = {
@@ -80,6 +81,19 @@ const TFullSizeCase kCases[] = {
      {{"g.jpg", "/thumbs/g.jpg"}},
      {{"g.jpg", "/thumbs/g.jpg"}},
      {"/thumbs/g.jpg\timg src"}},
+    // Where pages are wanted too (the start page among them), the detail page is still read for
+    // its image, not saved.
+    {"DetailPageWhenEveryTypeIsWanted",
+     "<a href='/photo/h.html'><img src='/thumbs/h.jpg'></a>",
+     {{"/photo/h.html", "<img src='/big/h.jpg' width='1600' height='1200'>"}},
+     {{"index.html", "<a href='/photo/h.html'><img src='/thumbs/h.jpg'></a>"},
+      {"h.html", "<img src='/big/h.jpg' width='1600' height='1200'>"},
+      {"h.jpg", "/thumbs/h.jpg"}},
+     {{"index.html", "<a href='/photo/h.html'><img src='/thumbs/h.jpg'></a>"}, {"h.jpg", "/big/h.jpg"}},
+     {"/\t", "/big/h.jpg\tfull size of thumbnail"},
+     1,
+     {},
+     "all"},
 };
 
 void PrintTo(const TFullSizeCase &ACase, std::ostream *AOut)
@@ -96,7 +110,8 @@ void AddImages(TestSite &ASite)
 {
     for (const char *path : {"/full/a.jpg", "/thumbs/a.jpg", "/thumbs/b.jpg", "/mid/b.jpg", "/big/b.jpg", "/logo.png",
                              "/thumbs/c.jpg", "/big/c.jpg", "/side.png", "/thumbs/d.jpg", "/big/d.jpg", "/favicon.png",
-                             "/thumbs/e.jpg", "/full/e.jpg", "/thumbs/f.jpg", "/thumbs/g.jpg"}) {
+                             "/thumbs/e.jpg", "/full/e.jpg", "/thumbs/f.jpg", "/thumbs/g.jpg", "/thumbs/h.jpg",
+                             "/big/h.jpg"}) {
         TestSite::Reply reply;
         reply.ContentType = QString::fromLatin1(path).endsWith(u".png") ? "image/png" : "image/jpeg";
         reply.Body = path;
@@ -135,16 +150,19 @@ TEST_P(FullSize, TakesTheFullImageInsteadOfItsThumbnailOnlyWhenAsked)
     for (const auto &[path, html] : row.Pages)
         site.AddPage(path, html);
 
+    QStringList types;
+    if (!row.Types.empty())
+        types = {QStringLiteral("-t"), QString::fromStdString(row.Types)};
     const QString plain = home.Path() + QStringLiteral("plain");
-    const TCliRun without = RunCli({site.Url("/"), QStringLiteral("-q"), QStringLiteral("-o"), plain});
+    const TCliRun without = RunCli(QStringList{site.Url("/"), QStringLiteral("-q"), QStringLiteral("-o"), plain} + types);
     EXPECT_EQ(without.ExitCode, 0) << without.Err.toStdString();
     EXPECT_EQ(SavedFiles(plain), row.SavedWithout);
     for (const auto &[path, html] : row.Pages)
-        EXPECT_EQ(site.Count("GET", path), 0) << path;
+        EXPECT_EQ(site.Count("GET", path), row.Types.empty() ? 0 : 1) << path;
 
     const QString full = home.Path() + QStringLiteral("full");
-    const TCliRun with =
-        RunCli({site.Url("/"), QStringLiteral("--full-size"), QStringLiteral("-q"), QStringLiteral("-o"), full});
+    const TCliRun with = RunCli(
+        QStringList{site.Url("/"), QStringLiteral("--full-size"), QStringLiteral("-q"), QStringLiteral("-o"), full} + types);
     EXPECT_EQ(with.ExitCode, 0) << with.Err.toStdString();
     EXPECT_EQ(SavedFiles(full), row.SavedWith);
     if (row.Warning.empty()) {
@@ -155,11 +173,11 @@ TEST_P(FullSize, TakesTheFullImageInsteadOfItsThumbnailOnlyWhenAsked)
 
     // --list names what the download fetches, each file with why it was taken; a detail page
     // is read once per run and not followed further.
-    const TCliRun list = RunCli({QStringLiteral("--list"), QStringLiteral("--full-size"), site.Url("/")});
+    const TCliRun list = RunCli(QStringList{QStringLiteral("--list"), QStringLiteral("--full-size"), site.Url("/")} + types);
     EXPECT_EQ(list.ExitCode, 0) << list.Err.toStdString();
     EXPECT_EQ(Listed(list.Out, site), row.ListedWith) << list.Out.toStdString();
     for (const auto &[path, html] : row.Pages)
-        EXPECT_EQ(site.Count("GET", path), 2 * row.DetailGets) << path;
+        EXPECT_EQ(site.Count("GET", path), (row.Types.empty() ? 0 : 1) + 2 * row.DetailGets) << path;
     EXPECT_EQ(site.Count("GET", "/more.html") + site.Count("HEAD", "/more.html"), 0);
 }
 

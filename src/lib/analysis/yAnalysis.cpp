@@ -40,6 +40,14 @@ const QString FullSizeReason = QStringLiteral("full size of thumbnail");
 // beyond it are taken as they are.
 constexpr int kMaxDetailPages = 1000;
 
+// The name of the URL shows an image ("full/1.jpg"), whatever types are wanted.
+bool NamesImage(const QString &AUrl)
+{
+    const QString ext = GetUrlFileExt(UrlFileName(AUrl));
+    return !ext.isEmpty()
+           && GetHttpInfoController()->GetContentTypeByFileExt(ext).startsWith(u"image/", Qt::CaseInsensitive);
+}
+
 }
 
 // ---- TyaAnalysisInfo
@@ -626,6 +634,9 @@ bool TyaAnalysisHelper::ReportNode(TyaUrlNode *ANode, const QString &AContentTyp
     if (!HasFetchableScheme(url)
         || !(info->CheckGetUrl(url, AContentType) || info->CheckGetUrlByMarkup(url, ANode->Reason())))
         return false;
+    // A detail page stands for an image: itself only when it turns out to be one.
+    if (ANode->Kind() == unkDetailPage && !AContentType.startsWith(u"image/", Qt::CaseInsensitive) && !NamesImage(url))
+        return false;
     NotifyNode(ANode, AContentType, QString());
     return true;
 }
@@ -713,9 +724,7 @@ void TyaAnalysisHelper::StylesheetError(TyaUrlNode *ANode)
 
 void TyaAnalysisHelper::PrepareFullSize(TyaUrlNode *AChild)
 {
-    const TyaAnalysisInfo *info = FController->AnalysisInfo();
-    const QString url = AChild->Url();
-    if (TyaUrlParser::IsImageReason(AChild->Reason()) || info->CheckGetUrl(url, QString()))
+    if (TyaUrlParser::IsImageReason(AChild->Reason()) || NamesImage(AChild->Url()))
         return;
     if (FDetailPages < kMaxDetailPages) {
         ++FDetailPages;
