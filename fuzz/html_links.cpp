@@ -1,5 +1,6 @@
 #include "FuzzInput.h"
 #include "html/HtmlReader.h"
+#include "html/LargestImage.h"
 #include "html/LinkExtractor.h"
 
 namespace {
@@ -39,12 +40,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *AData, std::size_t ASi
     parser.SetUniqued(!(options & 4));
     if (options & 8)
         parser.SetPageUrl(QStringLiteral("http://127.0.0.1/dir/page.html"));
+    parser.SetFullSize(options & 32);
+    parser.SetDeclaredSizes(options & 64);
     const auto checkEntries = [&parser] {
         for (const QString &entry : parser.ResultList()) {
             FuzzCheck(!TyaUrlParser::EntryUrl(entry).isEmpty(), "every link has a URL");
             TyaUrlParser::EntryTitle(entry);
             TyaUrlParser::EntryReason(entry);
+            TyaUrlParser::EntryThumbnail(entry);
+            TyaUrlParser::EntryThumbnailReason(entry);
         }
+        const QString largest = LargestImageEntry(parser.ResultList());
+        FuzzCheck(largest.isEmpty() || parser.ResultList().contains(largest), "the largest image is an entry");
     };
     parser.ParseString(page);
     checkEntries();
