@@ -182,7 +182,7 @@ private:
     QSet<QString> FPendingUrls;
     // The few reasons links are taken for ("a href"), one shared text each, not a copy per node.
     QSet<QString> FReasons;
-    // Detail pages the run has read, against its bound.
+    // Links the run made detail pages, against its bound, and the URLs of those read.
     int FDetailPages = 0;
     QSet<QString> FDetailPageUrls;
     std::unique_ptr<TyaUrlThreadManager> FThreadManager;
