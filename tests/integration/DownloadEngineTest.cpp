@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <initializer_list>
+#include <memory>
 #include <vector>
 
 #include "download/yDownload.h"
@@ -15,6 +16,7 @@
 #include "data/Settings.h"
 #include "run/RunFlow.h"
 #include "support/EventLoopWait.h"
+#include "support/InstantClock.h"
 #include "support/RandomBytes.h"
 #include "support/TempHome.h"
 #include "support/TestNginx.h"
@@ -33,6 +35,8 @@ protected:
         info.DownloadThreadCount = 3;
         info.PerThreadCount = 4;
         info.ReadTimeOut = 3000;
+        // Retry gaps and host pauses are skipped; a site set to this clock still sees them.
+        info.Clock = Clock;
         Controller.OnAllFinished = [this](TyaDownloadController *) { ++Finished; };
         Controller.OnError = [this](TyaDownloadController *ASender) { Errors.append(ASender->LastError()); };
     }
@@ -86,6 +90,7 @@ protected:
     TyaPersistentState StateOf(int AIndex) const { return Controller.GetDownloadItem(AIndex)->State(); }
 
     TempHome Home;
+    std::shared_ptr<InstantClock> Clock = std::make_shared<InstantClock>();
     QString Out;
     TyaDownloadController Controller;
     int Finished = 0;
@@ -197,6 +202,7 @@ TEST_F(DownloadEngineTest, AGalleryCostsOneGetPerFileAndALargeFileIsStillSplit)
 TEST_F(DownloadEngineTest, FailedFilesAreRetriedUnlessTheFailureIsFinal)
 {
     TestSite site;
+    site.SetClock(*Clock);
     TestSite::Reply flaky;
     flaky.ContentType = "image/png";
     flaky.Body = "png bytes";
@@ -330,6 +336,7 @@ TEST_F(DownloadEngineTest, RepeatsDifferOnlyInTheCaseOfSchemeAndHost)
 TEST_F(DownloadEngineTest, RetriesWaitLongerEachTimeWhileOthersGoOn)
 {
     TestSite site;
+    site.SetClock(*Clock);
     TestSite::Reply fine;
     fine.ContentType = "image/png";
     fine.Body = "png bytes";
@@ -365,6 +372,7 @@ TEST_F(DownloadEngineTest, ABusyServerIsAskedAgainNoSoonerThanItSays)
         qint64 MinGap;
     } cases[] = {{"/busy503.png", 503, "3", 2900}, {"/busy429.png", 429, "2", 1900}};
     TestSite site;
+    site.SetClock(*Clock);
     for (const auto &c : cases) {
         TestSite::Reply busy;
         busy.ContentType = "image/png";
@@ -392,6 +400,8 @@ TEST_F(DownloadEngineTest, AHostThatSaysWaitIsPausedWholeWhileOtherHostsGoOn)
 {
     TestSite busy;
     TestSite other("127.0.0.2");
+    // The other host's files go on during the pause: it has to last in real time here.
+    Controller.DownloadInfo().Clock = nullptr;
     busy.SetBusy(2000, "2");
     const int count = 8;
     QueueImages({&busy, &other}, count);
@@ -432,6 +442,7 @@ TEST_F(DownloadEngineTest, AHostThatSaysWaitIsPausedWholeWhileOtherHostsGoOn)
 TEST_F(DownloadEngineTest, AHostStillBusyAfterItsPauseIsAskedByOneFileAtATime)
 {
     TestSite busy;
+    busy.SetClock(*Clock);
     busy.SetBusy(1500, "1");
     const int count = 8;
     QueueImages({&busy}, count);

@@ -5,12 +5,14 @@
 #include <QDir>
 
 #include <algorithm>
+#include <memory>
 #include <ostream>
 #include <vector>
 
 #include "download/yDownload.h"
 #include "platform/WorkerThread.h"
 #include "support/EventLoopWait.h"
+#include "support/InstantClock.h"
 #include "support/RandomBytes.h"
 #include "support/TempHome.h"
 #include "support/TestSite.h"
@@ -108,6 +110,9 @@ protected:
         info.PerThreadCount = 4;
         info.ReadTimeOut = kReadTimeOut;
         info.RetryCount = kRetryCount;
+        // The waits between attempts are skipped, yet show in full between the site's times.
+        info.Clock = Clock;
+        Site.SetClock(*Clock);
         Controller.OnAllFinished = [this](TyaDownloadController *) { ++Finished; };
         Controller.OnError = [this](TyaDownloadController *ASender) { Errors.append(ASender->LastError()); };
     }
@@ -129,6 +134,7 @@ protected:
     }
 
     TempHome Home;
+    std::shared_ptr<InstantClock> Clock = std::make_shared<InstantClock>();
     TestSite Site;
     QString Out;
     TyaDownloadController Controller;

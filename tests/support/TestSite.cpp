@@ -91,6 +91,12 @@ int TestSite::Total(const std::string &AMethod) const
     return total;
 }
 
+void TestSite::SetClock(const TyaClock &AClock)
+{
+    std::lock_guard lock(FLock);
+    FClock = &AClock;
+}
+
 std::vector<qint64> TestSite::Times(const std::string &AMethod, const std::string &APath) const
 {
     std::lock_guard lock(FLock);
@@ -110,9 +116,7 @@ void TestSite::Handle(const httplib::Request &ARequest, httplib::Response &AResp
     {
         std::lock_guard lock(FLock);
         ++FCounts[ARequest.method + ' ' + ARequest.path];
-        const qint64 now =
-            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
-                .count();
+        const qint64 now = FClock->NowMs();
         FTimes[ARequest.method + ' ' + ARequest.path].push_back(now);
         if (FBusyMs > 0) {
             if (FBusySince < 0)

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/Clock.h"
 #include "support/TestHttpServer.h"
 
 // A small scripted web site on a TestHttpServer: each path has a reply, and every request is
@@ -60,7 +61,9 @@ public:
     QString Url(const std::string &APath) const;
     int Count(const std::string &AMethod, const std::string &APath) const;
     int Total(const std::string &AMethod) const;
-    // When each request of AMethod for APath came, in milliseconds of a steady clock.
+    // Times are told on AClock from now on (InstantClock: the one the engine waits by).
+    void SetClock(const TyaClock &AClock);
+    // When each request of AMethod for APath came, in milliseconds of the clock.
     std::vector<qint64> Times(const std::string &AMethod, const std::string &APath) const;
     TestHttpServer &Server();
 
@@ -74,6 +77,7 @@ private:
     static void AddLargeHeader(const Reply &AReply, httplib::Response &AResponse);
 
     mutable std::mutex FLock;
+    const TyaClock *FClock = &SystemClock();
     std::map<std::string, Reply> FReplies;
     std::map<std::string, int> FCounts; // "METHOD path"
     std::map<std::string, std::vector<qint64>> FTimes;

@@ -9,6 +9,7 @@
 #include "foundation/UrlReference.h"
 #include "download/PartFile.h"
 #include "download/RetryDelay.h"
+#include "platform/Clock.h"
 #include "download/SaveNames.h"
 #include "download/yFileDownload.h"
 #include "foundation/yUrlUtils.h"
@@ -627,17 +628,18 @@ void TyaDownloadHelper::StartPending()
     // them. A host whose pause is over takes one entry at a time until one is answered: were
     // all its entries sent at once, a host still busy would get as many requests as entries.
     QSet<QString> probed = FHostPauses.isEmpty() ? QSet<QString>() : RunningHosts();
+    const qint64 now = Clock().NowMs();
     QList<TyaDownloadItem *> batch;
     for (TyaDownloadItem *item : std::as_const(FPendingList)) {
         if (batch.size() >= free)
             break;
-        if (!FRetryTimes.value(item->Id()).hasExpired())
+        if (FRetryTimes.value(item->Id(), now) > now)
             continue;
         if (!FHostPauses.isEmpty()) {
             const QString host = HostKey(item->Url());
             const auto pause = FHostPauses.constFind(host);
             if (pause != FHostPauses.cend()) {
-                if (!pause->hasExpired() || probed.contains(host))
+                if (*pause > now || probed.contains(host))
                     continue;
                 probed.insert(host);
             }
@@ -698,21 +700,27 @@ void TyaDownloadHelper::NoteHostOutcome(const TyaDownloadInfo *AInfo)
     }
     const qint64 pause = RetryAfterMs(AInfo->RetryAfter());
     if (pause > 0) {
-        QDeadlineTimer &until = FHostPauses[host];
-        if (until.remainingTime() < pause)
-            until.setRemainingTime(pause);
+        const qint64 until = Clock().NowMs() + pause;
+        if (FHostPauses.value(host) < until)
+            FHostPauses.insert(host, until);
         StartPendingAfter(pause);
         return;
     }
     // An answer during the pause came to a request sent before it; only one after it ends it.
     const auto it = FHostPauses.constFind(host);
-    if (it != FHostPauses.cend() && it->hasExpired())
+    if (it != FHostPauses.cend() && *it <= Clock().NowMs())
         FHostPauses.erase(it);
+}
+
+TyaClock &TyaDownloadHelper::Clock() const
+{
+    const std::shared_ptr<TyaClock> &clock = FController->DownloadInfo().Clock;
+    return clock ? *clock : SystemClock();
 }
 
 void TyaDownloadHelper::StartPendingAfter(qint64 AMs)
 {
-    QTimer::singleShot(AMs, FTimer.get(), [this] {
+    Clock().CallAfter(AMs, FTimer.get(), [this] {
         if (FRunning && !FTerminated)
             StartPending();
     });
@@ -874,7 +882,7 @@ bool TyaDownloadHelper::CheckRetry(TyaDownloadItem *AItem, int ARetryAfter)
     // Pending entries start as soon as a client is free: without a wait a failing server
     // would be asked again at once, all attempts in a fraction of a second.
     const qint64 delay = RetryDelayMs(AItem->RetryCount(), ARetryAfter);
-    FRetryTimes.insert(AItem->Id(), QDeadlineTimer(delay));
+    FRetryTimes.insert(AItem->Id(), Clock().NowMs() + delay);
     StartPendingAfter(delay);
     AItem->SetState(ypsPending);
     return true;

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QDeadlineTimer>
 #include <QHash>
 #include <QList>
 #include <QSet>
@@ -16,6 +15,7 @@
 
 class QTimer;
 class CookieStore;
+class TyaClock;
 class TyaDownloadClient;
 class TyaDownloadInfo;
 class TyaDownloadItems;
@@ -182,6 +182,8 @@ struct TyaDownloadControllerInfo
     TyaPageAnswer PageAnswer = ypaSave;
     // The run's cookie store, which every request of the downloads shares; none when null.
     std::shared_ptr<CookieStore> Cookies;
+    // What retry gaps and host pauses are timed by; the system's clock when null.
+    std::shared_ptr<TyaClock> Clock;
 };
 
 // The download engine: hands pending entries to clients as far as the limit allows, applies
@@ -233,6 +235,7 @@ private:
     // What an attempt's end tells of its host: a name that does not resolve, a pause it asked
     // for, or, when it answered without one, that its pause is over.
     void NoteHostOutcome(const TyaDownloadInfo *AInfo);
+    TyaClock &Clock() const;
     // Pending entries are looked at again in AMs, when a wait may have ended.
     void StartPendingAfter(qint64 AMs);
     bool StartItem(TyaDownloadItem *AItem);
@@ -257,11 +260,11 @@ private:
     std::unique_ptr<QTimer> FTimer;
     QSet<QString> FReadedList;
     TyaOrderedSet<TyaDownloadItem *> FPendingList;
-    // When entries waiting for a retry may start again, by entry identity.
-    QHash<quint64, QDeadlineTimer> FRetryTimes;
+    // When entries waiting for a retry may start again (Clock), by entry identity.
+    QHash<quint64, qint64> FRetryTimes;
     // Hosts that answered a 429 or 503 with Retry-After: none of their entries starts before the
     // time given; after it, one at a time until one is answered without a new pause.
-    QHash<QString, QDeadlineTimer> FHostPauses;
+    QHash<QString, qint64> FHostPauses;
     // Hosts whose names did not resolve in this run, with the resolver's words.
     QHash<QString, QString> FUnresolvedHosts;
     std::unique_ptr<TyaDownloadItems> FItems;
