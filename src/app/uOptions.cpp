@@ -192,6 +192,9 @@ QWidget *TfrmOption::CreateGeneralPage()
     seRetryCount = NewSpin(page, "seRetryCount", TyaDownloadSettings::RetryCountRange);
     lblRetryCount = NewLabel(page, "lblRetryCount", seRetryCount);
     form->addRow(lblRetryCount, Row(page, {seRetryCount}));
+    seHostConnectionCount = NewSpin(page, "seHostConnectionCount", TyaDownloadSettings::HostConnectionCountRange);
+    lblHostConnectionCount = NewLabel(page, "lblHostConnectionCount", seHostConnectionCount);
+    form->addRow(lblHostConnectionCount, Row(page, {seHostConnectionCount}));
 
     cbbSkinList = new QComboBox(page);
     cbbSkinList->setObjectName(QStringLiteral("cbbSkinList"));
@@ -325,6 +328,7 @@ void TfrmOption::LoadControls()
     seFontSize->setValue(FSettings->FontSize());
     seSaveUrlListCount->setValue(FSettings->SaveUrlListCount());
     seRetryCount->setValue(FSettings->RetryCount());
+    seHostConnectionCount->setValue(FSettings->HostConnectionCount());
     seAnalyzeReadTimeOut->setValue(FSettings->AnalyzeReadTimeOut());
     cbbSkinList->setCurrentIndex(cbbSkinList->findText(FSettings->SkinName(), Qt::MatchFixedString));
     cbUseSiteAsDir->setChecked(FSettings->UseSiteAsDir());
@@ -365,6 +369,7 @@ bool TfrmOption::StoreControls()
     FSettings->SetOpenFolderAfterDownload(cbOpenFolderAfterDownload->isChecked());
     FSettings->SetHonorRobotsTxt(cbHonorRobotsTxt->isChecked());
     FSettings->SetRetryCount(seRetryCount->value());
+    FSettings->SetHostConnectionCount(seHostConnectionCount->value());
     FSettings->SetAnalyzeReadTimeOut(seAnalyzeReadTimeOut->value());
     for (qsizetype i = 0; i < FShortCuts.size(); ++i)
         (FSettings->*ShortCutSettings[i].Set)(FShortCuts[i].Edit->keySequence().toString(QKeySequence::PortableText));
@@ -454,6 +459,7 @@ void TfrmOption::ApplyCaptions()
         {lblSaveUrlListCount, {"rsSaveUrlListCount", "Save url count"}},
         {lblFont, {"rsFont", "Font"}},
         {lblRetryCount, {"rsRetryCount", "Number of retries"}},
+        {lblHostConnectionCount, {"rsHostConnectionCount", "Connections per host"}},
         {lblCheckUpdate, {"rsCheckUpdate", "Check update"}},
     };
     for (const auto &[label, text] : labels) {

@@ -82,6 +82,8 @@ private:
     QLabel *lblAMilliseconds = nullptr;
     QLabel *lblRetryCount = nullptr;
     QSpinBox *seRetryCount = nullptr;
+    QLabel *lblHostConnectionCount = nullptr;
+    QSpinBox *seHostConnectionCount = nullptr;
     QLabel *lblSkin = nullptr;
     QComboBox *cbbSkinList = nullptr;
     QLabel *lblLanguage = nullptr;

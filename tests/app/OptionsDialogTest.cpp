@@ -129,6 +129,7 @@ TEST_F(OptionsTest, SpinLimitsAreTheSettingsLimits)
         {"seReadTimeOut", TyaDownloadSettings::ReadTimeOutRange},
         {"seAnalyzeReadTimeOut", TyaDownloadSettings::AnalyzeReadTimeOutRange},
         {"seRetryCount", TyaDownloadSettings::RetryCountRange},
+        {"seHostConnectionCount", TyaDownloadSettings::HostConnectionCountRange},
         {"seFontSize", TyaDownloadSettings::FontSizeRange},
         {"seSaveUrlListCount", TyaDownloadSettings::SaveUrlListCountRange},
     };

@@ -459,6 +459,45 @@ TEST_F(DownloadEngineTest, AHostStillBusyAfterItsPauseIsAskedByOneFileAtATime)
     EXPECT_EQ(busy.Total("GET"), count + busy.BusyAnswers());
 }
 
+// No host gets more connections at once than the cap: one host's large file is split into no
+// more segments than it allows, the other host's files wait for a free connection.
+TEST_F(DownloadEngineTest, NoHostGetsMoreConnectionsThanTheCap)
+{
+    TestSite split;
+    TestSite gallery("127.0.0.2");
+    TestSite::Reply large;
+    large.ContentType = "image/jpeg";
+    large.Body = std::string(300000, 'x');
+    large.AcceptRanges = true;
+    large.PieceMs = 20;
+    large.PieceBytes = 20000;
+    split.Add("/large.jpg", large);
+    Controller.AddTask(split.Url("/large.jpg"), QString(), ypsNone, QString(), QString(), false);
+    TestSite::Reply image;
+    image.ContentType = "image/png";
+    image.Body = "png bytes";
+    image.HoldMs = 150;
+    const int count = 8;
+    for (int i = 0; i < count; ++i) {
+        const std::string path = "/p" + std::to_string(i) + ".png";
+        gallery.Add(path, image);
+        Controller.AddTask(gallery.Url(path), QString(), ypsNone, QString(), QString(), false);
+    }
+    const int cap = 3;
+    Controller.DownloadInfo().HostConnectionCount = cap;
+    Controller.DownloadInfo().DownloadThreadCount = 12;
+    Controller.DownloadInfo().PerThreadCount = 4;
+
+    ASSERT_TRUE(Run());
+    for (int i = 0; i < Controller.DownloadItemCount(); ++i)
+        EXPECT_EQ(StateOf(i), ypsFinished) << i;
+    EXPECT_EQ(split.Count("GET", "/large.jpg"), cap);
+    for (const TestSite *site : {&split, &gallery}) {
+        EXPECT_LE(site->MaxInFlight(), cap);
+        EXPECT_EQ(site->MaxInFlight(), cap); // the cap is used, not undercut
+    }
+}
+
 // A name that cannot resolve (a label longer than DNS allows, under the reserved .invalid: the
 // resolver refuses it without asking any server) fails its first file without retries, and
 // every other file of that host at once, with the resolver's words.

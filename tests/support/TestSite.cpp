@@ -40,6 +40,11 @@ TestSite::TestSite(const std::string &AAddress)
         Handle(ARequest, AResponse);
     };
     FServer.Server().Get(".*", handler);
+    // Called once the answer is sent: the request left the site.
+    FServer.Server().set_logger([this](const httplib::Request &, const httplib::Response &) {
+        std::lock_guard lock(FLock);
+        --FInFlight;
+    });
 }
 
 void TestSite::Add(const std::string &APath, Reply AReply)
@@ -109,7 +114,22 @@ TestHttpServer &TestSite::Server()
     return FServer;
 }
 
+int TestSite::MaxInFlight() const
+{
+    std::lock_guard lock(FLock);
+    return FMaxInFlight;
+}
+
 void TestSite::Handle(const httplib::Request &ARequest, httplib::Response &AResponse)
+{
+    {
+        std::lock_guard lock(FLock);
+        FMaxInFlight = std::max(FMaxInFlight, ++FInFlight);
+    }
+    Answer(ARequest, AResponse);
+}
+
+void TestSite::Answer(const httplib::Request &ARequest, httplib::Response &AResponse)
 {
     Reply reply;
     bool faulty = false;
@@ -149,6 +169,8 @@ void TestSite::Handle(const httplib::Request &ARequest, httplib::Response &AResp
                 --it->second.FaultyGets;
         }
     }
+    if (reply.HoldMs > 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(reply.HoldMs));
     if (ARequest.method == "HEAD" && reply.HeadStatus) {
         AResponse.status = reply.HeadStatus;
         return;

@@ -47,6 +47,7 @@ public:
         size_t StaleCut = 0;
         size_t HeaderBytes = 0;    // an extra header of about this many bytes with the answer
         bool HeaderInOneLine = false; // in one line rather than in lines of a thousand bytes
+        int HoldMs = 0;            // wait this long before answering, the request in flight
     };
 
     // On AAddress, a loopback address (TestHttpServer).
@@ -58,6 +59,9 @@ public:
     // ARetryAfter, as a host's rate limit answers; BusyAnswers counts those answers.
     void SetBusy(int AMs, const std::string &ARetryAfter);
     int BusyAnswers() const;
+    // The most requests this site was answering at once so far, each from its arrival until
+    // its answer was sent.
+    int MaxInFlight() const;
     QString Url(const std::string &APath) const;
     int Count(const std::string &AMethod, const std::string &APath) const;
     int Total(const std::string &AMethod) const;
@@ -69,6 +73,7 @@ public:
 
 private:
     void Handle(const httplib::Request &ARequest, httplib::Response &AResponse);
+    void Answer(const httplib::Request &ARequest, httplib::Response &AResponse);
     // Answers with AReply's GET fault; false when it has none for this request.
     static bool Misbehave(const Reply &AReply, const httplib::Request &ARequest, httplib::Response &AResponse);
     // Sends the validators of the version AReply holds; true when it answered a range request
@@ -85,6 +90,8 @@ private:
     std::string FBusyRetryAfter;
     qint64 FBusySince = -1;
     int FBusyAnswers = 0;
+    int FInFlight = 0;
+    int FMaxInFlight = 0;
     // Last, so destroyed first: its threads are joined before the records they fill go.
     TestHttpServer FServer;
 };

@@ -137,6 +137,7 @@ void TyaDownloadSettings::Read()
     FWideLinkSearch = ini.ReadBool(SectionDefault, QStringLiteral("WideLinkSearch"), true);
     FRenderPages = ini.ReadBool(SectionDefault, QStringLiteral("RenderPages"), false);
     FHonorRobotsTxt = ini.ReadBool(SectionDefault, QStringLiteral("HonorRobotsTxt"), true);
+    FHostConnectionCount = ReadInRange(ini, QStringLiteral("HostConnectionCount"), 6, HostConnectionCountRange);
 
     FURLCaptureShortCut = ini.ReadString(SectionShortCuts, QStringLiteral("URLCapture"), QStringLiteral("F6"));
     FAnalyzeShortCut = ini.ReadString(SectionShortCuts, QStringLiteral("Analyze"), QStringLiteral("F7"));
@@ -185,6 +186,7 @@ void TyaDownloadSettings::Write()
     ini.WriteBool(SectionDefault, QStringLiteral("WideLinkSearch"), FWideLinkSearch);
     ini.WriteBool(SectionDefault, QStringLiteral("RenderPages"), FRenderPages);
     ini.WriteBool(SectionDefault, QStringLiteral("HonorRobotsTxt"), FHonorRobotsTxt);
+    ini.WriteInteger(SectionDefault, QStringLiteral("HostConnectionCount"), FHostConnectionCount);
 
     ini.WriteString(SectionShortCuts, QStringLiteral("URLCapture"), FURLCaptureShortCut);
     ini.WriteString(SectionShortCuts, QStringLiteral("Analyze"), FAnalyzeShortCut);
@@ -267,6 +269,7 @@ TYA_SETTINGS_PROPERTY(bool, AutoGetTag)
 TYA_SETTINGS_PROPERTY(bool, WideLinkSearch)
 TYA_SETTINGS_PROPERTY(bool, RenderPages)
 TYA_SETTINGS_PROPERTY(bool, HonorRobotsTxt)
+TYA_SETTINGS_PROPERTY(int, HostConnectionCount)
 
 #undef TYA_SETTINGS_PROPERTY
 #undef TYA_SETTINGS_TEXT_PROPERTY

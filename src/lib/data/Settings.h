@@ -61,6 +61,8 @@ public:
     static constexpr TyaSettingRange ReadTimeOutRange{1000, 600000};
     static constexpr TyaSettingRange AnalyzeReadTimeOutRange{1000, 600000};
     static constexpr TyaSettingRange RetryCountRange{-1, 99};
+    // Connections to one host at a time, counting every segment of every file.
+    static constexpr TyaSettingRange HostConnectionCountRange{1, 32};
     static constexpr TyaSettingRange FontSizeRange{1, 100};
     static constexpr TyaSettingRange SaveUrlListCountRange{0, 100};
 
@@ -161,6 +163,9 @@ public:
     // (TyaAnalysisInfo::HonorRobots).
     bool HonorRobotsTxt() const;
     void SetHonorRobotsTxt(bool AValue);
+    // The most connections the downloads hold to one host at a time (browsers use 6).
+    int HostConnectionCount() const;
+    void SetHostConnectionCount(int AValue);
 
     std::function<void(TyaDownloadSettings *ASender)> OnChange;
 
@@ -203,6 +208,7 @@ private:
     bool FWideLinkSearch = true;
     bool FRenderPages = false;
     bool FHonorRobotsTxt = true;
+    int FHostConnectionCount = 6;
 };
 
 // A file size as shown in lists: "1.50K", "1.02M", "3.00G"; empty for 0 or less.

@@ -215,6 +215,21 @@ void TyaDownloadClient::SetReplaceFiles(std::shared_ptr<QSet<QString>> AGivenNam
     FGivenNames = std::move(AGivenNames);
 }
 
+void TyaDownloadClient::SetSegmentGrant(std::function<int(int AWanted)> AGrant)
+{
+    FSegmentGrant = std::move(AGrant);
+}
+
+const std::function<int(int AWanted)> &TyaDownloadClient::SegmentGrant() const
+{
+    return FSegmentGrant;
+}
+
+int TyaDownloadClient::GrantedSegments(int ACount, const std::function<int(int AWanted)> &AGrant)
+{
+    return ACount > 1 && AGrant ? 1 + AGrant(ACount - 1) : ACount;
+}
+
 void TyaDownloadClient::SetNameReserved(std::function<bool(const QString &AFileName)> AReserved)
 {
     FNameReserved = std::move(AReserved);
@@ -547,7 +562,8 @@ void TyaDownloadClient::CheckHeader()
         return;
     }
     SetTotalBytes(size);
-    FThreadTotalCount = GetSegmentCount(size, helper->AcceptRanges(header->RawHeaders()));
+    FThreadTotalCount =
+        GrantedSegments(GetSegmentCount(size, helper->AcceptRanges(header->RawHeaders())), FSegmentGrant);
     PrepareSegments();
 }
 

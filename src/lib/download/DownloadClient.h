@@ -125,6 +125,12 @@ public:
     // saved: AGivenNames, shared by the run's clients, each adding the name it saved to. Without
     // a set no file is ever replaced: a name on disk makes a numbered one.
     void SetReplaceFiles(std::shared_ptr<QSet<QString>> AGivenNames);
+    // Asks for up to AWanted connections for segments beyond the first, from any thread; how
+    // many were given. Without it every segment is given.
+    void SetSegmentGrant(std::function<int(int AWanted)> AGrant);
+    const std::function<int(int AWanted)> &SegmentGrant() const;
+    // ACount wanted segments, as many as AGrant gives beyond the first.
+    static int GrantedSegments(int ACount, const std::function<int(int AWanted)> &AGrant);
     // Tells whether a save name is held for another entry: one before this in the list that is
     // still downloading, so that names go out in list order whichever download ends first.
     void SetNameReserved(std::function<bool(const QString &AFileName)> AReserved);
@@ -226,6 +232,7 @@ private:
     std::shared_ptr<CookieStore> FCookies;
     std::shared_ptr<QSet<QString>> FGivenNames;
     std::function<bool(const QString &AFileName)> FNameReserved;
+    std::function<int(int AWanted)> FSegmentGrant;
     std::unique_ptr<TyaThreadList> FThreadList;
     QDateTime FStartTime;
     float FDownloadTime = 0;

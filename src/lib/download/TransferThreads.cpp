@@ -87,6 +87,7 @@ TyaDownloadThread::TyaDownloadThread(TyaDownloadClient *AClient, int AIndex,
     , FFileName(AClient->TempFileName())
     , FRanged(AClient->ThreadItemCount() > 1)
     , FSplitInto(AClient->AwaitsAnswer() ? AClient->SplitCount() : 0)
+    , FSegmentGrant(AClient->SegmentGrant())
 {
     FThreadItem.Assign(*AClient->ThreadItems(AIndex));
     FResponseHeaderInfo->Assign(*AClient->GetResponseHeaderInfo());
@@ -240,7 +241,8 @@ bool TyaDownloadThread::AwaitsAnswer() const
 void TyaDownloadThread::TakeAnswer(std::shared_ptr<const TyaResponseHeaderInfo> AAnswer, bool AAcceptRanges)
 {
     const qint64 size = qMax<qint64>(AAnswer->ContentLength(), 0);
-    const int count = TyaDownloadClient::SegmentCount(size, AAcceptRanges, FSplitInto);
+    const int count = TyaDownloadClient::GrantedSegments(
+        TyaDownloadClient::SegmentCount(size, AAcceptRanges, FSplitInto), FSegmentGrant);
     FSplitInto = 0;
     TyaThreadList segments;
     segments.MakeSegments(size, count, FThreadItem.Url());

@@ -114,6 +114,8 @@ private:
     // Segments the first transfer may split the file into; 0 for every other worker, and once
     // the answer was taken.
     int FSplitInto = 0;
+    // Asks the host's cap for the segments beyond this one (TyaDownloadClient::SetSegmentGrant).
+    std::function<int(int AWanted)> FSegmentGrant;
     bool FCutAtEnd = false;
     bool FRangeRefused = false;
     // Body bytes offered when they reached past the segment's end; 0 while they did not.

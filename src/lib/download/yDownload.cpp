@@ -2,6 +2,7 @@
 
 #include <QTimer>
 
+#include <limits>
 #include <utility>
 
 #include "platform/CurlTransfer.h"
@@ -15,6 +16,10 @@
 #include "foundation/yUrlUtils.h"
 
 namespace {
+
+// What a client's held connections are set to once given back: far below 0, however many a
+// late worker adds.
+constexpr int kGivenBack = std::numeric_limits<int>::min() / 2;
 
 // The origin of a URL, its scheme kept: the referer sent when the caller gave none.
 QString DefaultReferer(const QString &AUrl)
@@ -528,6 +533,16 @@ void TyaDownloadHelper::DetachClients()
     for (auto it = FClients.cbegin(); it != FClients.cend(); ++it)
         it.key()->OnError = nullptr;
     FClients.clear();
+    FHeldConnections.clear();
+    FConnections = std::make_shared<TyaHostConnections>(int(FController->DownloadInfo().HostConnectionCount));
+}
+
+quint64 TyaDownloadHelper::ForgetClient(TyaDownloadClient *AClient)
+{
+    const TyaHeldConnections held = FHeldConnections.take(AClient);
+    if (held.Count)
+        FConnections->Give(held.Host, held.Count->exchange(kGivenBack));
+    return FClients.take(AClient);
 }
 
 void TyaDownloadHelper::DropClientsOf(quint64 AId)
@@ -538,7 +553,7 @@ void TyaDownloadHelper::DropClientsOf(quint64 AId)
             dropped.append(it.key());
     }
     for (TyaDownloadClient *client : std::as_const(dropped)) {
-        FClients.remove(client);
+        ForgetClient(client);
         client->OnError = nullptr;
         client->Stop();
     }
@@ -549,6 +564,7 @@ void TyaDownloadHelper::DropClientsOf(quint64 AId)
 void TyaDownloadHelper::DropStoppedClients()
 {
     const QHash<TyaDownloadClient *, quint64> stopped = std::exchange(FClients, {});
+    FHeldConnections.clear();
     for (auto it = stopped.cbegin(); it != stopped.cend(); ++it) {
         it.key()->OnError = nullptr;
         it.key()->Stop();
@@ -595,6 +611,7 @@ void TyaDownloadHelper::Start()
     // reports would reach entries this run downloads anew.
     DropStoppedClients();
     FEndCount = 0;
+    FConnections = std::make_shared<TyaHostConnections>(int(FController->DownloadInfo().HostConnectionCount));
     FRetryTimes.clear();
     FHostPauses.clear();
     FUnresolvedHosts.clear();
@@ -630,13 +647,18 @@ void TyaDownloadHelper::StartPending()
     QSet<QString> probed = FHostPauses.isEmpty() ? QSet<QString>() : RunningHosts();
     const qint64 now = Clock().NowMs();
     QList<TyaDownloadItem *> batch;
+    // Connections each host gives this batch; a host at its cap lets the others' entries pass.
+    QHash<QString, int> planned;
     for (TyaDownloadItem *item : std::as_const(FPendingList)) {
         if (batch.size() >= free)
             break;
         if (FRetryTimes.value(item->Id(), now) > now)
             continue;
+        const QString host = HostKey(item->Url());
+        int &hostPlanned = planned[host];
+        if (FConnections->Free(host) - hostPlanned <= 0)
+            continue;
         if (!FHostPauses.isEmpty()) {
-            const QString host = HostKey(item->Url());
             const auto pause = FHostPauses.constFind(host);
             if (pause != FHostPauses.cend()) {
                 if (*pause > now || probed.contains(host))
@@ -644,6 +666,7 @@ void TyaDownloadHelper::StartPending()
                 probed.insert(host);
             }
         }
+        ++hostPlanned;
         batch.append(item);
     }
     for (TyaDownloadItem *item : std::as_const(batch)) {
@@ -728,7 +751,7 @@ void TyaDownloadHelper::StartPendingAfter(qint64 AMs)
 
 bool TyaDownloadHelper::StartItem(TyaDownloadItem *AItem)
 {
-    if (FTerminated)
+    if (FTerminated || FConnections->Free(HostKey(AItem->Url())) <= 0)
         return false;
     const quint64 id = AItem->Id();
     bool handled = true;
@@ -751,6 +774,17 @@ bool TyaDownloadHelper::StartItem(TyaDownloadItem *AItem)
     AItem->AssignTo(client->DownloadInfo());
     FClients.insert(client, id);
     InitClient(client, AItem);
+    // One connection now; the segments of a split file ask for theirs once its size is known.
+    const QString host = HostKey(AItem->Url());
+    const auto held = std::make_shared<std::atomic<int>>(FConnections->Take(host, 1));
+    FHeldConnections.insert(client, {host, held});
+    client->SetSegmentGrant([connections = FConnections, host, held](int AWanted) {
+        const int given = connections->Take(host, AWanted);
+        if (held->fetch_add(given) >= 0)
+            return given;
+        connections->Give(host, given);
+        return 0;
+    });
     client->Start();
     return true;
 }
@@ -835,7 +869,7 @@ void TyaDownloadHelper::DoClientStateChanged(TyaDownloadClient *AClient)
     if (!FClients.contains(AClient) || !IsPersistentStateEnded(info->State()))
         return;
     // The entry's attempt is over; whatever this client reports later reaches nobody.
-    TyaDownloadItem *item = FItems->FindById(FClients.take(AClient));
+    TyaDownloadItem *item = FItems->FindById(ForgetClient(AClient));
     if (!item) {
         ScheduleFinishCheck();
         return;

@@ -5,10 +5,12 @@
 #include <QSet>
 #include <QString>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <vector>
 
+#include "download/HostConnections.h"
 #include "download/PageAnswer.h"
 #include "foundation/OrderedSet.h"
 #include "foundation/StatesAndPools.h"
@@ -165,6 +167,8 @@ private:
 struct TyaDownloadControllerInfo
 {
     unsigned PerThreadCount = 10;
+    // The most connections to one host at a time, every segment of every file counted.
+    unsigned HostConnectionCount = 6;
     QString OutputPath;
     unsigned DownloadThreadCount = 0;
     int ReadTimeOut = 6000;
@@ -222,6 +226,8 @@ protected:
 
 private:
     int DownloadThreadCount() const;
+    // Takes the client out of the running ones and frees the connections it held; its entry.
+    quint64 ForgetClient(TyaDownloadClient *AClient);
     // Stops and forgets the clients still downloading the entry AId.
     void DropClientsOf(quint64 AId);
     // Stops and forgets the clients a stopped run left; entries still waiting for their report
@@ -275,6 +281,14 @@ private:
     // The entry each running client downloads; a client not in here reports to nobody. Their
     // number is the number of downloads running.
     QHash<TyaDownloadClient *, quint64> FClients;
+    // The connections each running client holds, and to which host; its workers add the
+    // segments they are given. Below 0 once given back: a late worker takes none.
+    struct TyaHeldConnections {
+        QString Host;
+        std::shared_ptr<std::atomic<int>> Count;
+    };
+    QHash<TyaDownloadClient *, TyaHeldConnections> FHeldConnections;
+    std::shared_ptr<TyaHostConnections> FConnections = std::make_shared<TyaHostConnections>(1);
     std::unique_ptr<TyaDownloadClientManager> FClientManager;
 };
 

@@ -184,6 +184,7 @@ void TyaRunFlow::PrepareDownload()
     TyaDownloadControllerInfo &info = FDownload.DownloadInfo();
     info.DownloadThreadCount = unsigned(qMax(1, FSettings.DownloadCount()));
     info.PerThreadCount = unsigned(qMax(1, FSettings.PerThreadCount()));
+    info.HostConnectionCount = unsigned(qMax(1, FSettings.HostConnectionCount()));
     info.OutputPath = TrimBlanks(ResolveSaveFolder());
     info.RetryCount = FSettings.RetryCount();
     info.ReadTimeOut = FSettings.ReadTimeOut();

@@ -72,6 +72,7 @@ Values Dump(const TyaDownloadSettings &S)
         {"WideLinkSearch", Text(S.WideLinkSearch())},
         {"RenderPages", Text(S.RenderPages())},
         {"HonorRobotsTxt", Text(S.HonorRobotsTxt())},
+        {"HostConnectionCount", Text(S.HostConnectionCount())},
     };
 }
 
@@ -116,6 +117,7 @@ Values FirstStartValues(const TempHome &AHome)
         {"WideLinkSearch", "true"},
         {"RenderPages", "false"},
         {"HonorRobotsTxt", "true"},
+        {"HostConnectionCount", "6"},
     };
 }
 
@@ -191,7 +193,7 @@ TEST(Settings, WithoutFileKeepsFirstStartValuesAndWritesEveryKey)
                                 "ReadTimeOut=6000\r\nAnalyzeReadTimeOut=12000\r\nMainHeight=0\r\nMainWidth=0\r\n"
                                 "FontName=Tahoma\r\nFontSize=9\r\nSaveUrlListCount=20\r\nDisableCheckTCPParams=0\r\n"
                                 "OpenFolderAfterDownload=1\r\nRetryCount=3\r\nURLCaptureDelay=1000\r\nAutoGetTag=1\r\n"
-                                "WideLinkSearch=1\r\nRenderPages=0\r\nHonorRobotsTxt=1\r\n"
+                                "WideLinkSearch=1\r\nRenderPages=0\r\nHonorRobotsTxt=1\r\nHostConnectionCount=6\r\n"
                                 "[ShortCuts]\r\nURLCapture=F6\r\nAnalyze=F7\r\nDownload=F5\r\nStop=Shift+F5\r\n"
                                 "OpenFolder=F8\r\nShowTaskList=F11\r\nOptions=Ctrl+O\r\n";
     EXPECT_EQ(ReadFileBytes(settings.GetIniFileName()), expected);
@@ -275,6 +277,7 @@ TEST(Settings, NumbersOutsideTheirLimitsReadAsTheNearestLimit)
         {"RetryCount", &TyaDownloadSettings::RetryCount, TyaDownloadSettings::RetryCountRange, -1},
         {"FontSize", &TyaDownloadSettings::FontSize, TyaDownloadSettings::FontSizeRange, 9},
         {"SaveUrlListCount", &TyaDownloadSettings::SaveUrlListCount, TyaDownloadSettings::SaveUrlListCountRange, 0},
+        {"HostConnectionCount", &TyaDownloadSettings::HostConnectionCount, TyaDownloadSettings::HostConnectionCountRange, 1},
     };
     for (const Case &c : cases) {
         const std::pair<int, int> reads[] = {{c.Range.Min - 1, c.BelowMin}, {c.Range.Min, c.Range.Min},

@@ -1,0 +1,32 @@
+#include "download/HostConnections.h"
+
+TyaHostConnections::TyaHostConnections(int ACap)
+    : FCap(qMax(1, ACap))
+{
+}
+
+int TyaHostConnections::Free(const QString &AHost) const
+{
+    const std::lock_guard lock(FLock);
+    return FCap - FCounts.value(AHost);
+}
+
+int TyaHostConnections::Take(const QString &AHost, int ACount)
+{
+    const std::lock_guard lock(FLock);
+    int &count = FCounts[AHost];
+    const int taken = qBound(0, FCap - count, ACount);
+    count += taken;
+    return taken;
+}
+
+void TyaHostConnections::Give(const QString &AHost, int ACount)
+{
+    const std::lock_guard lock(FLock);
+    const auto it = FCounts.find(AHost);
+    if (it == FCounts.end())
+        return;
+    *it -= ACount;
+    if (*it <= 0)
+        FCounts.erase(it);
+}
