@@ -498,6 +498,46 @@ TEST_F(DownloadEngineTest, NoHostGetsMoreConnectionsThanTheCap)
     }
 }
 
+// A server that takes two requests at a time and answers 429 with Retry-After beyond them:
+// every file comes, none is asked for inside a wait, the host is stepped down to what the server
+// takes, and the next run starts there.
+TEST_F(DownloadEngineTest, AHostThatRefusesConnectionsIsSteppedDownForThisRunAndTheNext)
+{
+    TestSite site;
+    site.SetClock(*Clock);
+    site.SetConnectionLimit(2, 2);
+    TestSite::Reply image;
+    image.ContentType = "image/png";
+    image.Body = "png bytes";
+    image.HoldMs = 30;
+    const int count = 30;
+    for (int i = 0; i < count; ++i) {
+        const std::string path = "/p" + std::to_string(i) + ".png";
+        site.Add(path, image);
+        Controller.AddTask(site.Url(path), QString(), ypsNone, QString(), QString(), false);
+    }
+    const QString limits = Home.Path() + QStringLiteral("HostLimits.txt");
+    TyaDownloadControllerInfo &info = Controller.DownloadInfo();
+    info.HostLimitsFile = limits;
+    info.DownloadThreadCount = 8;
+    info.RetryCount = 3;
+
+    ASSERT_TRUE(Run());
+    for (int i = 0; i < count; ++i)
+        EXPECT_EQ(StateOf(i), ypsFinished) << i;
+    EXPECT_GE(site.BusyAnswers(), 1);
+    EXPECT_EQ(site.EarlyRequests(), 0);
+    EXPECT_EQ(ReadFileBytes(limits), QByteArray("127.0.0.1\t2\r\n"));
+
+    const int refused = site.BusyAnswers();
+    Controller.Start(ydmRestart);
+    ASSERT_TRUE(WaitFor([&] { return Finished > 1; }));
+    WaitForWorkers();
+    for (int i = 0; i < count; ++i)
+        EXPECT_EQ(StateOf(i), ypsFinished) << i;
+    EXPECT_EQ(site.BusyAnswers(), refused);
+}
+
 // A name that cannot resolve (a label longer than DNS allows, under the reserved .invalid: the
 // resolver refuses it without asking any server) fails its first file without retries, and
 // every other file of that host at once, with the resolver's words.

@@ -114,6 +114,19 @@ TestHttpServer &TestSite::Server()
     return FServer;
 }
 
+void TestSite::SetConnectionLimit(int ALimit, int ARetrySeconds)
+{
+    std::lock_guard lock(FLock);
+    FConnectionLimit = ALimit;
+    FLimitRetrySeconds = ARetrySeconds;
+}
+
+int TestSite::EarlyRequests() const
+{
+    std::lock_guard lock(FLock);
+    return FEarlyRequests;
+}
+
 int TestSite::MaxInFlight() const
 {
     std::lock_guard lock(FLock);
@@ -138,6 +151,16 @@ void TestSite::Answer(const httplib::Request &ARequest, httplib::Response &AResp
         ++FCounts[ARequest.method + ' ' + ARequest.path];
         const qint64 now = FClock->NowMs();
         FTimes[ARequest.method + ' ' + ARequest.path].push_back(now);
+        if (now > FWaitFrom + kAnswerGraceMs && now < FWaitUntil)
+            ++FEarlyRequests;
+        if (FConnectionLimit > 0 && FInFlight > FConnectionLimit) {
+            ++FBusyAnswers;
+            FWaitFrom = now;
+            FWaitUntil = now + qint64(FLimitRetrySeconds) * 1000;
+            AResponse.status = 429;
+            AResponse.set_header("Retry-After", std::to_string(FLimitRetrySeconds));
+            return;
+        }
         if (FBusyMs > 0) {
             if (FBusySince < 0)
                 FBusySince = now;

@@ -58,6 +58,13 @@ public:
     // From the first request on, every request for AMs gets a 429 with Retry-After
     // ARetryAfter, as a host's rate limit answers; BusyAnswers counts those answers.
     void SetBusy(int AMs, const std::string &ARetryAfter);
+    // At most ALimit requests are answered at once: one that finds ALimit others in flight gets
+    // a 429 with Retry-After ARetrySeconds, as a server that limits its clients does; BusyAnswers
+    // counts these too. EarlyRequests counts the requests that came inside such a wait, past
+    // its first kAnswerGraceMs, in which requests sent before the 429 was read may still come.
+    void SetConnectionLimit(int ALimit, int ARetrySeconds);
+    int EarlyRequests() const;
+    static constexpr qint64 kAnswerGraceMs = 250;
     int BusyAnswers() const;
     // The most requests this site was answering at once so far, each from its arrival until
     // its answer was sent.
@@ -91,6 +98,12 @@ private:
     qint64 FBusySince = -1;
     int FBusyAnswers = 0;
     int FInFlight = 0;
+    int FConnectionLimit = 0;
+    int FLimitRetrySeconds = 0;
+    // The last wait the connection limit asked for.
+    qint64 FWaitFrom = 0;
+    qint64 FWaitUntil = 0;
+    int FEarlyRequests = 0;
     int FMaxInFlight = 0;
     // Last, so destroyed first: its threads are joined before the records they fill go.
     TestHttpServer FServer;

@@ -96,6 +96,11 @@ QString TyaDownloadSettings::GetMUrlListFileName() const
     return ProgramFilePath(QStringLiteral("MUrlList.txt"));
 }
 
+QString TyaDownloadSettings::GetHostLimitsFileName() const
+{
+    return ProgramFolder() + QStringLiteral("HostLimits.txt");
+}
+
 void TyaDownloadSettings::Read()
 {
     const QString fileName = GetIniFileName();

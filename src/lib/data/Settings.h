@@ -50,6 +50,8 @@ public:
     virtual QString GetDefSavePath() const;
     virtual QString GetAUrlListFileName() const;
     virtual QString GetMUrlListFileName() const;
+    // Where the hosts' stepped-down connection limits are kept ("HostLimits.txt").
+    virtual QString GetHostLimitsFileName() const;
 
     // The limits of the numeric settings a user edits: the Options dialog offers these, and
     // Read brings a value outside them to the nearest limit. Time-outs are in milliseconds; one

@@ -294,6 +294,7 @@ void TyaDownloadClient::Start()
     FTotalBytes = 0;
     FDownloadedBytes = 0;
     DownloadInfo()->SetRetryAfter(-1);
+    DownloadInfo()->SetErrorStatus(0);
     DownloadInfo()->SetHostUnresolved(false);
     FStarted = true;
     FEnded = false;

@@ -497,6 +497,16 @@ void TyaDownloadInfo::SetRetryAfter(int AValue)
     FRetryAfter = AValue;
 }
 
+int TyaDownloadInfo::ErrorStatus() const
+{
+    return FErrorStatus;
+}
+
+void TyaDownloadInfo::SetErrorStatus(int AValue)
+{
+    FErrorStatus = AValue;
+}
+
 bool TyaDownloadInfo::HostUnresolved() const
 {
     return FHostUnresolved;
@@ -547,6 +557,7 @@ void TyaDownloadInfo::Assign(const TyaDownloadInfo &ASource)
     FSaveType = ASource.FSaveType;
     FErrorType = ASource.FErrorType;
     FRetryAfter = ASource.FRetryAfter;
+    FErrorStatus = ASource.FErrorStatus;
     FHostUnresolved = ASource.FHostUnresolved;
     FTagText = ASource.FTagText;
     FPageAnswer = ASource.FPageAnswer;

@@ -201,6 +201,9 @@ public:
     // Seconds the server asked to wait before the next attempt (Retry-After); -1 for none.
     int RetryAfter() const;
     void SetRetryAfter(int AValue);
+    // The HTTP status the last attempt failed with; 0 for none or another failure.
+    int ErrorStatus() const;
+    void SetErrorStatus(int AValue);
     // The last attempt failed because the host's name could not be resolved.
     bool HostUnresolved() const;
     void SetHostUnresolved(bool AValue);
@@ -239,6 +242,7 @@ private:
     int FSaveType = 0;
     TyaObjectErrorType FErrorType = yetNone;
     int FRetryAfter = -1;
+    int FErrorStatus = 0;
     bool FHostUnresolved = false;
     QString FTagText;
     quint64 FId = 0;

@@ -15,6 +15,10 @@ class TyaHostConnections
 public:
     // No host may have more than ACap (at least 1).
     explicit TyaHostConnections(int ACap);
+    // AHost may have at most ALimit (at least 1) from now on, where that is below the cap.
+    void SetLimit(const QString &AHost, int ALimit);
+    // The most connections AHost may have: the cap, or its own limit when lower.
+    int Limit(const QString &AHost) const;
     // How many more connections AHost may have now; 0 or less when it has its fill.
     int Free(const QString &AHost) const;
     // Takes up to ACount connections of AHost, as many as are free; how many it took.
@@ -25,4 +29,6 @@ private:
     mutable std::mutex FLock;
     const int FCap;
     QHash<QString, int> FCounts;
+    QHash<QString, int> FLimits;
+    int LimitLocked(const QString &AHost) const;
 };

@@ -68,6 +68,7 @@ void TyaGetHeadThread::DeliverResult()
         FClient->ReceiveHeader();
     } else if (FFailed) {
         FClient->DownloadInfo()->SetRetryAfter(FRetryAfter);
+        FClient->DownloadInfo()->SetErrorStatus(FErrorStatus);
         FClient->DownloadInfo()->SetHostUnresolved(FErrorKind == NetError::Unresolved);
         FClient->DoError(FErrMsg, GetErrorType());
     }
@@ -152,6 +153,7 @@ void TyaDownloadThread::DeliverResult()
         break;
     case OutcomeFailed:
         FClient->DownloadInfo()->SetRetryAfter(FRetryAfter);
+        FClient->DownloadInfo()->SetErrorStatus(FErrorStatus);
         FClient->DownloadInfo()->SetHostUnresolved(FErrorKind == NetError::Unresolved);
         FClient->DoError(FErrMsg, GetErrorType());
         break;

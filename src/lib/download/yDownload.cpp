@@ -8,6 +8,7 @@
 #include "platform/CurlTransfer.h"
 #include "foundation/UrlIdentity.h"
 #include "foundation/UrlReference.h"
+#include "download/HostLimits.h"
 #include "download/PartFile.h"
 #include "download/RetryDelay.h"
 #include "platform/Clock.h"
@@ -612,6 +613,9 @@ void TyaDownloadHelper::Start()
     DropStoppedClients();
     FEndCount = 0;
     FConnections = std::make_shared<TyaHostConnections>(int(FController->DownloadInfo().HostConnectionCount));
+    FHostLimits = ReadHostLimits(FController->DownloadInfo().HostLimitsFile);
+    for (auto it = FHostLimits.cbegin(); it != FHostLimits.cend(); ++it)
+        FConnections->SetLimit(it.key(), it.value());
     FRetryTimes.clear();
     FHostPauses.clear();
     FUnresolvedHosts.clear();
@@ -723,8 +727,13 @@ void TyaDownloadHelper::NoteHostOutcome(const TyaDownloadInfo *AInfo)
     }
     const qint64 pause = RetryAfterMs(AInfo->RetryAfter());
     if (pause > 0) {
-        const qint64 until = Clock().NowMs() + pause;
-        if (FHostPauses.value(host) < until)
+        const qint64 now = Clock().NowMs();
+        const qint64 until = now + pause;
+        const qint64 paused = FHostPauses.value(host);
+        // The 429s that answer requests sent before the pause began ask for no second step.
+        if (AInfo->ErrorStatus() == 429 && paused <= now)
+            StepDown(host);
+        if (paused < until)
             FHostPauses.insert(host, until);
         StartPendingAfter(pause);
         return;
@@ -733,6 +742,17 @@ void TyaDownloadHelper::NoteHostOutcome(const TyaDownloadInfo *AInfo)
     const auto it = FHostPauses.constFind(host);
     if (it != FHostPauses.cend() && *it <= Clock().NowMs())
         FHostPauses.erase(it);
+}
+
+void TyaDownloadHelper::StepDown(const QString &AHost)
+{
+    const int limit = FConnections->Limit(AHost);
+    if (limit <= 1)
+        return;
+    const int stepped = (limit + 1) / 2;
+    FConnections->SetLimit(AHost, stepped);
+    FHostLimits.insert(AHost, stepped);
+    WriteHostLimits(FController->DownloadInfo().HostLimitsFile, FHostLimits);
 }
 
 TyaClock &TyaDownloadHelper::Clock() const

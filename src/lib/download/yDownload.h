@@ -186,6 +186,9 @@ struct TyaDownloadControllerInfo
     TyaPageAnswer PageAnswer = ypaSave;
     // The run's cookie store, which every request of the downloads shares; none when null.
     std::shared_ptr<CookieStore> Cookies;
+    // Where the hosts' stepped-down connection limits are kept for the next runs (HostLimits);
+    // none are kept when empty.
+    QString HostLimitsFile;
     // What retry gaps and host pauses are timed by; the system's clock when null.
     std::shared_ptr<TyaClock> Clock;
 };
@@ -242,6 +245,9 @@ private:
     // for, or, when it answered without one, that its pause is over.
     void NoteHostOutcome(const TyaDownloadInfo *AInfo);
     TyaClock &Clock() const;
+    // A host that answered 429 gets half its connections (at least one), for this run and the
+    // next ones.
+    void StepDown(const QString &AHost);
     // Pending entries are looked at again in AMs, when a wait may have ended.
     void StartPendingAfter(qint64 AMs);
     bool StartItem(TyaDownloadItem *AItem);
@@ -271,6 +277,8 @@ private:
     // Hosts that answered a 429 or 503 with Retry-After: none of their entries starts before the
     // time given; after it, one at a time until one is answered without a new pause.
     QHash<QString, qint64> FHostPauses;
+    // The connection limits hosts were stepped down to, in this run or an earlier one.
+    QHash<QString, int> FHostLimits;
     // Hosts whose names did not resolve in this run, with the resolver's words.
     QHash<QString, QString> FUnresolvedHosts;
     std::unique_ptr<TyaDownloadItems> FItems;

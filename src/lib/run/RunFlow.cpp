@@ -185,6 +185,7 @@ void TyaRunFlow::PrepareDownload()
     info.DownloadThreadCount = unsigned(qMax(1, FSettings.DownloadCount()));
     info.PerThreadCount = unsigned(qMax(1, FSettings.PerThreadCount()));
     info.HostConnectionCount = unsigned(qMax(1, FSettings.HostConnectionCount()));
+    info.HostLimitsFile = FSettings.GetHostLimitsFileName();
     info.OutputPath = TrimBlanks(ResolveSaveFolder());
     info.RetryCount = FSettings.RetryCount();
     info.ReadTimeOut = FSettings.ReadTimeOut();
