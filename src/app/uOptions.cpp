@@ -195,6 +195,14 @@ QWidget *TfrmOption::CreateGeneralPage()
     seHostConnectionCount = NewSpin(page, "seHostConnectionCount", TyaDownloadSettings::HostConnectionCountRange);
     lblHostConnectionCount = NewLabel(page, "lblHostConnectionCount", seHostConnectionCount);
     form->addRow(lblHostConnectionCount, Row(page, {seHostConnectionCount}));
+    seRequestWait = NewSpin(page, "seRequestWait", TyaDownloadSettings::RequestWaitRange, 100);
+    lblRequestWait = NewLabel(page, "lblRequestWait", seRequestWait);
+    lblWaitMilliseconds = NewLabel(page, "lblWaitMilliseconds");
+    form->addRow(lblRequestWait, Row(page, {seRequestWait, lblWaitMilliseconds}));
+    seLimitRate = NewSpin(page, "seLimitRate", TyaDownloadSettings::LimitRateRange, 1024);
+    lblLimitRate = NewLabel(page, "lblLimitRate", seLimitRate);
+    lblBytesPerSecond = NewLabel(page, "lblBytesPerSecond");
+    form->addRow(lblLimitRate, Row(page, {seLimitRate, lblBytesPerSecond}));
 
     cbbSkinList = new QComboBox(page);
     cbbSkinList->setObjectName(QStringLiteral("cbbSkinList"));
@@ -329,6 +337,8 @@ void TfrmOption::LoadControls()
     seSaveUrlListCount->setValue(FSettings->SaveUrlListCount());
     seRetryCount->setValue(FSettings->RetryCount());
     seHostConnectionCount->setValue(FSettings->HostConnectionCount());
+    seRequestWait->setValue(FSettings->RequestWait());
+    seLimitRate->setValue(FSettings->LimitRate());
     seAnalyzeReadTimeOut->setValue(FSettings->AnalyzeReadTimeOut());
     cbbSkinList->setCurrentIndex(cbbSkinList->findText(FSettings->SkinName(), Qt::MatchFixedString));
     cbUseSiteAsDir->setChecked(FSettings->UseSiteAsDir());
@@ -370,6 +380,8 @@ bool TfrmOption::StoreControls()
     FSettings->SetHonorRobotsTxt(cbHonorRobotsTxt->isChecked());
     FSettings->SetRetryCount(seRetryCount->value());
     FSettings->SetHostConnectionCount(seHostConnectionCount->value());
+    FSettings->SetRequestWait(seRequestWait->value());
+    FSettings->SetLimitRate(seLimitRate->value());
     FSettings->SetAnalyzeReadTimeOut(seAnalyzeReadTimeOut->value());
     for (qsizetype i = 0; i < FShortCuts.size(); ++i)
         (FSettings->*ShortCutSettings[i].Set)(FShortCuts[i].Edit->keySequence().toString(QKeySequence::PortableText));
@@ -460,6 +472,10 @@ void TfrmOption::ApplyCaptions()
         {lblFont, {"rsFont", "Font"}},
         {lblRetryCount, {"rsRetryCount", "Number of retries"}},
         {lblHostConnectionCount, {"rsHostConnectionCount", "Connections per host"}},
+        {lblRequestWait, {"rsRequestWait", "Wait between requests to a host"}},
+        {lblWaitMilliseconds, {"rsMillisecond", "Millisecond"}},
+        {lblLimitRate, {"rsLimitRate", "Download rate limit (0: none)"}},
+        {lblBytesPerSecond, {"rsBytesPerSecond", "Bytes a second"}},
         {lblCheckUpdate, {"rsCheckUpdate", "Check update"}},
     };
     for (const auto &[label, text] : labels) {

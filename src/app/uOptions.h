@@ -84,6 +84,12 @@ private:
     QSpinBox *seRetryCount = nullptr;
     QLabel *lblHostConnectionCount = nullptr;
     QSpinBox *seHostConnectionCount = nullptr;
+    QLabel *lblRequestWait = nullptr;
+    QSpinBox *seRequestWait = nullptr;
+    QLabel *lblWaitMilliseconds = nullptr;
+    QLabel *lblLimitRate = nullptr;
+    QSpinBox *seLimitRate = nullptr;
+    QLabel *lblBytesPerSecond = nullptr;
     QLabel *lblSkin = nullptr;
     QComboBox *cbbSkinList = nullptr;
     QLabel *lblLanguage = nullptr;

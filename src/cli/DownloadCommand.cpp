@@ -76,6 +76,10 @@ int RunDownloadCommand(const DownloadOptions &AOptions)
         settings.SetPerThreadCount(*AOptions.Split);
     if (AOptions.Retries)
         settings.SetRetryCount(*AOptions.Retries);
+    if (AOptions.WaitMs)
+        settings.SetRequestWait(*AOptions.WaitMs);
+    if (AOptions.LimitRate)
+        settings.SetLimitRate(*AOptions.LimitRate);
     ApplyCrawlSettings(crawl, settings);
     settings.SetOpenFolderAfterDownload(false);
 

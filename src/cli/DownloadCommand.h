@@ -17,6 +17,8 @@ struct DownloadOptions
     std::optional<int> Split;
     std::optional<int> Retries;
     std::optional<int> SaveScheme;
+    std::optional<int> WaitMs;    // --wait: between two requests to one host
+    std::optional<int> LimitRate; // --limit-rate: bytes a second, all downloads together
     bool Quiet = false;
     bool NoClobber = false; // a file whose save name exists is skipped
     bool Overwrite = false; // a file whose save name exists is replaced

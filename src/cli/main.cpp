@@ -9,6 +9,7 @@
 #include "ListCommand.h"
 #include "PlugInSwitches.h"
 #include "data/ProgramFiles.h"
+#include "PoliteOptions.h"
 #include "data/Settings.h"
 
 namespace {
@@ -92,6 +93,15 @@ struct TCliOptions {
                                               "settings).")
                                    .arg(TyaDownloadSettings::RetryCountRange.Max),
                                QStringLiteral("N")};
+    QCommandLineOption Wait{QStringLiteral("wait"),
+                            QStringLiteral("Seconds between two requests to one host, 0 to 3600, fractions "
+                                           "allowed (default: RequestWait of the settings, none unless set)."),
+                            QStringLiteral("SECONDS")};
+    QCommandLineOption LimitRate{QStringLiteral("limit-rate"),
+                                 QStringLiteral("Bytes a second all downloads together may receive, k and M for "
+                                                "1024 and 1048576: 200k, 2M (default: LimitRate of the settings, "
+                                                "no limit unless set)."),
+                                 QStringLiteral("RATE")};
     QCommandLineOption SaveScheme{QStringLiteral("save-scheme"),
                                   QStringLiteral("Save names: 0 the file name (default), 1 the URL's path, "
                                                  "2 a folder named by the link's title."),
@@ -220,7 +230,8 @@ int main(int argc, char **argv)
     parser.setApplicationDescription(QStringLiteral("Trovex saves the files a web page links to."));
     parser.addOptions({options.Help, options.Version, options.Links, options.List, options.Depth, options.Types,
                        options.Threads, options.TimeOut, options.SiteRule, options.Output, options.NoClobber,
-                       options.Overwrite, options.Jobs, options.Split, options.Retries, options.SaveScheme,
+                       options.Overwrite, options.Jobs, options.Split, options.Retries, options.Wait,
+                       options.LimitRate, options.SaveScheme,
                        options.CaCertificate, options.NoCheckCertificate, options.Cookies, options.UserAgent,
                        options.Quiet, options.Input, options.PlainLinks, options.NoPlugIns, options.EnablePlugIn,
                        options.Render, options.Header, options.Referer, options.NoRobots, options.FullSize});
@@ -270,6 +281,13 @@ int main(int argc, char **argv)
             || !IntOption(parser, options.Retries, download.Retries, error)
             || !IntOption(parser, options.SaveScheme, download.SaveScheme, error))
             return UsageError(error);
+        if (parser.isSet(options.Wait) && !(download.WaitMs = ParseWaitMs(parser.value(options.Wait))))
+            return UsageError(QStringLiteral("--wait takes seconds from 0 to 3600 (0.5 is half a second), not '%1'")
+                                  .arg(parser.value(options.Wait)));
+        if (parser.isSet(options.LimitRate) && !(download.LimitRate = ParseRate(parser.value(options.LimitRate))))
+            return UsageError(
+                QStringLiteral("--limit-rate takes bytes a second above 0 and up to 1024M, such as 200k or 2M, not '%1'")
+                    .arg(parser.value(options.LimitRate)));
         return Console::CheckedExitCode(RunDownloadCommand(download));
     }
 

@@ -1,9 +1,12 @@
 #include "platform/CurlTransfer.h"
 
+#include <algorithm>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include "platform/NetError.h"
+#include "platform/RateLimit.h"
 
 using Clock = std::chrono::steady_clock;
 
@@ -115,6 +118,22 @@ void CurlTransfer::StopQuietly()
     FSinkStopped = true;
 }
 
+bool CurlTransfer::Hold(qint64 AMs)
+{
+    if (AMs <= 0)
+        return true;
+    const Clock::time_point until = Clock::now() + std::chrono::milliseconds(AMs);
+    // In slices, so that a stop is not kept waiting.
+    while (Clock::now() < until) {
+        if (Aborted())
+            return false;
+        std::this_thread::sleep_for(std::min<Clock::duration>(until - Clock::now(), std::chrono::milliseconds(50)));
+    }
+    // The wait was ours, not the server's silence.
+    FLastActivity = Clock::now();
+    return true;
+}
+
 bool CurlTransfer::Aborted() const
 {
     return FAbort.load() || (FAbortFlag && FAbortFlag->load());
@@ -125,6 +144,12 @@ int CurlTransfer::ProgressCallback(void *AUser, curl_off_t ATotal, curl_off_t AN
     auto *transfer = static_cast<CurlTransfer *>(AUser);
     if (transfer->Aborted())
         return 1;
+    if (ANow > transfer->FSpent) {
+        const qint64 wait = SpendTransferBudget(ANow - transfer->FSpent);
+        transfer->FSpent = ANow;
+        if (!transfer->Hold(wait))
+            return 1;
+    }
     const Clock::time_point now = Clock::now();
     const auto idle = std::chrono::duration_cast<std::chrono::milliseconds>(now - transfer->FLastActivity);
     if (idle.count() > transfer->FReadTimeOut) {
@@ -165,6 +190,7 @@ CURLcode CurlTransfer::Perform(const CurlHandle &AHandle)
     const QByteArray netrc = qgetenv("NETRC");
     curl_easy_setopt(easy, CURLOPT_NETRC_FILE, netrc.isEmpty() ? nullptr : netrc.constData());
     FStartTime = Clock::now();
+    FSpent = 0;
     Touch();
     const CURLcode code = Run(AHandle);
     curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, nullptr);

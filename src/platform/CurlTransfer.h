@@ -81,6 +81,8 @@ public:
 private:
     static int ProgressCallback(void *AUser, curl_off_t ATotal, curl_off_t ANow, curl_off_t, curl_off_t);
     bool Aborted() const;
+    // Waits AMs for the shared rate budget (RateLimit); false when stopped meanwhile.
+    bool Hold(qint64 AMs);
     CURLcode Run(const CurlHandle &AHandle);
 
     const std::atomic<bool> &FAbort;
@@ -91,6 +93,8 @@ private:
     std::chrono::steady_clock::time_point FStartTime;
     std::chrono::steady_clock::time_point FLastActivity;
     qint64 FLastReported = -1;
+    // Bytes received that were taken from the rate budget.
+    qint64 FSpent = 0;
     bool FReporting = true;
     bool FTimedOut = false;
     bool FOverTime = false;    // the time limit passed

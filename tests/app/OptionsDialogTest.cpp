@@ -130,6 +130,8 @@ TEST_F(OptionsTest, SpinLimitsAreTheSettingsLimits)
         {"seAnalyzeReadTimeOut", TyaDownloadSettings::AnalyzeReadTimeOutRange},
         {"seRetryCount", TyaDownloadSettings::RetryCountRange},
         {"seHostConnectionCount", TyaDownloadSettings::HostConnectionCountRange},
+        {"seRequestWait", TyaDownloadSettings::RequestWaitRange},
+        {"seLimitRate", TyaDownloadSettings::LimitRateRange},
         {"seFontSize", TyaDownloadSettings::FontSizeRange},
         {"seSaveUrlListCount", TyaDownloadSettings::SaveUrlListCountRange},
     };

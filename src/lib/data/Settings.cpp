@@ -143,6 +143,8 @@ void TyaDownloadSettings::Read()
     FRenderPages = ini.ReadBool(SectionDefault, QStringLiteral("RenderPages"), false);
     FHonorRobotsTxt = ini.ReadBool(SectionDefault, QStringLiteral("HonorRobotsTxt"), true);
     FHostConnectionCount = ReadInRange(ini, QStringLiteral("HostConnectionCount"), 6, HostConnectionCountRange);
+    FRequestWait = ReadInRange(ini, QStringLiteral("RequestWait"), 0, RequestWaitRange);
+    FLimitRate = ReadInRange(ini, QStringLiteral("LimitRate"), 0, LimitRateRange);
 
     FURLCaptureShortCut = ini.ReadString(SectionShortCuts, QStringLiteral("URLCapture"), QStringLiteral("F6"));
     FAnalyzeShortCut = ini.ReadString(SectionShortCuts, QStringLiteral("Analyze"), QStringLiteral("F7"));
@@ -192,6 +194,8 @@ void TyaDownloadSettings::Write()
     ini.WriteBool(SectionDefault, QStringLiteral("RenderPages"), FRenderPages);
     ini.WriteBool(SectionDefault, QStringLiteral("HonorRobotsTxt"), FHonorRobotsTxt);
     ini.WriteInteger(SectionDefault, QStringLiteral("HostConnectionCount"), FHostConnectionCount);
+    ini.WriteInteger(SectionDefault, QStringLiteral("RequestWait"), FRequestWait);
+    ini.WriteInteger(SectionDefault, QStringLiteral("LimitRate"), FLimitRate);
 
     ini.WriteString(SectionShortCuts, QStringLiteral("URLCapture"), FURLCaptureShortCut);
     ini.WriteString(SectionShortCuts, QStringLiteral("Analyze"), FAnalyzeShortCut);
@@ -275,6 +279,8 @@ TYA_SETTINGS_PROPERTY(bool, WideLinkSearch)
 TYA_SETTINGS_PROPERTY(bool, RenderPages)
 TYA_SETTINGS_PROPERTY(bool, HonorRobotsTxt)
 TYA_SETTINGS_PROPERTY(int, HostConnectionCount)
+TYA_SETTINGS_PROPERTY(int, RequestWait)
+TYA_SETTINGS_PROPERTY(int, LimitRate)
 
 #undef TYA_SETTINGS_PROPERTY
 #undef TYA_SETTINGS_TEXT_PROPERTY

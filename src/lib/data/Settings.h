@@ -65,6 +65,10 @@ public:
     static constexpr TyaSettingRange RetryCountRange{-1, 99};
     // Connections to one host at a time, counting every segment of every file.
     static constexpr TyaSettingRange HostConnectionCountRange{1, 32};
+    // Milliseconds between two requests to one host; 0: none.
+    static constexpr TyaSettingRange RequestWaitRange{0, 3600000};
+    // Bytes a second all downloads together may receive; 0: no limit.
+    static constexpr TyaSettingRange LimitRateRange{0, 1 << 30};
     static constexpr TyaSettingRange FontSizeRange{1, 100};
     static constexpr TyaSettingRange SaveUrlListCountRange{0, 100};
 
@@ -168,6 +172,12 @@ public:
     // The most connections the downloads hold to one host at a time (browsers use 6).
     int HostConnectionCount() const;
     void SetHostConnectionCount(int AValue);
+    // The least time between two requests to one host, in milliseconds (--wait).
+    int RequestWait() const;
+    void SetRequestWait(int AValue);
+    // Bytes a second all downloads together may receive, 0 for no limit (--limit-rate).
+    int LimitRate() const;
+    void SetLimitRate(int AValue);
 
     std::function<void(TyaDownloadSettings *ASender)> OnChange;
 
@@ -211,6 +221,8 @@ private:
     bool FRenderPages = false;
     bool FHonorRobotsTxt = true;
     int FHostConnectionCount = 6;
+    int FRequestWait = 0;
+    int FLimitRate = 0;
 };
 
 // A file size as shown in lists: "1.50K", "1.02M", "3.00G"; empty for 0 or less.

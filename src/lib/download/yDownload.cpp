@@ -12,6 +12,7 @@
 #include "download/PartFile.h"
 #include "download/RetryDelay.h"
 #include "platform/Clock.h"
+#include "platform/RateLimit.h"
 #include "download/SaveNames.h"
 #include "download/yFileDownload.h"
 #include "foundation/yUrlUtils.h"
@@ -616,6 +617,9 @@ void TyaDownloadHelper::Start()
     FHostLimits = ReadHostLimits(FController->DownloadInfo().HostLimitsFile);
     for (auto it = FHostLimits.cbegin(); it != FHostLimits.cend(); ++it)
         FConnections->SetLimit(it.key(), it.value());
+    SetTransferRateLimit(FController->DownloadInfo().LimitRate);
+    FHostLastRequest.clear();
+    FWaitWakeAt = 0;
     FRetryTimes.clear();
     FHostPauses.clear();
     FUnresolvedHosts.clear();
@@ -662,6 +666,9 @@ void TyaDownloadHelper::StartPending()
         int &hostPlanned = planned[host];
         if (FConnections->Free(host) - hostPlanned <= 0)
             continue;
+        // With a wait between requests, a host takes one entry a batch.
+        if (FController->DownloadInfo().RequestWaitMs > 0 && (hostPlanned > 0 || !RequestWaitOver(host, now)))
+            continue;
         if (!FHostPauses.isEmpty()) {
             const auto pause = FHostPauses.constFind(host);
             if (pause != FHostPauses.cend()) {
@@ -706,6 +713,21 @@ void TyaDownloadHelper::FailUnresolvedHosts()
             DoItemEnd(failed, -1);
         FController->DoError(error);
     }
+}
+
+bool TyaDownloadHelper::RequestWaitOver(const QString &AHost, qint64 ANow)
+{
+    const auto last = FHostLastRequest.constFind(AHost);
+    if (last == FHostLastRequest.cend())
+        return true;
+    const qint64 over = *last + FController->DownloadInfo().RequestWaitMs;
+    if (over <= ANow)
+        return true;
+    if (FWaitWakeAt <= ANow || over < FWaitWakeAt) {
+        FWaitWakeAt = over;
+        StartPendingAfter(over - ANow);
+    }
+    return false;
 }
 
 QSet<QString> TyaDownloadHelper::RunningHosts() const
@@ -798,6 +820,7 @@ bool TyaDownloadHelper::StartItem(TyaDownloadItem *AItem)
     const QString host = HostKey(AItem->Url());
     const auto held = std::make_shared<std::atomic<int>>(FConnections->Take(host, 1));
     FHeldConnections.insert(client, {host, held});
+    FHostLastRequest.insert(host, Clock().NowMs());
     client->SetSegmentGrant([connections = FConnections, host, held](int AWanted) {
         const int given = connections->Take(host, AWanted);
         if (held->fetch_add(given) >= 0)

@@ -186,6 +186,10 @@ struct TyaDownloadControllerInfo
     TyaPageAnswer PageAnswer = ypaSave;
     // The run's cookie store, which every request of the downloads shares; none when null.
     std::shared_ptr<CookieStore> Cookies;
+    // The least time between two requests to one host (--wait), in milliseconds; 0: none.
+    qint64 RequestWaitMs = 0;
+    // Bytes a second all transfers together may receive (--limit-rate); 0: no limit.
+    qint64 LimitRate = 0;
     // Where the hosts' stepped-down connection limits are kept for the next runs (HostLimits);
     // none are kept when empty.
     QString HostLimitsFile;
@@ -239,6 +243,9 @@ private:
     void StartPending();
     // Fails at once the pending entries of hosts whose names did not resolve in this run.
     void FailUnresolvedHosts();
+    // Whether AHost's wait between requests is over at ANow; when not, pending entries are
+    // looked at again once it is.
+    bool RequestWaitOver(const QString &AHost, qint64 ANow);
     // The hosts of the entries whose downloads run.
     QSet<QString> RunningHosts() const;
     // What an attempt's end tells of its host: a name that does not resolve, a pause it asked
@@ -277,6 +284,10 @@ private:
     // Hosts that answered a 429 or 503 with Retry-After: none of their entries starts before the
     // time given; after it, one at a time until one is answered without a new pause.
     QHash<QString, qint64> FHostPauses;
+    // When each host was last sent a file's request (Clock), and when pending entries are
+    // looked at again for the wait between requests; both for RequestWaitMs.
+    QHash<QString, qint64> FHostLastRequest;
+    qint64 FWaitWakeAt = 0;
     // The connection limits hosts were stepped down to, in this run or an earlier one.
     QHash<QString, int> FHostLimits;
     // Hosts whose names did not resolve in this run, with the resolver's words.

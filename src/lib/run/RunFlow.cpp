@@ -186,6 +186,8 @@ void TyaRunFlow::PrepareDownload()
     info.PerThreadCount = unsigned(qMax(1, FSettings.PerThreadCount()));
     info.HostConnectionCount = unsigned(qMax(1, FSettings.HostConnectionCount()));
     info.HostLimitsFile = FSettings.GetHostLimitsFileName();
+    info.RequestWaitMs = qMax(0, FSettings.RequestWait());
+    info.LimitRate = qMax(0, FSettings.LimitRate());
     info.OutputPath = TrimBlanks(ResolveSaveFolder());
     info.RetryCount = FSettings.RetryCount();
     info.ReadTimeOut = FSettings.ReadTimeOut();
