@@ -17,6 +17,7 @@ const std::pair<const char *, ProgramFileKind> NotData[] = {
     {"MUrlList.txt", ProgramFileKind::State},
     {"Logs.txt", ProgramFileKind::State},
     {"CrashedPlugins.txt", ProgramFileKind::State},
+    {"HostLimits.txt", ProgramFileKind::State},
 };
 
 // Empty when the file was moved.

@@ -98,7 +98,7 @@ QString TyaDownloadSettings::GetMUrlListFileName() const
 
 QString TyaDownloadSettings::GetHostLimitsFileName() const
 {
-    return ProgramFolder() + QStringLiteral("HostLimits.txt");
+    return ProgramFilePath(QStringLiteral("HostLimits.txt"));
 }
 
 void TyaDownloadSettings::Read()
