@@ -443,7 +443,7 @@ void TfrmMain::ShowRunFigures()
     QString summary = PackText("rsProgressSummary", "%1 of %2 files, %3")
                           .arg(done)
                           .arg(FProgressMax)
-                          .arg(bytes > 0 ? GetFileSizeText(bytes) : QStringLiteral("0.00K"));
+                          .arg(GetDataSizeText(bytes));
     if (model->Speed() > 0)
         summary += QStringLiteral(", ") + PackText("rsSpeed", "%1/s").arg(GetFileSizeText(model->Speed()));
     FSummaryLabel->setText(summary);

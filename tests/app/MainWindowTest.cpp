@@ -195,7 +195,7 @@ TEST_F(WindowTest, TheProgressCountsEveryFileOfTheRunAndOnlyOfIt)
     FWindow->Command(QStringLiteral("dbbDownload"))->trigger();
     ASSERT_TRUE(WaitFor([&] { return summary->text().startsWith(u"2 of "); }));
     // The bytes of the ended files count too.
-    EXPECT_TRUE(summary->text().startsWith(u"2 of 3 files, 5.86K") || summary->text().startsWith(u"2 of 3 files, 6.84K"))
+    EXPECT_TRUE(summary->text().startsWith(u"2 of 3 files, 5.9 KiB") || summary->text().startsWith(u"2 of 3 files, 6.8 KiB"))
         << summary->text().toStdString();
     EXPECT_EQ(FWindow->ProgressBar()->maximum(), 3);
     EXPECT_EQ(FWindow->ProgressBar()->value(), 2);
@@ -211,7 +211,7 @@ TEST_F(WindowTest, TheProgressCountsEveryFileOfTheRunAndOnlyOfIt)
     ASSERT_TRUE(WaitFor([&] { return FWindow->Status() == ytsNone; }));
     // Its figures stay when it has ended.
     EXPECT_TRUE(summary->isVisible());
-    EXPECT_TRUE(summary->text().startsWith(u"1 of 1 files, 2.93K")) << summary->text().toStdString();
+    EXPECT_TRUE(summary->text().startsWith(u"1 of 1 files, 2.9 KiB")) << summary->text().toStdString();
 }
 
 TEST_F(WindowTest, AStartPageThatCannotBeFetchedIsNoSuccess)

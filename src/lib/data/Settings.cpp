@@ -285,20 +285,15 @@ TYA_SETTINGS_PROPERTY(int, LimitRate)
 #undef TYA_SETTINGS_PROPERTY
 #undef TYA_SETTINGS_TEXT_PROPERTY
 
-QString GetFileSizeText(qint64 ASize)
+QString GetDataSizeText(qint64 ABytes, const QLocale &ALocale)
 {
-    if (ASize <= 0)
-        return {};
-    // The first step is by 1024, the later ones by 1000, as the lists have always shown it.
-    double value = double(ASize) / 1024;
-    QChar unit = u'K';
-    if (value > 1000) {
-        value /= 1000;
-        unit = u'M';
-        if (value > 1000) {
-            value /= 1000;
-            unit = u'G';
-        }
-    }
-    return QString::number(value, 'f', 2) + unit;
+    // Qt names plain bytes by a word ("275 bytes"); the desktop writes the unit's symbol.
+    if (ABytes < 1024)
+        return ALocale.toString(ABytes) + QStringLiteral(" B");
+    return ALocale.formattedDataSize(ABytes, 1, QLocale::DataSizeIecFormat);
+}
+
+QString GetFileSizeText(qint64 ASize, const QLocale &ALocale)
+{
+    return ASize > 0 ? GetDataSizeText(ASize, ALocale) : QString();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QLocale>
 #include <QString>
 
 #include <functional>
@@ -225,5 +226,8 @@ private:
     int FLimitRate = 0;
 };
 
-// A file size as shown in lists: "1.50K", "1.02M", "3.00G"; empty for 0 or less.
-QString GetFileSizeText(qint64 ASize);
+// A byte count as the desktop shows it, in binary units: "0 B", "275 B", "50.0 MiB", "1.5 GiB",
+// with the locale's decimal separator. Only for display: no stored file holds this text.
+QString GetDataSizeText(qint64 ABytes, const QLocale &ALocale = QLocale());
+// A file's size in a list: as GetDataSizeText, but empty for 0 or less (not known yet).
+QString GetFileSizeText(qint64 ASize, const QLocale &ALocale = QLocale());

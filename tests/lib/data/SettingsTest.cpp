@@ -459,22 +459,27 @@ TEST(Settings, OnlyChangeRaisesOnChange)
 
 TEST(Settings, FileSizeText)
 {
+    const QLocale english(QLocale::English, QLocale::UnitedStates);
+    const QLocale german(QLocale::German, QLocale::Germany);
     struct {
         qint64 Size;
-        const char *Expected;
+        const char *English;
+        const char *German;
     } const cases[] = {
-        {0, ""},
-        {-5, ""},
-        {1, "0.00K"},
-        {1536, "1.50K"},
-        {1024000, "1000.00K"},
-        {1025024, "1.00M"},
-        {1048576, "1.02M"},
-        {1024000000, "1000.00M"},
-        {1025024000, "1.00G"},
-        {5LL * 1024 * 1000 * 1000, "5.00G"},
-        {1024LL * 1000 * 1000 * 1000 * 1000, "1000000.00G"},
+        {0, "", ""},
+        {-5, "", ""},
+        {1, "1 B", "1 B"},
+        {275, "275 B", "275 B"},
+        {1023, "1,023 B", "1.023 B"},
+        {1024, "1.0 KiB", "1,0 KiB"},
+        {1536, "1.5 KiB", "1,5 KiB"},
+        {50LL * 1024 * 1024, "50.0 MiB", "50,0 MiB"},
+        {3LL * 1024 * 1024 * 1024 / 2, "1.5 GiB", "1,5 GiB"},
+        {5LL * 1024 * 1024 * 1024 * 1024, "5.0 TiB", "5,0 TiB"},
     };
-    for (const auto &c : cases)
-        EXPECT_EQ(GetFileSizeText(c.Size), QString::fromLatin1(c.Expected)) << c.Size;
+    for (const auto &c : cases) {
+        EXPECT_EQ(GetFileSizeText(c.Size, english), QString::fromUtf8(c.English)) << c.Size;
+        EXPECT_EQ(GetFileSizeText(c.Size, german), QString::fromUtf8(c.German)) << c.Size;
+    }
+    EXPECT_EQ(GetDataSizeText(0, english), QStringLiteral("0 B"));
 }
