@@ -29,5 +29,5 @@ set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://www.trovex.example/")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "libcurl4 (>= 7.85), libqt6svg6")
 # URL capture loads the accessibility library at run time and is switched off without it.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland, xdg-utils, libatspi2.0-0")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland, xdg-utils, libatspi2.0-0, qt6-translations-l10n")
 include(CPack)

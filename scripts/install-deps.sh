@@ -9,7 +9,7 @@ packages=(
     python3-pyftpdlib nginx-light gdb
     xvfb xauth trayer dbus-daemon dbus-bin
     at-spi2-core libatspi2.0-0 chromium xdotool
-    dpkg-dev file desktop-file-utils appstream bash-completion lintian shared-mime-info
+    dpkg-dev file desktop-file-utils appstream bash-completion lintian shared-mime-info qt6-translations-l10n
 )
 
 missing=()

@@ -35,7 +35,7 @@ TfrmCaptureHint::TfrmCaptureHint()
 
 void TfrmCaptureHint::ShowHint()
 {
-    setWindowTitle(GetLanguageString(QStringLiteral("rsURLCapture"), QStringLiteral("URL Capture")));
+    setWindowTitle(GetLanguageString(QStringLiteral("rsURLCapture"), QStringLiteral("URL capture")));
     FPrompt->setText(GetLanguageString(QStringLiteral("rsURLCapturePrompt"),
                                        QStringLiteral("Point at a link, click to take it, Esc to cancel")));
     FCancel->setText(GetLanguageString(QStringLiteral("rsCancel"), QStringLiteral("Cancel")));

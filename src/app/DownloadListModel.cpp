@@ -191,9 +191,9 @@ QVariant TyaDownloadListModel::headerData(int ASection, Qt::Orientation AOrienta
     case ColStatus:
         return GetLanguageString(QStringLiteral("rsItemDisplayStatus"), QStringLiteral("Status"));
     case ColUrl:
-        return GetLanguageString(QStringLiteral("rsItemDisplayUrl"), QStringLiteral("Url"));
+        return GetLanguageString(QStringLiteral("rsItemDisplayUrl"), QStringLiteral("URL"));
     case ColFileSize:
-        return GetLanguageString(QStringLiteral("rsItemDisplayFileSize"), QStringLiteral("File Size"));
+        return GetLanguageString(QStringLiteral("rsItemDisplayFileSize"), QStringLiteral("File size"));
     case ColReferer:
         return GetLanguageString(QStringLiteral("rsItemDisplayReferer"), QStringLiteral("Referer"));
     case ColProgress:

@@ -136,9 +136,9 @@ QMenu *TfrmDownloadList::PopupMenu() const
 
 void TfrmDownloadList::ApplyCaptions()
 {
-    setWindowTitle(GetLanguageString(QStringLiteral("rsDownloadList"), QStringLiteral("Download List")));
+    setWindowTitle(GetLanguageString(QStringLiteral("rsDownloadList"), QStringLiteral("Download list")));
     static_cast<ListTableView *>(FTableView)->EmptyText =
-        GetLanguageString(QStringLiteral("rsDownloadListIsEmpty"), QStringLiteral("Download list is empty"));
+        GetLanguageString(QStringLiteral("rsDownloadListIsEmpty"), QStringLiteral("The download list is empty"));
     FTableView->setAccessibleName(windowTitle());
     FModel->Retranslate();
     FTableView->viewport()->update();
@@ -205,7 +205,7 @@ void TfrmDownloadList::DeleteSelectedTasks()
     const QList<int> records = SelectedRecordIndexes();
     if (records.isEmpty())
         return;
-    if (!AskConfirm(GetLanguageString(QStringLiteral("rsAskForDelete"), QStringLiteral("Confirm to delete?"))))
+    if (!AskConfirm(GetLanguageString(QStringLiteral("rsAskForDelete"), QStringLiteral("Delete the selected rows from the list?"))))
         return;
     // From the last to the first, so the positions still to delete do not shift.
     FTableViewHelper->BeginUpdate();

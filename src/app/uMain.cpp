@@ -24,6 +24,7 @@
 #include "app/Icons.h"
 #include "app/MainTray.h"
 #include "app/PackText.h"
+#include "app/ToolkitTranslation.h"
 #include "app/uClientMaster.h"
 #include "app/uDownloadList.h"
 #include "app/uObjectDrawUtils.h"
@@ -136,7 +137,7 @@ void TfrmMain::InstallEngineHandlers()
         ShowMessageText(PackTextWithUrl("rsAnalysisUrl", "Analyzing page: %s", AUrl));
     };
     GetClientMaster()->DownloadController()->OnAfterDownload = [this](const QString &AUrl, bool &) {
-        ShowMessageText(PackTextWithUrl("rsFinishedFile", "Analyze finished: %s", AUrl));
+        ShowMessageText(PackTextWithUrl("rsFinishedFile", "Saved: %s", AUrl));
     };
 }
 
@@ -146,7 +147,7 @@ bool TfrmMain::NoticeDownloadsFinished(const QString &AFolder)
     QString body = PackText("rsNoticeSaved", "%1 files saved in %2").arg(download->GetStateCount(ypsFinished)).arg(AFolder);
     if (const int failed = download->GetStateCount(ypsFailed); failed > 0)
         body += u'\n' + PackText("rsNoticeFailed", "%1 files failed").arg(failed);
-    return FNotice->Show(PackText("rsNoticeFinished", "Downloads finished"), body, PackText("rsOpenFolder", "Open Folder"),
+    return FNotice->Show(PackText("rsNoticeFinished", "Downloads finished"), body, PackText("rsOpenFolder", "Open folder"),
                          [this] { dbbOpenFolderClick(); });
 }
 
@@ -298,6 +299,7 @@ void TfrmMain::FirstShow()
     splash.show();
     splash.repaint();
     GetLanguageMaster()->Load(FSettings->Language());
+    ApplyToolkitTranslation(GetLanguageMaster()->LanguageLocale());
     ApplyCaptions();
     FSkinController->ChangeSkin(FSettings->SkinName());
     FRecentUrls.Load(FSettings->GetAUrlListFileName());
@@ -324,6 +326,7 @@ void TfrmMain::FirstShow()
 void TfrmMain::ApplySettings()
 {
     GetLanguageMaster()->Load(FSettings->Language());
+    ApplyToolkitTranslation(GetLanguageMaster()->LanguageLocale());
     ApplyCaptions();
     // The state and message of an earlier run were told in the language before.
     if (FStatus == ytsNone) {
@@ -460,7 +463,7 @@ void TfrmMain::closeEvent(QCloseEvent *AEvent)
 {
     // Only a running job is lost by closing, so only then is the user asked.
     if (FStatus != ytsNone) {
-        if (!AskConfirm(PackText("rsAskForExit", "Confirm to exit?"))) {
+        if (!AskConfirm(PackText("rsAskForExit", "Exit Trovex?"))) {
             AEvent->ignore();
             return;
         }

@@ -363,7 +363,7 @@ void TfrmMain::LoadLayout()
     const bool loaded = restoreState(value("State")) && FSplitter->restoreState(value("Splitter"))
                         && DownloadListClient()->TableView()->horizontalHeader()->restoreState(value("Columns"));
     if (!loaded)
-        ShowMessageText(PackText("rsErrorLoadingUI", "Error loading UI!"));
+        ShowMessageText(PackText("rsErrorLoadingUI", "Error loading the window"));
 }
 
 void TfrmMain::SaveLayout()
@@ -393,22 +393,22 @@ void TfrmMain::ApplyCaptions()
     static const Caption Captions[] = {
         {"dbbDownload", "rsDownload", "Download", "rsDownloadHint", "Start download"},
         {"dbbStop", "rsStop", "Stop", "rsStopHint", "Stop"},
-        {"dbbOpenFolder", "rsOpenFolder", "Open Folder", "rsOpenFolderHint", "Open save folder"},
+        {"dbbOpenFolder", "rsOpenFolder", "Open folder", "rsOpenFolderHint", "Open save folder"},
         {"dbbHelp", "rsHelp", "Help", "rsHelpHint", "Help"},
         {"dbbAbout", "rsAbout", "About", "rsAbout", "About"},
         {"dbbExit", "rsExit", "Exit", "rsExitHint", "Exit application"},
-        {"dbbHome", "rsHome", "Home Page", "rsHomeHint", "Trovex home page"},
-        {"dbbRestartAll", "rsRestartAll", "Restart All", "rsRestartAllHint", "Restart All"},
+        {"dbbHome", "rsHome", "Home page", "rsHomeHint", "Trovex home page"},
+        {"dbbRestartAll", "rsRestartAll", "Restart all", "rsRestartAllHint", "Restart All"},
         {"dbbStartSelected", "rsStartSelected", "Start", "rsStartSelectedHint", "Start Selected"},
         {"dbbStopSelected", "rsStopSelected", "Stop", "rsStopSelectedHint", "Stop Selected"},
         {"dbbDeleteSelected", "rsDeleteSelected", "Delete", "rsDeleteSelectedHint", "Delete Selected"},
         {"dbbRetryFailed", "rsRetryFailed", "Retry failed", "rsRetryFailed", "Retry failed"},
         {"dbbPasteUrls", "rsPasteUrls", "Paste URLs", "rsPasteUrls", "Paste URLs"},
-        {"dbbOpenFile", "rsOpenFile", "Open File", "rsOpenFile", "Open File"},
+        {"dbbOpenFile", "rsOpenFile", "Open file", "rsOpenFile", "Open File"},
         {"dbbCopyUrl", "rsCopyUrl", "Copy URL", "rsCopyUrl", "Copy URL"},
-        {"dbbSelectAll", "rsSelectAll", "Select All", "rsSelectAll", "Select All"},
+        {"dbbSelectAll", "rsSelectAll", "Select all", "rsSelectAll", "Select All"},
         {"dbbOptions", "rsOptions", "Options", "rsOptionsHint", "Options"},
-        {"dbbURLCapture", "rsURLCapture", "URL Capture", "rsURLCaptureHint", "URL capture"},
+        {"dbbURLCapture", "rsURLCapture", "URL capture", "rsURLCaptureHint", "URL capture"},
     };
     for (const Caption &caption : Captions) {
         QAction *action = Command(QString::fromLatin1(caption.Command));
@@ -424,10 +424,10 @@ void TfrmMain::ApplyCaptions()
     FSavePathLabel->setText(PackText("rsSavePath", "Save path"));
     FToolBar->setWindowTitle(PackText("rsTabFile", "File"));
     FGeneralBox->setTitle(PackText("rsGeneral", "General"));
-    FListBox->setTitle(PackText("rsDownloadList", "Download List"));
+    FListBox->setTitle(PackText("rsDownloadList", "Download list"));
     FFileMenu->setTitle(MenuTitle(PackText("rsTabFile", "File")));
     FHelpMenu->setTitle(MenuTitle(PackText("rsHelp", "Help")));
-    FSidePanel->setAccessibleName(PackText("rsQuickLaunch", "Quick Launch"));
+    FSidePanel->setAccessibleName(PackText("rsQuickLaunch", "Quick launch"));
     for (int i = 0; i < FSidePanel->count(); ++i) {
         QListWidgetItem *entry = FSidePanel->item(i);
         const QAction *action = Command(entry->data(Qt::UserRole).toString());

@@ -43,12 +43,12 @@ struct ShortCutSetting
 };
 
 const ShortCutSetting ShortCutSettings[] = {
-    {"URLCapture", "rsURLCapture", "URL Capture", "F6", &TyaDownloadSettings::URLCaptureShortCut,
+    {"URLCapture", "rsURLCapture", "URL capture", "F6", &TyaDownloadSettings::URLCaptureShortCut,
      &TyaDownloadSettings::SetURLCaptureShortCut},
     {"Download", "rsDownload", "Download", "F5", &TyaDownloadSettings::DownloadShortCut,
      &TyaDownloadSettings::SetDownloadShortCut},
     {"Stop", "rsStop", "Stop", "Shift+F5", &TyaDownloadSettings::StopShortCut, &TyaDownloadSettings::SetStopShortCut},
-    {"OpenFolder", "rsOpenFolder", "Open Folder", "F8", &TyaDownloadSettings::OpenFolderShortCut,
+    {"OpenFolder", "rsOpenFolder", "Open folder", "F8", &TyaDownloadSettings::OpenFolderShortCut,
      &TyaDownloadSettings::SetOpenFolderShortCut},
     {"Options", "rsOptions", "Options", "Ctrl+O", &TyaDownloadSettings::OptionsShortCut,
      &TyaDownloadSettings::SetOptionsShortCut},
@@ -438,7 +438,7 @@ void TfrmOption::btnCloseClick()
 
 void TfrmOption::btnClearUrlListClick()
 {
-    if (!AskConfirm(PackText("rsAskForClearUrlList", "Confirm to clear?")))
+    if (!AskConfirm(PackText("rsAskForClearUrlList", "Clear the list of recent URLs?")))
         return;
     FSettings->DeleteAUrlList();
     FSettings->DeleteMUrlList();
@@ -455,38 +455,38 @@ void TfrmOption::edtPathPropertiesButtonClick()
 void TfrmOption::ApplyCaptions()
 {
     setWindowTitle(PackText("rsOptions", "Options"));
-    FButtons->button(QDialogButtonBox::Ok)->setText(PackText("rsOk", "Ok"));
+    FButtons->button(QDialogButtonBox::Ok)->setText(PackText("rsOk", "OK"));
     FButtons->button(QDialogButtonBox::Apply)->setText(PackText("rsApply", "Apply"));
     FButtons->button(QDialogButtonBox::Close)->setText(PackText("rsClose", "Close"));
     const std::pair<QLabel *, std::pair<const char *, const char *>> labels[] = {
-        {lblSavePath, {"rsDefaultDownloadPath", "Default download path"}},
-        {lblDownloadCount, {"rsDownloadThreadCount", "Download thread count"}},
+        {lblSavePath, {"rsDefaultDownloadPath", "Default download folder"}},
+        {lblDownloadCount, {"rsDownloadThreadCount", "Download threads"}},
         {lblSkin, {"rsSkin", "Skin"}},
         {lblLanguage, {"rsLanguage", "Language"}},
-        {lblAnalyzeThreadCount, {"rsAnalyzeThreadCount", "Analyze thread count"}},
-        {lblReadTimeOut, {"rsReadTimeOut", "Download read time out"}},
-        {lblAnalyzeReadTimeOut, {"rsAnalyzeReadTimeOut", "Analyze read time out"}},
-        {lblMillisecond, {"rsMillisecond", "Millisecond"}},
-        {lblAMilliseconds, {"rsMillisecond", "Millisecond"}},
-        {lblSaveUrlListCount, {"rsSaveUrlListCount", "Save url count"}},
+        {lblAnalyzeThreadCount, {"rsAnalyzeThreadCount", "Analysis threads"}},
+        {lblReadTimeOut, {"rsReadTimeOut", "Download read time-out"}},
+        {lblAnalyzeReadTimeOut, {"rsAnalyzeReadTimeOut", "Analysis read time-out"}},
+        {lblMillisecond, {"rsMillisecond", "Milliseconds"}},
+        {lblAMilliseconds, {"rsMillisecond", "Milliseconds"}},
+        {lblSaveUrlListCount, {"rsSaveUrlListCount", "Recent URLs kept"}},
         {lblFont, {"rsFont", "Font"}},
         {lblRetryCount, {"rsRetryCount", "Number of retries"}},
         {lblHostConnectionCount, {"rsHostConnectionCount", "Connections per host"}},
         {lblRequestWait, {"rsRequestWait", "Wait between requests to a host"}},
-        {lblWaitMilliseconds, {"rsMillisecond", "Millisecond"}},
+        {lblWaitMilliseconds, {"rsMillisecond", "Milliseconds"}},
         {lblLimitRate, {"rsLimitRate", "Download rate limit (0: none)"}},
         {lblBytesPerSecond, {"rsBytesPerSecond", "Bytes a second"}},
-        {lblCheckUpdate, {"rsCheckUpdate", "Check update"}},
+        {lblCheckUpdate, {"rsCheckUpdate", "Check for updates"}},
     };
     for (const auto &[label, text] : labels) {
         label->setText(PackText(text.first, text.second));
         if (label->buddy())
             label->buddy()->setAccessibleName(label->text());
     }
-    cbUseSiteAsDir->setText(PackText("rsUseUrlAsFolderName", "Use website url as folder name"));
+    cbUseSiteAsDir->setText(PackText("rsUseUrlAsFolderName", "Use the website address as folder name"));
     cbOpenFolderAfterDownload->setText(PackText("rsOpenFolderAfterDownload", "Open folder after download"));
     cbHonorRobotsTxt->setText(PackText("rsHonorRobotsTxt", "Follow only the pages robots.txt allows"));
-    btnClearUrlList->setToolTip(PackText("rsClearUrlList", "Clear url list"));
+    btnClearUrlList->setToolTip(PackText("rsClearUrlList", "Clear URL list"));
     btnClearUrlList->setAccessibleName(btnClearUrlList->toolTip());
     btnPath->setToolTip(PackText("rsSaveFolderTitle", "Choose the save folder"));
     btnPath->setAccessibleName(btnPath->toolTip());
@@ -495,7 +495,7 @@ void TfrmOption::ApplyCaptions()
     for (int i = 0; i < cbbCheckUpdate->count(); ++i)
         cbbCheckUpdate->setItemText(i, PackText(UpdatePeriods[i].first, UpdatePeriods[i].second));
     FPages->setTabText(0, PackText("rsGeneral", "General"));
-    FPages->setTabText(1, PackText("rsHotKeys", "HotKeys"));
+    FPages->setTabText(1, PackText("rsHotKeys", "Shortcuts"));
     for (qsizetype i = 0; i < FShortCuts.size(); ++i) {
         const ShortCutRow &row = FShortCuts[i];
         row.Label->setText(PackText(ShortCutSettings[i].Key, ShortCutSettings[i].Caption));

@@ -45,7 +45,7 @@ void ShowUpdateNotice(QWidget *AParent)
         return;
     }
     QString text = GetLanguageString(QStringLiteral("rsNotifyUpdateMsg"),
-                                     QStringLiteral("A new version is available: [%s]. would you like to browse it?"));
+                                     QStringLiteral("A new version is available: [%s]. Would you like to see it?"));
     if (text.contains(QStringLiteral("%s"), Qt::CaseInsensitive))
         text.replace(QStringLiteral("%s"), updater->DisplayVer(), Qt::CaseInsensitive);
     const QString title = GetLanguageString(QStringLiteral("rsHint"), QStringLiteral("Hint"));

@@ -65,7 +65,7 @@ TEST_F(WindowTest, LayoutTaskAndShortcutsComeBackAfterARestart)
     Reopen([this] {
         FHome.WriteFile(QStringLiteral("UISys.ini"), "[MainWindow]\r\nState=bm90IGEgbGF5b3V0\r\n");
     });
-    EXPECT_EQ(FWindow->MessageText(), u"Error loading UI!");
+    EXPECT_EQ(FWindow->MessageText(), u"Error loading the window");
     EXPECT_FALSE(FWindow->findChild<QToolBar *>(QStringLiteral("dbmXBarFile"))->isHidden());
 }
 
@@ -154,7 +154,7 @@ TEST_F(WindowTest, TheUpdaterIsStartedAndItsNoticeShowsWhatItWrote)
                 LocalMessagePortPath(pid)});
     ASSERT_TRUE(WaitFor([&] { return !text.isEmpty(); }));
     EXPECT_EQ(title, u"Hint");
-    EXPECT_EQ(text, u"A new version is available: [2.5]. would you like to browse it?");
+    EXPECT_EQ(text, u"A new version is available: [2.5]. Would you like to see it?");
     ASSERT_TRUE(WaitFor([&] { return peer.state() == QProcess::NotRunning; }, 5000));
     EXPECT_EQ(peer.exitCode(), 0);
 }
@@ -229,7 +229,7 @@ TEST_F(WindowTest, ARunEndsWithADesktopNoticeThatOffersTheFolder)
     ASSERT_TRUE(WaitFor([&] { return !service.Summary.isEmpty(); }));
     EXPECT_EQ(service.Summary, u"Downloads finished");
     EXPECT_EQ(service.Body, QStringLiteral("1 files saved in %1\n1 files failed").arg(folder));
-    EXPECT_EQ(service.Actions.value(1), u"Open Folder");
+    EXPECT_EQ(service.Actions.value(1), u"Open folder");
     // Offered, not forced open; the action opens it.
     EXPECT_TRUE(opened.isEmpty());
     QDBusMessage invoked = QDBusMessage::createSignal(QStringLiteral("/org/freedesktop/Notifications"),

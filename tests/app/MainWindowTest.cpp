@@ -3,11 +3,15 @@
 #include <QClipboard>
 #include <QDir>
 #include <QDirIterator>
+#include <QDialogButtonBox>
 #include <QFile>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QKeySequenceEdit>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QProcess>
 #include <QProgressBar>
 #include <QTableView>
@@ -32,6 +36,8 @@
 #include "support/TestHttpServer.h"
 #include "support/TestNginx.h"
 #include "support/TestSite.h"
+#include "ui/AboutBox.h"
+#include "ui/MessageBoxes.h"
 
 namespace {
 
@@ -381,9 +387,27 @@ TEST_F(WindowTest, TextsFollowTheLanguagePack)
     TyaDownloadSettings reread;
     reread.Read();
     EXPECT_EQ(reread.Language(), u"Deutsch");
+    // Qt's own texts speak it too: a key's name, the buttons of a question and of About, the
+    // shortcut editor's prompt.
+    EXPECT_EQ(QKeySequence(Qt::Key_Delete).toString(QKeySequence::NativeText), u"Entf");
+    auto buttons = std::make_shared<QStringList>();
+    OnNextModal<QMessageBox>([buttons](QMessageBox &ABox) {
+        for (QAbstractButton *button : ABox.buttons())
+            buttons->append(button->text());
+        ABox.button(QMessageBox::Cancel)->click();
+    });
+    EXPECT_FALSE(AskConfirm(QStringLiteral("?")));
+    EXPECT_TRUE(buttons->contains(QStringLiteral("OK")) && buttons->contains(QStringLiteral("Abbrechen"))) << buttons->join(u',').toStdString();
+    TaxfrmAbout about(FWindow.get());
+    EXPECT_EQ(about.findChild<QDialogButtonBox *>()->buttons().value(0)->text(), u"Schließen");
+    EXPECT_TRUE(about.findChildren<QLabel *>().constLast()->text().contains(u"Speichert die Dateien"));
+    QKeySequenceEdit shortcut;
+    EXPECT_NE(shortcut.findChild<QLineEdit *>()->placeholderText(), u"Press shortcut");
+    EXPECT_FALSE(shortcut.findChild<QLineEdit *>()->placeholderText().isEmpty());
     FWindow->Settings()->SetLanguage(QStringLiteral("Default"));
     FWindow->Settings()->Change();
     EXPECT_EQ(download->text(), u"Download");
+    EXPECT_EQ(QKeySequence(Qt::Key_Delete).toString(QKeySequence::NativeText), u"Del");
 }
 
 TEST_F(WindowTest, ASecondCopyHandsItsUrlToTheFirst)

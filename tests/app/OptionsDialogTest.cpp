@@ -219,17 +219,17 @@ TEST_F(OptionsTest, ShortCutsThatCollideOrEditTextAreRefused)
     };
     const Case cases[] = {
         {"cbbStopShortCut", "F5", {QStringLiteral("Download"), QStringLiteral("Stop"), QStringLiteral("F5")}},
-        {"cbbURLCaptureShortCut", "Ctrl+O", {QStringLiteral("URL Capture"), QStringLiteral("Options")}},
+        {"cbbURLCaptureShortCut", "Ctrl+O", {QStringLiteral("URL capture"), QStringLiteral("Options")}},
         {"cbbDownloadShortCut", "Ctrl+C", {QStringLiteral("Download"), QStringLiteral("Ctrl+C")}},
         {"cbbOptionsShortCut", "Ctrl+V", {QStringLiteral("Options"), QStringLiteral("Ctrl+V")}},
         {"cbbStopShortCut", "Ctrl+Z", {QStringLiteral("Stop")}},
         {"cbbStopShortCut", "Ctrl+A", {QStringLiteral("Stop")}},
         {"cbbStopShortCut", "Ctrl+Y", {QStringLiteral("Stop")}},
-        {"cbbOpenFolderShortCut", "Shift+Ins", {QStringLiteral("Open Folder"), QStringLiteral("Shift+Ins")}},
-        {"cbbOpenFolderShortCut", "Ctrl+Ins", {QStringLiteral("Open Folder")}},
-        {"cbbOpenFolderShortCut", "Shift+Del", {QStringLiteral("Open Folder")}},
-        {"cbbURLCaptureShortCut", "Del", {QStringLiteral("URL Capture"), QStringLiteral("Del")}},
-        {"cbbURLCaptureShortCut", "Backspace", {QStringLiteral("URL Capture")}},
+        {"cbbOpenFolderShortCut", "Shift+Ins", {QStringLiteral("Open folder"), QStringLiteral("Shift+Ins")}},
+        {"cbbOpenFolderShortCut", "Ctrl+Ins", {QStringLiteral("Open folder")}},
+        {"cbbOpenFolderShortCut", "Shift+Del", {QStringLiteral("Open folder")}},
+        {"cbbURLCaptureShortCut", "Del", {QStringLiteral("URL capture"), QStringLiteral("Del")}},
+        {"cbbURLCaptureShortCut", "Backspace", {QStringLiteral("URL capture")}},
     };
     TyaDownloadSettings *settings = FWindow->Settings();
     for (const Case &c : cases) {

@@ -88,14 +88,14 @@ TEST_F(WindowTest, UrlCaptureIsOfferedEverywhereAndDisabledWithItsReason)
     QAction *command = FWindow->Command(QStringLiteral("dbbURLCapture"));
     ASSERT_NE(command, nullptr);
     EXPECT_FALSE(command->isEnabled());
-    EXPECT_EQ(command->text(), u"URL Capture");
+    EXPECT_EQ(command->text(), u"URL capture");
     EXPECT_EQ(command->toolTip(), u"URL capture needs an X11 desktop session");
     EXPECT_EQ(command->shortcut(), QKeySequence(Qt::Key_F6));
     EXPECT_TRUE(FWindow->findChild<QToolBar *>(QStringLiteral("dbmXBarFile"))->actions().contains(command));
     EXPECT_TRUE(FWindow->findChild<QMenu *>(QStringLiteral("bsiFile"))->actions().contains(command));
     EXPECT_TRUE(NamesOf(FWindow->Tray()->Menu()->actions()).contains(u"dbbURLCapture"));
     const QListWidget *side = FWindow->findChild<QListWidget *>(QStringLiteral("dbgQuickLaunch"));
-    const QList<QListWidgetItem *> entries = side->findItems(QStringLiteral("URL Capture"), Qt::MatchExactly);
+    const QList<QListWidgetItem *> entries = side->findItems(QStringLiteral("URL capture"), Qt::MatchExactly);
     ASSERT_EQ(entries.size(), 1);
     EXPECT_FALSE(entries[0]->flags().testFlag(Qt::ItemIsEnabled));
 }

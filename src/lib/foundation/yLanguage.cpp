@@ -197,6 +197,24 @@ QString TyaLanguageMaster::LanguageName() const
     return FName;
 }
 
+namespace {
+
+QString PackLocale(const QString &AFileName)
+{
+    return TrimBlanks(IniFile(AFileName).ReadString(QStringLiteral("Language"), QStringLiteral("Locale"), QString()));
+}
+
+}
+
+QString TyaLanguageMaster::LanguageLocale() const
+{
+    // Found as Load finds it: the list of packs is made once and may name files gone since.
+    if (FName.contains(u'/') || FName.contains(u'\\'))
+        return {};
+    const QString path = FirstFileIn(GetLanguageDirs(), FName);
+    return path.isEmpty() ? QString() : PackLocale(path);
+}
+
 TyaLanguageHelperClass TyaLanguageMaster::GetHelperClass() const
 {
     return &NewLanguageHelper;
@@ -254,8 +272,7 @@ QString TyaLanguageMaster::NameForLocale(const QString &ALocale)
     QString match;
     for (int i = 0; i < LanguageCount(); ++i) {
         const TyaLanguageItem *item = GetItem(i);
-        const QString locale = TrimBlanks(
-            IniFile(item->FileName()).ReadString(QStringLiteral("Language"), QStringLiteral("Locale"), QString()));
+        const QString locale = PackLocale(item->FileName());
         if (locale.isEmpty())
             continue;
         if (locale.compare(ALocale, Qt::CaseInsensitive) == 0)

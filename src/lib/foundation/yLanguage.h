@@ -111,6 +111,8 @@ public:
     QString NameForLocale(const QString &ALocale);
     // The pack last asked for, normalised by LoadLanguage ("Deutsch.en").
     QString LanguageName() const;
+    // The key "Locale" of the pack last asked for ("de"); empty when it has none.
+    QString LanguageLocale() const;
 
 protected:
     virtual TyaLanguageHelperClass GetHelperClass() const;

@@ -3,6 +3,7 @@
 #include <QDialogButtonBox>
 #include <QApplication>
 #include <QLabel>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 #include "data/yApp.h"
@@ -31,13 +32,16 @@ TaxfrmAbout::TaxfrmAbout(QWidget *AParent)
     text->setAlignment(Qt::AlignCenter);
     text->setOpenExternalLinks(true);
     text->setTextFormat(Qt::RichText);
-    text->setText(QStringLiteral("Version: %1<br><br>Saves the files a web page links to.<br><br>"
-                                 "<a href=\"mailto:%2?subject=For%20Tech%20Support\">%2</a><br>"
-                                 "<a href=\"%3\">%3</a>")
-                      .arg(version.toHtmlEscaped(), info->Mail().toHtmlEscaped(), info->HomePage().toHtmlEscaped()));
+    text->setText(
+        QStringLiteral("%1<br><br>%2<br><br><a href=\"mailto:%3?subject=Trovex\">%3</a><br><a href=\"%4\">%4</a>")
+            .arg(GetLanguageString(QStringLiteral("rsAboutVersion"), QStringLiteral("Version %1")).arg(version).toHtmlEscaped(),
+                 GetLanguageString(QStringLiteral("rsAboutText"), QStringLiteral("Saves the files that a web page links to: images, documents, archives and more."))
+                     .toHtmlEscaped(),
+                 info->Mail().toHtmlEscaped(), info->HomePage().toHtmlEscaped()));
     layout->addWidget(text);
 
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
+    buttons->button(QDialogButtonBox::Close)->setText(GetLanguageString(QStringLiteral("rsClose"), QStringLiteral("Close")));
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(buttons);
 }

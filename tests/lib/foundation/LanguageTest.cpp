@@ -202,6 +202,13 @@ TEST_F(Language, ThePackOfALocaleIsFoundByItsLocaleKey)
     };
     for (const auto &[locale, pack] : cases)
         EXPECT_EQ(master.NameForLocale(QString::fromLatin1(locale)), QString::fromUtf8(pack)) << locale;
+    // The loaded pack's locale picks the translation of the toolkit's own texts.
+    const std::pair<const char *, const char *> loaded[] = {
+        {"Schwiizerdütsch", "de_CH"}, {"Deutsch.en", "de"}, {"NoLocale", ""}, {"Missing", ""}};
+    for (const auto &[pack, locale] : loaded) {
+        master.Load(QString::fromUtf8(pack));
+        EXPECT_EQ(master.LanguageLocale(), QString::fromLatin1(locale)) << pack;
+    }
 }
 
 TEST_F(Language, ListIsMadeOnceAndPacksAddedLaterCountAtTheNextStart)

@@ -58,6 +58,29 @@ TEST(ShippedLanguages, TranslationMatchesTheDefaultPack)
     }
 }
 
+// The English texts are in sentence case: within a sentence only names and abbreviations
+// ("URL", "X11", "MiB") start with a capital, so "Restart all" stands beside "Retry failed".
+TEST(ShippedLanguages, EnglishTextsAreInSentenceCase)
+{
+    const QSet<QString> names{QStringLiteral("Trovex"), QStringLiteral("Chromium"), QStringLiteral("JavaScript"),
+                              QStringLiteral("Esc"), QStringLiteral("MiB")};
+    static const QRegularExpression sentenceEnd(QStringLiteral("[.:;|!?()\\[\\]]"));
+    static const QRegularExpression word(QStringLiteral("[A-Za-z][A-Za-z0-9'-]*"));
+    const QHash<QString, QString> english = PackTexts(PackFile("Default.en"));
+    for (auto it = english.cbegin(); it != english.cend(); ++it) {
+        for (const QString &sentence : it.value().split(sentenceEnd)) {
+            bool first = true;
+            for (const QRegularExpressionMatch &match : word.globalMatch(sentence)) {
+                const QString w = match.captured();
+                const bool capital = w.front().isUpper() && !(w.size() > 1 && (w[1].isUpper() || w[1].isDigit()));
+                EXPECT_FALSE(!first && capital && !names.contains(w))
+                    << it.key().toStdString() << ": " << it.value().toStdString();
+                first = false;
+            }
+        }
+    }
+}
+
 TEST(ShippedLanguages, EveryKeyOfTheCodeIsInTheDefaultPack)
 {
     const QHash<QString, QString> english = PackTexts(PackFile("Default.en"));
