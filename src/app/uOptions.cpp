@@ -5,6 +5,7 @@
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFontComboBox>
+#include <QFontDatabase>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QKeySequenceEdit>
@@ -217,6 +218,8 @@ QWidget *TfrmOption::CreateGeneralPage()
     cbbFontName->setObjectName(QStringLiteral("cbbFontName"));
     cbbFontName->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     cbbFontName->setMinimumContentsLength(16);
+    // Left empty, the font is the desktop's, and stays so when the desktop's changes.
+    cbbFontName->lineEdit()->setPlaceholderText(QFontDatabase::systemFont(QFontDatabase::GeneralFont).family());
     seFontSize = NewSpin(page, "seFontSize", TyaDownloadSettings::FontSizeRange);
     lblFont = NewLabel(page, "lblFont", cbbFontName);
     form->addRow(lblFont, Row(page, {cbbFontName, seFontSize}, true));
@@ -455,6 +458,7 @@ void TfrmOption::edtPathPropertiesButtonClick()
 void TfrmOption::ApplyCaptions()
 {
     setWindowTitle(PackText("rsOptions", "Options"));
+    seFontSize->setSpecialValueText(PackText("rsDefault", "Default"));
     FButtons->button(QDialogButtonBox::Ok)->setText(PackText("rsOk", "OK"));
     FButtons->button(QDialogButtonBox::Apply)->setText(PackText("rsApply", "Apply"));
     FButtons->button(QDialogButtonBox::Close)->setText(PackText("rsClose", "Close"));

@@ -5,8 +5,11 @@
 #include <QDialogButtonBox>
 #include <QFile>
 #include <QFileInfo>
+#include <QFontComboBox>
+#include <QFontDatabase>
 #include <QKeySequenceEdit>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSpinBox>
@@ -84,6 +87,7 @@ TEST_F(OptionsTest, ApplyRelabelsDialogAndWindowAtOnceAndCloseKeepsIt)
 {
     // As on a desktop whose language no pack speaks.
     FWindow->Settings()->SetLanguage(QString());
+    FWindow->Settings()->SetFontName(QStringLiteral("Tahoma"));
     auto dialog = ShowDialog();
     Screenshot(QStringLiteral("5-options-general"), dialog.get());
     Control<QTabWidget>(*dialog, "pcOptions")->setCurrentIndex(1);
@@ -119,6 +123,23 @@ TEST_F(OptionsTest, ApplyRelabelsDialogAndWindowAtOnceAndCloseKeepsIt)
     EXPECT_EQ(FWindow->Settings()->Language(), u"Deutsch");
     EXPECT_EQ(FWindow->Settings()->DownloadCount(), 7);
     EXPECT_EQ(FWindow->Command(QStringLiteral("dbbDownload"))->text(), u"Herunterladen");
+}
+
+// The default font is the desktop's: the window shows it, Options names it without choosing it,
+// and Apply keeps it the default rather than storing the face it stood for.
+TEST_F(OptionsTest, TheDefaultFontIsTheDesktopsAndStaysSo)
+{
+    const QFont desktop = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+    EXPECT_EQ(FWindow->font().family(), desktop.family());
+    EXPECT_EQ(FWindow->font().pointSize(), desktop.pointSize() > 0 ? desktop.pointSize() : 9);
+    auto dialog = ShowDialog();
+    auto *name = Control<QFontComboBox>(*dialog, "cbbFontName");
+    EXPECT_TRUE(name->currentText().isEmpty());
+    EXPECT_EQ(name->lineEdit()->placeholderText(), desktop.family());
+    EXPECT_EQ(Control<QSpinBox>(*dialog, "seFontSize")->text(), u"Default");
+    Click(*dialog, "btnApply");
+    const QByteArray ini = ReadFileBytes(FHome.Path() + QStringLiteral("Settings.ini"));
+    EXPECT_TRUE(ini.contains("\r\nFontName=\r\nFontSize=0\r\n")) << ini.toStdString();
 }
 
 TEST_F(OptionsTest, SpinLimitsAreTheSettingsLimits)

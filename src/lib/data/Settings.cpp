@@ -130,9 +130,15 @@ void TyaDownloadSettings::Read()
     FSetVer = ini.ReadString(SectionDefault, QStringLiteral("SetVer"), QString());
     FMainWidth = ini.ReadInteger(SectionDefault, QStringLiteral("MainWidth"), -1);
     FMainHeight = ini.ReadInteger(SectionDefault, QStringLiteral("MainHeight"), -1);
-    FFontName = ini.ReadString(SectionDefault, QStringLiteral("FontName"), QStringLiteral("Tahoma"));
-    FFontSize = ini.ReadInteger(SectionDefault, QStringLiteral("FontSize"), 9);
-    FFontSize = FFontSize > 0 ? FontSizeRange.Clamp(FFontSize) : 9;
+    FFontName = ini.ReadString(SectionDefault, QStringLiteral("FontName"), QString());
+    FFontSize = FontSizeRange.Clamp(ini.ReadInteger(SectionDefault, QStringLiteral("FontSize"), 0));
+    // Every settings file written before held the old default, Tahoma 9, whether chosen or not;
+    // on Linux it is hardly ever installed and stood for some other face. Read as the default,
+    // it gives the desktop's font; a user who chose Tahoma at another size keeps it.
+    if (FFontName.compare(QStringLiteral("Tahoma"), Qt::CaseInsensitive) == 0 && FFontSize == 9) {
+        FFontName.clear();
+        FFontSize = 0;
+    }
     FSaveUrlListCount = ReadInRange(ini, QStringLiteral("SaveUrlListCount"), 20, SaveUrlListCountRange);
     FDisableCheckTCPParams = ini.ReadBool(SectionDefault, QStringLiteral("DisableCheckTCPParams"), false);
     FOpenFolderAfterDownload = ini.ReadBool(SectionDefault, QStringLiteral("OpenFolderAfterDownload"), true);

@@ -70,7 +70,8 @@ public:
     static constexpr TyaSettingRange RequestWaitRange{0, 3600000};
     // Bytes a second all downloads together may receive; 0: no limit.
     static constexpr TyaSettingRange LimitRateRange{0, 1 << 30};
-    static constexpr TyaSettingRange FontSizeRange{1, 100};
+    // A font size of 0 (and an empty font name) is the desktop's own.
+    static constexpr TyaSettingRange FontSizeRange{0, 100};
     static constexpr TyaSettingRange SaveUrlListCountRange{0, 100};
 
     // Without a settings file nothing changes; a key missing from the file reads as its
@@ -202,8 +203,8 @@ private:
     bool FUseSiteAsDir = true;
     QString FLastTask;
     QString FLanguage;
-    int FFontSize = 9;
-    QString FFontName = QStringLiteral("Tahoma");
+    int FFontSize = 0;
+    QString FFontName;
     int FSaveUrlListCount = 20;
     bool FDisableCheckTCPParams = false;
     bool FOpenFolderAfterDownload = true;

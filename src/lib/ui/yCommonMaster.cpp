@@ -12,7 +12,6 @@ TyaCommonMaster::~TyaCommonMaster() = default;
 
 QString TyaCommonMaster::FontName() const
 {
-    // The old default face exists on few Linux desktops; the desktop's own face reads better.
     return TrimBlanks(FFontName).isEmpty() ? QFontDatabase::systemFont(QFontDatabase::GeneralFont).family()
                                            : FFontName;
 }
@@ -24,7 +23,11 @@ void TyaCommonMaster::SetFontName(const QString &AValue)
 
 int TyaCommonMaster::FontSize() const
 {
-    return FFontSize > 0 ? FFontSize : 9;
+    if (FFontSize > 0)
+        return FFontSize;
+    // A desktop font given in pixels has no point size.
+    const int desktop = QFontDatabase::systemFont(QFontDatabase::GeneralFont).pointSize();
+    return desktop > 0 ? desktop : 9;
 }
 
 void TyaCommonMaster::SetFontSize(int AValue)

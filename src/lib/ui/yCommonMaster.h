@@ -10,7 +10,7 @@ class TyaCommonMaster
 public:
     virtual ~TyaCommonMaster();
 
-    // A blank name reads as the desktop's default font family; a size of 0 or less as 9.
+    // A blank name reads as the desktop's font family, a size of 0 or less as the desktop's size.
     QString FontName() const;
     void SetFontName(const QString &AValue);
     int FontSize() const;
@@ -22,7 +22,7 @@ public:
 
 private:
     QString FFontName;
-    int FFontSize = 9;
+    int FFontSize = 0;
 };
 
 TyaCommonMaster *GetCommonMaster();

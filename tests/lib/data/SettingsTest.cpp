@@ -100,8 +100,8 @@ Values FirstStartValues(const TempHome &AHome)
         {"UseSiteAsDir", "true"},
         {"LastTask", ""},
         {"Language", ""},
-        {"FontSize", "9"},
-        {"FontName", "Tahoma"},
+        {"FontSize", "0"},
+        {"FontName", ""},
         {"SaveUrlListCount", "20"},
         {"DisableCheckTCPParams", "false"},
         {"OpenFolderAfterDownload", "true"},
@@ -195,7 +195,7 @@ TEST(Settings, WithoutFileKeepsFirstStartValuesAndWritesEveryKey)
                                 "DownloadCount=10\r\nPerThreadCount=1\r\nAnalysisThreadCount=10\r\nSkinName=System\r\n"
                                 "LastTask=\r\nSetVer=\r\nLanguage=\r\nSaveUI=0\r\nOutputLog=0\r\nUseSiteAsDir=1\r\n"
                                 "ReadTimeOut=6000\r\nAnalyzeReadTimeOut=12000\r\nMainHeight=0\r\nMainWidth=0\r\n"
-                                "FontName=Tahoma\r\nFontSize=9\r\nSaveUrlListCount=20\r\nDisableCheckTCPParams=0\r\n"
+                                "FontName=\r\nFontSize=0\r\nSaveUrlListCount=20\r\nDisableCheckTCPParams=0\r\n"
                                 "OpenFolderAfterDownload=1\r\nRetryCount=3\r\nURLCaptureDelay=1000\r\nAutoGetTag=1\r\n"
                                 "WideLinkSearch=1\r\nRenderPages=0\r\nHonorRobotsTxt=1\r\nHostConnectionCount=6\r\n"
                                 "RequestWait=0\r\nLimitRate=0\r\n"
@@ -257,7 +257,7 @@ TEST(Settings, ValuesThatAreNotNumbersReadAsMissing)
                                                             {"UseSiteAsDir", "true"},
                                                             {"OutputLog", "true"},
                                                             {"RetryCount", "5"},
-                                                            {"FontSize", "9"},
+                                                            {"FontSize", "0"},
                                                             {"OpenFolderAfterDownload", "false"},
                                                             {"SavePath", "/srv/x"},
                                                             {"StopShortCut", ""}}));
@@ -272,7 +272,7 @@ TEST(Settings, NumbersOutsideTheirLimitsReadAsTheNearestLimit)
         TyaSettingRange Range;
         int BelowMin;
     };
-    // A font size of 0 or less has always meant the default size.
+    // A font size of 0 or less has always meant the default size, now the desktop's.
     const Case cases[] = {
         {"DownloadCount", &TyaDownloadSettings::DownloadCount, TyaDownloadSettings::DownloadCountRange, 1},
         {"PerThreadCount", &TyaDownloadSettings::PerThreadCount, TyaDownloadSettings::PerThreadCountRange, 1},
@@ -280,7 +280,7 @@ TEST(Settings, NumbersOutsideTheirLimitsReadAsTheNearestLimit)
         {"ReadTimeOut", &TyaDownloadSettings::ReadTimeOut, TyaDownloadSettings::ReadTimeOutRange, 1000},
         {"AnalyzeReadTimeOut", &TyaDownloadSettings::AnalyzeReadTimeOut, TyaDownloadSettings::AnalyzeReadTimeOutRange, 1000},
         {"RetryCount", &TyaDownloadSettings::RetryCount, TyaDownloadSettings::RetryCountRange, -1},
-        {"FontSize", &TyaDownloadSettings::FontSize, TyaDownloadSettings::FontSizeRange, 9},
+        {"FontSize", &TyaDownloadSettings::FontSize, TyaDownloadSettings::FontSizeRange, 0},
         {"SaveUrlListCount", &TyaDownloadSettings::SaveUrlListCount, TyaDownloadSettings::SaveUrlListCountRange, 0},
         {"HostConnectionCount", &TyaDownloadSettings::HostConnectionCount, TyaDownloadSettings::HostConnectionCountRange, 1},
         {"RequestWait", &TyaDownloadSettings::RequestWait, TyaDownloadSettings::RequestWaitRange, 0},
@@ -297,6 +297,32 @@ TEST(Settings, NumbersOutsideTheirLimitsReadAsTheNearestLimit)
             settings.Read();
             EXPECT_EQ((settings.*c.Get)(), expected) << c.Key << "=" << value;
         }
+    }
+}
+
+// The old default font, Tahoma 9, was written by every settings file whether chosen or not: it
+// reads as the desktop's font. Any other font, Tahoma at another size too, is the user's.
+TEST(Settings, TheOldDefaultFontReadsAsTheDesktopsFont)
+{
+    const struct {
+        const char *Stored;
+        const char *Name;
+        int Size;
+    } cases[] = {
+        {"FontName=Tahoma\nFontSize=9\n", "", 0},
+        {"FontName=tahoma\nFontSize=9\n", "", 0},
+        {"FontName=Tahoma\nFontSize=11\n", "Tahoma", 11},
+        {"FontName=DejaVu Serif\nFontSize=9\n", "DejaVu Serif", 9},
+        {"FontName=\nFontSize=0\n", "", 0},
+        {"", "", 0},
+    };
+    for (const auto &c : cases) {
+        TempHome home;
+        home.WriteFile(QStringLiteral("Settings.ini"), QByteArray("[Default]\n") + c.Stored);
+        TyaDownloadSettings settings;
+        settings.Read();
+        EXPECT_EQ(settings.FontName(), QString::fromLatin1(c.Name)) << c.Stored;
+        EXPECT_EQ(settings.FontSize(), c.Size) << c.Stored;
     }
 }
 
