@@ -1,5 +1,7 @@
 #include "app/DownloadListModel.h"
 
+#include <QFileInfo>
+
 #include <algorithm>
 
 #include "app/Icons.h"
@@ -13,6 +15,8 @@ namespace {
 
 // Speeds are smoothed over samples at least this far apart, so the column does not flicker.
 constexpr qint64 SpeedSampleMs = 500;
+// More separate runs of deleted rows than this are told as a reset of the list.
+constexpr qsizetype MaxRemovalRanges = 32;
 
 QString SpeedText(qint64 ABytesPerSecond)
 {
@@ -45,6 +49,7 @@ TyaDownloadListModel::TyaDownloadListModel(TyaDownloadController *AController, Q
         beginRemoveRows(QModelIndex(), AIndex, AIndex);
         endRemoveRows();
     };
+    FController->OnTasksDeleted = [this](const QList<int> &AIndexes) { RowsDeleted(AIndexes); };
     FController->OnReset = [this](TyaDownloadController *) {
         beginResetModel();
         FProgress.clear();
@@ -60,6 +65,7 @@ TyaDownloadListModel::~TyaDownloadListModel()
 {
     FController->OnTaskAdded = nullptr;
     FController->OnTaskDeleted = nullptr;
+    FController->OnTasksDeleted = nullptr;
     FController->OnReset = nullptr;
     FController->OnTaskStateChanged = nullptr;
     FController->OnTaskFileSizeChanged = nullptr;
@@ -108,7 +114,7 @@ int TyaDownloadListModel::Percent(const TyaDownloadItem *AItem) const
 QString TyaDownloadListModel::ProgressText(const TyaDownloadItem *AItem) const
 {
     if (AItem->State() == ypsFailed && !AItem->ErrorMsg().isEmpty())
-        return AItem->ErrorMsg().section(u'\n', 0, 0);
+        return AItem->ErrorMsg().section(u'\n', 0, 0).trimmed();
     if (AItem->State() != ypsStarting)
         return StateText(AItem->State());
     const Progress progress = FProgress.value(AItem->Id());
@@ -167,6 +173,12 @@ QVariant TyaDownloadListModel::data(const QModelIndex &AIndex, int ARole) const
         if (ARole == Qt::DisplayRole || ARole == Qt::ToolTipRole || ARole == SortRole)
             return item->FoundReason();
         break;
+    case ColSavedAs:
+        if (ARole == Qt::DisplayRole || ARole == SortRole)
+            return QFileInfo(item->LocalFileName()).fileName();
+        if (ARole == Qt::ToolTipRole)
+            return item->LocalFileName();
+        break;
     case ColProgress:
         if (ARole == Qt::DisplayRole)
             return ProgressText(item);
@@ -200,6 +212,8 @@ QVariant TyaDownloadListModel::headerData(int ASection, Qt::Orientation AOrienta
         return GetLanguageString(QStringLiteral("rsItemDisplayProgress"), QStringLiteral("Progress"));
     case ColFoundBy:
         return GetLanguageString(QStringLiteral("rsItemDisplayFoundBy"), QStringLiteral("Found by"));
+    case ColSavedAs:
+        return GetLanguageString(QStringLiteral("rsItemDisplaySavedAs"), QStringLiteral("Saved as"));
     default:
         return {};
     }
@@ -210,6 +224,29 @@ void TyaDownloadListModel::Retranslate()
     emit headerDataChanged(Qt::Horizontal, 0, ColumnCount - 1);
     if (rowCount() > 0)
         emit dataChanged(index(0, 0), index(rowCount() - 1, ColumnCount - 1));
+}
+
+void TyaDownloadListModel::RowsDeleted(const QList<int> &AIndexes)
+{
+    // Each removal notice costs the views a pass over their rows: rows that stood together go
+    // in one, and when they are scattered over many places the views read the list anew.
+    QList<std::pair<int, int>> ranges;
+    for (int index : AIndexes) {
+        if (!ranges.isEmpty() && ranges.last().second + 1 == index)
+            ranges.last().second = index;
+        else
+            ranges.append({index, index});
+    }
+    if (ranges.size() > MaxRemovalRanges) {
+        beginResetModel();
+        endResetModel();
+        return;
+    }
+    // From the last, so the positions of the ranges still to go do not shift.
+    for (auto it = ranges.crbegin(); it != ranges.crend(); ++it) {
+        beginRemoveRows(QModelIndex(), it->first, it->second);
+        endRemoveRows();
+    }
 }
 
 void TyaDownloadListModel::RowChanged(TyaDownloadItem *AItem)

@@ -12,15 +12,15 @@ class TyaDownloadClient;
 
 // The download list as a table: row i is the download controller's entry i, always, because
 // the rows follow the controller's add, delete and reset notices. Columns 0 to 3 are the
-// fields of the download list file; column 4 shows the progress of a running file, column 5
-// why the analysis took the link. Main thread only; the model installs the controller's list
+// first fields of the download list file; column 4 shows the progress of a running file (or
+// why it failed), column 5 why the analysis took the link, column 6 the name it was saved as. Main thread only; the model installs the controller's list
 // and progress handlers.
 class TyaDownloadListModel : public QAbstractTableModel
 {
     Q_OBJECT
 
 public:
-    enum Column { ColStatus, ColUrl, ColFileSize, ColReferer, ColProgress, ColFoundBy, ColumnCount };
+    enum Column { ColStatus, ColUrl, ColFileSize, ColReferer, ColProgress, ColFoundBy, ColSavedAs, ColumnCount };
     // The value views sort by; the percentage of a running file (-1 when not known).
     enum Role { SortRole = Qt::UserRole, PercentRole };
 
@@ -55,6 +55,7 @@ private:
     };
 
     void RowChanged(TyaDownloadItem *AItem);
+    void RowsDeleted(const QList<int> &AIndexes);
     void ProgressChanged(TyaDownloadClient *AClient);
     QString ProgressText(const TyaDownloadItem *AItem) const;
     int Percent(const TyaDownloadItem *AItem) const;

@@ -11,13 +11,15 @@ bool HasWebScheme(const QString &AUrl)
     return scheme == u"http" || scheme == u"https" || scheme == u"ftp";
 }
 
-QStringList LinksOf(const QStringList &ALines)
+QStringList LinksOf(const QStringList &ALines, QStringList *ARefused)
 {
     QStringList links;
     for (const QString &line : ALines) {
         const QString url = TrimBlanks(line);
         if (HasWebScheme(url))
             links.append(BrowserEncodedUrl(url));
+        else if (ARefused && !url.isEmpty())
+            ARefused->append(url);
     }
     return links;
 }

@@ -1,6 +1,7 @@
 #include "app/uDownloadList.h"
 
 #include <QHeaderView>
+#include <QLocale>
 #include <QMenu>
 #include <QPainter>
 #include <QSortFilterProxyModel>
@@ -19,7 +20,12 @@
 
 namespace {
 
-// A table that says so when it is empty.
+// The URL column never gets narrower than this while the view makes room.
+constexpr int MinUrlWidth = 120;
+
+// A table that says so when it is empty, and whose URL column takes the width the other
+// columns leave: a narrow window shrinks it first. (Qt's stretch mode keeps a stretched column
+// as wide as it was once the other columns fill the view.)
 class ListTableView : public QTableView
 {
 public:
@@ -27,7 +33,26 @@ public:
 
     QString EmptyText;
 
+    void FitUrlColumn()
+    {
+        QHeaderView *header = horizontalHeader();
+        int others = 0;
+        for (int i = 0; i < header->count(); ++i) {
+            if (i != TyaDownloadListModel::ColUrl && !header->isSectionHidden(i))
+                others += header->sectionSize(i);
+        }
+        const int width = qMax(MinUrlWidth, viewport()->width() - others);
+        if (header->sectionSize(TyaDownloadListModel::ColUrl) != width)
+            header->resizeSection(TyaDownloadListModel::ColUrl, width);
+    }
+
 protected:
+    void resizeEvent(QResizeEvent *AEvent) override
+    {
+        QTableView::resizeEvent(AEvent);
+        FitUrlColumn();
+    }
+
     void paintEvent(QPaintEvent *AEvent) override
     {
         QTableView::paintEvent(AEvent);
@@ -74,14 +99,23 @@ TfrmDownloadList::TfrmDownloadList(QWidget *AParent)
     QHeaderView *header = FTableView->horizontalHeader();
     header->setSectionsMovable(false);
     header->setHighlightSections(false);
-    header->moveSection(TyaDownloadListModel::ColProgress, TyaDownloadListModel::ColReferer);
+    // Status, URL and progress first: when the window narrows, the URL column shrinks and the
+    // columns at the end go out of sight before the progress does.
+    header->moveSection(header->visualIndex(TyaDownloadListModel::ColProgress), 2);
+    header->moveSection(header->visualIndex(TyaDownloadListModel::ColSavedAs),
+                        header->visualIndex(TyaDownloadListModel::ColFoundBy));
     header->setSectionResizeMode(TyaDownloadListModel::ColStatus, QHeaderView::Fixed);
     header->resizeSection(TyaDownloadListModel::ColStatus, 56);
-    header->setSectionResizeMode(TyaDownloadListModel::ColUrl, QHeaderView::Stretch);
     header->resizeSection(TyaDownloadListModel::ColFileSize, 90);
     header->resizeSection(TyaDownloadListModel::ColProgress, 220);
     header->resizeSection(TyaDownloadListModel::ColFoundBy, 140);
+    header->resizeSection(TyaDownloadListModel::ColSavedAs, 160);
     FTableView->setColumnHidden(TyaDownloadListModel::ColReferer, true);
+    auto *view = static_cast<ListTableView *>(FTableView);
+    connect(header, &QHeaderView::sectionResized, this, [view](int ASection) {
+        if (ASection != TyaDownloadListModel::ColUrl)
+            view->FitUrlColumn();
+    });
     FTableView->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(FTableView, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &APos) { FPopupMenu->popup(FTableView->viewport()->mapToGlobal(APos)); });
@@ -158,10 +192,13 @@ void TfrmDownloadList::LoadFromFile(const QString &AFileName)
     FController->BeginUpdate();
     FTableViewHelper->BeginUpdate();
     for (const TyaDownloadListRow &row : rows) {
-        TyaDownloadItem *item = FController->AddTask(row.Url, QString(), TyaPersistentState(row.Status), row.Referer,
+        TyaDownloadItem *item = FController->AddTask(row.Url, row.SavedAs, TyaPersistentState(row.Status), row.Referer,
                                                      row.Title, false);
-        if (item)
-            item->SetFileSize(row.FileSize);
+        if (!item)
+            continue;
+        item->SetFileSize(row.FileSize);
+        item->SetErrorMsg(row.ErrorText);
+        item->SetFoundReason(row.FoundBy);
     }
     FTableViewHelper->EndUpdate();
     FController->EndUpdate();
@@ -180,6 +217,10 @@ QList<TyaDownloadListRow> TfrmDownloadList::Rows() const
         row.FileSize = item->FileSize();
         row.Referer = item->Referer();
         row.Title = item->TagText();
+        // An error belongs to a failed row only: a row retried since has none.
+        row.ErrorText = item->State() == ypsFailed ? item->ErrorMsg() : QString();
+        row.FoundBy = item->FoundReason();
+        row.SavedAs = item->State() == ypsFinished ? item->LocalFileName() : QString();
         rows.append(row);
     }
     return rows;
@@ -205,11 +246,16 @@ void TfrmDownloadList::DeleteSelectedTasks()
     const QList<int> records = SelectedRecordIndexes();
     if (records.isEmpty())
         return;
-    if (!AskConfirm(GetLanguageString(QStringLiteral("rsAskForDelete"), QStringLiteral("Delete the selected rows from the list?"))))
+    const QString question =
+        records.size() == 1
+            ? GetLanguageString(QStringLiteral("rsAskForDeleteOne"),
+                                QStringLiteral("Remove this row from the list? A file already saved stays on disk."))
+            : GetLanguageString(QStringLiteral("rsAskForDelete"),
+                                QStringLiteral("Remove %1 rows from the list? Files already saved stay on disk."))
+                  .arg(QLocale().toString(records.size()));
+    if (!AskConfirm(question))
         return;
-    // From the last to the first, so the positions still to delete do not shift.
     FTableViewHelper->BeginUpdate();
-    for (auto it = records.crbegin(); it != records.crend(); ++it)
-        FController->DeleteTask(*it);
+    FController->DeleteTasks(records);
     FTableViewHelper->EndUpdate();
 }

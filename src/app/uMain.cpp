@@ -348,6 +348,16 @@ QStringList TfrmMain::SkinNames() const
     return names;
 }
 
+void TfrmMain::UpdateListCommands()
+{
+    TfrmDownloadList *list = DownloadListClient();
+    Command(QStringLiteral("dbbRestartAll"))->setEnabled(FStatus == ytsNone && list->Model()->rowCount() > 0);
+    const int record = list->TableViewHelper()->RecordIndex();
+    const TyaDownloadItem *item = GetClientMaster()->DownloadController()->GetDownloadItem(record);
+    Command(QStringLiteral("dbbOpenFile"))
+        ->setEnabled(item && item->State() == ypsFinished && !item->LocalFileName().isEmpty());
+}
+
 void TfrmMain::SetStatus(TyaTaskStatus AStatus)
 {
     const bool downloading = FStatus == ytsDownloading;
@@ -360,7 +370,7 @@ void TfrmMain::SetStatus(TyaTaskStatus AStatus)
         SaveTaskForRun();
     Command(QStringLiteral("dbbDownload"))->setEnabled(idle);
     Command(QStringLiteral("dbbStop"))->setEnabled(!idle);
-    Command(QStringLiteral("dbbRestartAll"))->setEnabled(idle);
+    UpdateListCommands();
     Command(QStringLiteral("dbbRetryFailed"))->setEnabled(idle);
     Command(QStringLiteral("dbbOptions"))->setEnabled(idle);
     for (const char *name : {"dbbStartSelected", "dbbStopSelected", "dbbDeleteSelected", "dbbPasteUrls"})

@@ -116,6 +116,10 @@ private:
     void SetStatus(TyaTaskStatus AStatus);
     void ShowStatusText(const QString &AText, int AIndex);
     void ShowMessageText(const QString &AText);
+    // "3 links added", with the lines that were no web address.
+    static QString AddedUrlsText(int AAdded, const QStringList &ARefused);
+    // Restart all and Open file are offered only where they have something to act on.
+    void UpdateListCommands();
     void ShowProgress(bool AVisible);
     void RefreshProgress();
     // The run's figures on the status bar: files ended of all, bytes, speed.

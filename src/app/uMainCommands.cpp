@@ -17,6 +17,7 @@
 #include "app/uClientMaster.h"
 #include "app/uDownloadList.h"
 #include "app/uOptions.h"
+#include "app/uTableViewUtils.h"
 #include "data/Settings.h"
 #include "download/yDownload.h"
 #include "foundation/yUrlUtils.h"
@@ -107,10 +108,26 @@ void TfrmMain::dbbOptionsClick()
     FOptionsShowing = false;
 }
 
+QString TfrmMain::AddedUrlsText(int AAdded, const QStringList &ARefused)
+{
+    QString text = PackText("rsLinksAdded", "%1 links added").arg(AAdded);
+    if (ARefused.isEmpty())
+        return text;
+    // A few lines are enough to recognise what was pasted; the rest are counted.
+    constexpr qsizetype Named = 3;
+    QStringList named = ARefused.first(qMin(Named, ARefused.size()));
+    for (QString &line : named)
+        line = u'"' + (line.size() > 60 ? line.left(57) + QStringLiteral("...") : line) + u'"';
+    if (ARefused.size() > Named)
+        named.append(PackText("rsMoreLines", "%1 more").arg(ARefused.size() - Named));
+    return text + QStringLiteral("; ") + PackText("rsLinesRefused", "not web addresses: %1").arg(named.join(QStringLiteral(", ")));
+}
+
 void TfrmMain::AddUrls(const QStringList &AUrls)
 {
-    const QStringList links = LinksOf(AUrls);
-    if (links.isEmpty() || FStatus == ytsAnalysising)
+    QStringList refused;
+    const QStringList links = LinksOf(AUrls, &refused);
+    if (FStatus == ytsAnalysising)
         return;
     TfrmDownloadList *list = DownloadListClient();
     QList<int> records;
@@ -119,8 +136,14 @@ void TfrmMain::AddUrls(const QStringList &AUrls)
         if (record >= 0)
             records.append(record);
     }
-    FRunFlow->SetSavePathText(EditSavePath());
-    FRunFlow->StartSelected(records);
+    if (!records.isEmpty()) {
+        // The rows added are where the user looks next.
+        list->TableViewHelper()->SelectRecords(records);
+        FRunFlow->SetSavePathText(EditSavePath());
+        FRunFlow->StartSelected(records);
+    }
+    // After the run's own start message, which would hide it.
+    ShowMessageText(AddedUrlsText(int(records.size()), refused));
 }
 
 void TfrmMain::PasteUrls()

@@ -11,6 +11,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QGuiApplication>
+#include <QItemSelectionModel>
 #include <QHeaderView>
 #include <QKeySequence>
 #include <QLabel>
@@ -27,6 +28,7 @@
 #include <QToolButton>
 #include <QUrl>
 
+#include "app/DownloadListModel.h"
 #include "app/ElidedLabel.h"
 #include "app/Icons.h"
 #include "app/MainTray.h"
@@ -34,6 +36,7 @@
 #include "app/uClientMaster.h"
 #include "app/uDownloadList.h"
 #include "app/uObjectDrawUtils.h"
+#include "app/uTableViewUtils.h"
 #include "data/Settings.h"
 #include "data/yApp.h"
 #include "data/yTask.h"
@@ -280,12 +283,19 @@ void TfrmMain::CreateCentralArea()
         table->addAction(action);
     }
     connect(Command(QStringLiteral("dbbSelectAll")), &QAction::triggered, table, &QTableView::selectAll);
-    connect(Command(QStringLiteral("dbbOpenFile")), &QAction::triggered, this, [this] {
-        const QList<int> records = DownloadListClient()->SelectedRecordIndexes();
-        if (!records.isEmpty())
-            OpenRecord(records.first());
-    });
+    // The row Open file was enabled for: the current one.
+    connect(Command(QStringLiteral("dbbOpenFile")), &QAction::triggered, this,
+            [this] { OpenRecord(DownloadListClient()->TableViewHelper()->RecordIndex()); });
     connect(list, &TfrmDownloadList::RecordActivated, this, &TfrmMain::OpenRecord);
+    connect(table->selectionModel(), &QItemSelectionModel::currentChanged, this, &TfrmMain::UpdateListCommands);
+    for (const auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
+        connect(list->Model(), signal, this, &TfrmMain::UpdateListCommands);
+    connect(list->Model(), &QAbstractItemModel::modelReset, this, &TfrmMain::UpdateListCommands);
+    connect(list->Model(), &QAbstractItemModel::dataChanged, this,
+            [this](const QModelIndex &ATopLeft) {
+                if (ATopLeft.column() != TyaDownloadListModel::ColProgress)
+                    UpdateListCommands();
+            });
     connect(list, &TfrmDownloadList::SaveFailed, this, &TfrmMain::ShowMessageText);
 }
 

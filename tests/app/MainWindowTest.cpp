@@ -6,6 +6,7 @@
 #include <QDialogButtonBox>
 #include <QFile>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QKeySequenceEdit>
 #include <QLabel>
@@ -28,6 +29,7 @@
 #include "app/uClientMaster.h"
 #include "app/uDownloadList.h"
 #include "app/uMain.h"
+#include "app/uTableViewUtils.h"
 #include "data/Settings.h"
 #include "data/yTask.h"
 #include "download/yDownload.h"
@@ -283,18 +285,31 @@ TEST_F(WindowTest, SelectionCommandsActOnTheirRowsOnly)
         urls.append(nginx.Url(QStringLiteral("/f%1.png").arg(i)));
     urls.append(nginx.Url(QStringLiteral("/missing.png")));
     urls.append(QStringLiteral("not a link"));
+    urls.append(QStringLiteral("  "));
 
-    // Pasted links become rows and download at once; other text is left out.
+    // Pasted links become rows and download at once; other text is left out, and said so. The
+    // rows added are selected and in sight.
+    QTableView *table = FWindow->DownloadListClient()->TableView();
     QApplication::clipboard()->setText(urls.join(u'\n'));
     FWindow->Command(QStringLiteral("dbbPasteUrls"))->trigger();
     ASSERT_EQ(RowCount(), 5);
+    EXPECT_EQ(FWindow->MessageText(), u"5 links added; not web addresses: \"not a link\"");
+    EXPECT_EQ(table->selectionModel()->selectedRows().size(), 5);
+    EXPECT_EQ(table->currentIndex().row(), 0);
     ASSERT_TRUE(WaitFor([&] { return FWindow->Status() == ytsNone; }));
     EXPECT_EQ(StateOfRow(0), ypsFinished);
     EXPECT_EQ(StateOfRow(4), ypsFailed);
     Screenshot(QStringLiteral("4-failed-row"));
+    // Open file is there for a saved file only, and the list shows the name it was saved as.
+    QAction *openFile = FWindow->Command(QStringLiteral("dbbOpenFile"));
+    table->selectRow(0);
+    EXPECT_TRUE(openFile->isEnabled());
+    EXPECT_EQ(table->model()->index(0, TyaDownloadListModel::ColSavedAs).data().toString(), u"f0.png");
+    table->selectRow(4);
+    EXPECT_FALSE(openFile->isEnabled());
+    EXPECT_TRUE(table->model()->index(4, TyaDownloadListModel::ColSavedAs).data().toString().isEmpty());
 
     // Start Selected with nothing selected leaves the window idle.
-    QTableView *table = FWindow->DownloadListClient()->TableView();
     table->clearSelection();
     FWindow->Command(QStringLiteral("dbbStartSelected"))->trigger();
     EXPECT_EQ(FWindow->Status(), ytsNone);
@@ -332,6 +347,101 @@ TEST_F(WindowTest, SelectionCommandsActOnTheirRowsOnly)
     ASSERT_TRUE(WaitFor([&] { return FWindow->Status() == ytsNone && StateOfRow(2) == ypsFinished; }));
 }
 
+// Deleting many rows tells the views once per run of adjacent rows, or resets them when the
+// rows are scattered, rather than once per row; the question says how many and that files stay.
+TEST_F(WindowTest, DeletingManyRowsTellsTheViewsOnce)
+{
+    constexpr int Rows = 20000;
+    QStringList lines;
+    for (int i = 0; i < Rows; ++i)
+        lines.append(QStringLiteral("0<>http://h/%1.jpg<>0<>").arg(i));
+    const QString listFile = FHome.WriteFile(QStringLiteral("big.edl"), lines.join(QStringLiteral("\r\n")).toUtf8());
+    TfrmDownloadList *list = FWindow->DownloadListClient();
+    // Restart all has nothing to restart in an empty list.
+    QAction *restartAll = FWindow->Command(QStringLiteral("dbbRestartAll"));
+    EXPECT_FALSE(restartAll->isEnabled());
+    list->LoadFromFile(listFile);
+    ASSERT_EQ(RowCount(), Rows);
+    EXPECT_TRUE(restartAll->isEnabled());
+    TyaDownloadController *download = GetClientMaster()->DownloadController();
+    QTableView *table = list->TableView();
+    struct {
+        QList<int> Selected;
+        int MostNotices;
+    } const cases[] = {
+        // Every other row of the first 4000: scattered, one reset.
+        {[] {
+             QList<int> rows;
+             for (int i = 0; i < 4000; i += 2)
+                 rows.append(i);
+             return rows;
+         }(),
+         1},
+        // Two blocks: one removal each.
+        {[] {
+             QList<int> rows;
+             for (int i = 100; i < 5000; ++i)
+                 rows.append(i);
+             for (int i = 9000; i < 15000; ++i)
+                 rows.append(i);
+             return rows;
+         }(),
+         2},
+    };
+    for (const auto &c : cases) {
+        const int before = download->DownloadItemCount();
+        list->TableViewHelper()->SelectRecords(c.Selected);
+        int notices = 0;
+        const auto count = [&notices] { ++notices; };
+        const QMetaObject::Connection removed =
+            QObject::connect(table->model(), &QAbstractItemModel::rowsAboutToBeRemoved, count);
+        const QMetaObject::Connection reset = QObject::connect(table->model(), &QAbstractItemModel::modelAboutToBeReset, count);
+        auto question = std::make_shared<QString>();
+        OnNextModal<QMessageBox>([question](QMessageBox &ABox) {
+            *question = ABox.text();
+            ABox.button(QMessageBox::Ok)->click();
+        });
+        FWindow->Command(QStringLiteral("dbbDeleteSelected"))->trigger();
+        QObject::disconnect(removed);
+        QObject::disconnect(reset);
+        EXPECT_EQ(*question, QStringLiteral("Remove %1 rows from the list? Files already saved stay on disk.")
+                                 .arg(QLocale().toString(c.Selected.size())));
+        EXPECT_LE(notices, c.MostNotices);
+        ASSERT_EQ(download->DownloadItemCount(), before - c.Selected.size());
+        ASSERT_EQ(RowCount(), download->DownloadItemCount());
+    }
+    // The rows left are the right ones, in their order, and each finds its own position.
+    ASSERT_EQ(download->DownloadItemCount(), 7100);
+    const std::pair<int, const char16_t *> kept[] = {
+        {0, u"http://h/1.jpg"}, {99, u"http://h/199.jpg"}, {100, u"http://h/7000.jpg"}, {4099, u"http://h/10999.jpg"},
+        {4100, u"http://h/17000.jpg"}, {7099, u"http://h/19999.jpg"}};
+    for (const auto &[row, url] : kept) {
+        EXPECT_EQ(download->GetDownloadItem(row)->Url(), QString::fromUtf16(url)) << row;
+        EXPECT_EQ(table->model()->index(row, TyaDownloadListModel::ColUrl).data().toString(), QString::fromUtf16(url));
+    }
+    for (int i = 0; i < download->DownloadItemCount(); i += 997)
+        EXPECT_EQ(download->IndexOfItemId(download->GetDownloadItem(i)->Id()), i);
+}
+
+// A narrow window takes its width from the URL column first and then from the columns at the
+// end; the progress of a file stays in sight.
+TEST_F(WindowTest, ANarrowWindowKeepsTheProgressInSight)
+{
+    QTableView *table = FWindow->DownloadListClient()->TableView();
+    QHeaderView *header = table->horizontalHeader();
+    FWindow->resize(1200, 700);
+    QApplication::processEvents();
+    const int wideUrl = header->sectionSize(TyaDownloadListModel::ColUrl);
+    FWindow->resize(700, 500);
+    QApplication::processEvents();
+    EXPECT_LT(header->sectionSize(TyaDownloadListModel::ColUrl), wideUrl);
+    EXPECT_LE(header->sectionViewportPosition(TyaDownloadListModel::ColProgress)
+                  + header->sectionSize(TyaDownloadListModel::ColProgress),
+              table->viewport()->width());
+    EXPECT_LT(header->visualIndex(TyaDownloadListModel::ColProgress), header->visualIndex(TyaDownloadListModel::ColFileSize));
+    EXPECT_LT(header->visualIndex(TyaDownloadListModel::ColProgress), header->visualIndex(TyaDownloadListModel::ColSavedAs));
+}
+
 TEST_F(WindowTest, TheListFileKeepsHostileUrlsAndTitlesApart)
 {
     TyaDownloadController *download = GetClientMaster()->DownloadController();
@@ -339,10 +449,16 @@ TEST_F(WindowTest, TheListFileKeepsHostileUrlsAndTitlesApart)
                       QStringLiteral("Title <> with\r\nbreak"), false);
     download->AddTask(QStringLiteral("http://h/c.jpg"), QString(), ypsStarting, QStringLiteral("http://h/"), QString(),
                       false);
+    download->AddTask(QStringLiteral("http://h/d.jpg"), QString(), ypsFailed, QStringLiteral("http://h/"), QString(),
+                      false);
     download->GetDownloadItem(0)->SetFileSize(5000000000);
+    download->GetDownloadItem(0)->SetLocalFileName(QStringLiteral("/saved/a<>b 100%.jpg"));
+    download->GetDownloadItem(0)->SetFoundReason(QStringLiteral("img src"));
+    download->GetDownloadItem(2)->SetErrorMsg(QStringLiteral("HTTP 404 Not Found\r\n<html>"));
+    download->GetDownloadItem(2)->SetFoundReason(QStringLiteral("a href"));
     FWindow->SetEditAUrl(QStringLiteral("http://h/"));
     Reopen();
-    ASSERT_EQ(RowCount(), 2);
+    ASSERT_EQ(RowCount(), 3);
     download = GetClientMaster()->DownloadController();
     const TyaDownloadItem *first = download->GetDownloadItem(0);
     EXPECT_EQ(first->Url(), u"http://h/a%3C%3Eb.jpg");
@@ -352,10 +468,18 @@ TEST_F(WindowTest, TheListFileKeepsHostileUrlsAndTitlesApart)
     EXPECT_FALSE(first->TagText().contains(u'\n'));
     // A file that was being downloaded when the list was saved is not "starting" any more.
     EXPECT_EQ(StateOfRow(1), ypsNone);
+    // A reopened list still says why a row failed, why each link was taken, and where the file went.
+    const QAbstractItemModel *model = FWindow->DownloadListClient()->TableView()->model();
+    EXPECT_EQ(model->index(2, TyaDownloadListModel::ColProgress).data().toString(), u"HTTP 404 Not Found");
+    EXPECT_EQ(download->GetDownloadItem(2)->ErrorMsg(), u"HTTP 404 Not Found\r\n<html>");
+    EXPECT_EQ(model->index(2, TyaDownloadListModel::ColFoundBy).data().toString(), u"a href");
+    EXPECT_EQ(model->index(0, TyaDownloadListModel::ColFoundBy).data().toString(), u"img src");
+    EXPECT_EQ(model->index(0, TyaDownloadListModel::ColSavedAs).data().toString(), u"a<>b 100%.jpg");
+    EXPECT_EQ(first->LocalFileName(), u"/saved/a<>b 100%.jpg");
     AcceptNextMessageBox();
     FWindow->DownloadListClient()->TableView()->selectRow(1);
     FWindow->Command(QStringLiteral("dbbDeleteSelected"))->trigger();
-    EXPECT_EQ(RowCount(), 1);
+    EXPECT_EQ(RowCount(), 2);
 }
 
 TEST_F(WindowTest, TheListShowsAddressesAsPeopleReadThem)

@@ -2,6 +2,7 @@
 
 #include <QTimer>
 
+#include <algorithm>
 #include <limits>
 #include <utility>
 
@@ -291,6 +292,31 @@ void TyaDownloadItems::Delete(int AIndex)
         FIndexById[FList[i]->Id()] = i;
 }
 
+void TyaDownloadItems::Delete(const QList<int> &AIndexes)
+{
+    QSet<int> doomed;
+    for (int index : AIndexes) {
+        if (CheckIndex(index))
+            doomed.insert(index);
+    }
+    if (doomed.isEmpty())
+        return;
+    std::vector<std::unique_ptr<TyaDownloadItem>> kept;
+    kept.reserve(FList.size() - size_t(doomed.size()));
+    for (int i = 0; i < Count(); ++i) {
+        const quint64 id = FList[i]->Id();
+        if (doomed.contains(i)) {
+            FById.remove(id);
+            FIndexById.remove(id);
+            FIdsByUrl.remove(UrlIdentityKey(FList[i]->Url()), id);
+        } else {
+            FIndexById[id] = int(kept.size());
+            kept.push_back(std::move(FList[i]));
+        }
+    }
+    FList = std::move(kept);
+}
+
 void TyaDownloadItems::Clear()
 {
     FById.clear();
@@ -517,6 +543,24 @@ bool TyaDownloadHelper::DeleteTask(int AItemIndex)
     FPendingList.Remove(item);
     FItems->Delete(AItemIndex);
     return true;
+}
+
+QList<int> TyaDownloadHelper::DeleteTasks(const QList<int> &AItemIndexes)
+{
+    QList<int> indexes = AItemIndexes;
+    std::sort(indexes.begin(), indexes.end());
+    indexes.erase(std::unique(indexes.begin(), indexes.end()), indexes.end());
+    QList<int> deleted;
+    for (int index : std::as_const(indexes)) {
+        TyaDownloadItem *item = FItems->Item(index);
+        if (!item || item->State() == ypsStarting)
+            continue;
+        DropClientsOf(item->Id());
+        FPendingList.Remove(item);
+        deleted.append(index);
+    }
+    FItems->Delete(deleted);
+    return deleted;
 }
 
 void TyaDownloadHelper::ClearTasks()
@@ -1097,6 +1141,13 @@ bool TyaDownloadController::DeleteTask(int AItemIndex)
     if (existed && OnTaskDeleted)
         OnTaskDeleted(AItemIndex);
     return true;
+}
+
+void TyaDownloadController::DeleteTasks(const QList<int> &AItemIndexes)
+{
+    const QList<int> deleted = Helper()->DeleteTasks(AItemIndexes);
+    if (!deleted.isEmpty() && OnTasksDeleted)
+        OnTasksDeleted(deleted);
 }
 
 int TyaDownloadController::IndexOfItemId(quint64 AId) const

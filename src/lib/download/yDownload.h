@@ -112,6 +112,9 @@ public:
     int IndexOfId(quint64 AId) const;
     TyaDownloadItem *AddItem();
     void Delete(int AIndex);
+    // Deletes the entries at these positions (any order) and renumbers the rest once, so that
+    // deleting thousands costs one pass over the list, not one each.
+    void Delete(const QList<int> &AIndexes);
     void Clear();
     bool CheckIndex(int AIndex) const;
     // The first entry whose URL is the same as AUrl (UrlIdentityKey), or -1; looked up by hash,
@@ -217,6 +220,8 @@ public:
     TyaDownloadItem *AddTask(const QString &AUrl, const QString &ALocalFileName, TyaPersistentState AState,
                              const QString &AReferer, const QString &ATagText, bool ACheckExists);
     bool DeleteTask(int AItemIndex);
+    // The positions of AItemIndexes that were deleted, ascending: all but those downloading.
+    QList<int> DeleteTasks(const QList<int> &AItemIndexes);
     virtual void ClearTasks();
     void Start();
     void Terminate();
@@ -338,6 +343,8 @@ public:
     TyaDownloadItem *AddTask(const QString &AUrl, const QString &ALocalFileName, TyaPersistentState AState,
                              const QString &AReferer, const QString &ARefererTitle, bool ACheckExists);
     bool DeleteTask(int AItemIndex);
+    // Deletes the entries at these positions except those downloading, with one OnTasksDeleted.
+    void DeleteTasks(const QList<int> &AItemIndexes);
     void Start(TyaDownloadMode AMode);
     void Stop();
     void Reset();
@@ -359,6 +366,8 @@ public:
     // entry was freed. A list view keeps its rows in step with these.
     std::function<void(TyaDownloadItem *)> OnTaskAdded;
     std::function<void(int AIndex)> OnTaskDeleted;
+    // Entries deleted together: their positions before the deletion, ascending.
+    std::function<void(const QList<int> &AIndexes)> OnTasksDeleted;
     std::function<void(TyaDownloadController *)> OnReset;
 
     virtual void DoError(const TyaUrlError &AError);

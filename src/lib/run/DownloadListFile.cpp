@@ -36,6 +36,40 @@ QString CleanTitle(const QString &ATitle)
         .replace(QStringLiteral("<>"), QStringLiteral("< >"));
 }
 
+// A free text as a field: every character that could split a line or its fields, and the
+// escape character itself, as a percent escape; DecodeTextCell gives the text back exactly.
+QString EncodeTextCell(const QString &AText)
+{
+    QString cell;
+    cell.reserve(AText.size());
+    for (const QChar c : AText) {
+        if (c == u'%' || c == u'<' || c == u'>' || c == u'\r' || c == u'\n')
+            cell += u'%' + QStringLiteral("%1").arg(c.unicode(), 2, 16, QLatin1Char('0')).toUpper();
+        else
+            cell += c;
+    }
+    return cell;
+}
+
+QString DecodeTextCell(const QString &ACell)
+{
+    const auto isHex = [](QChar AChar) {
+        const char16_t c = AChar.toLower().unicode();
+        return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f');
+    };
+    QString text;
+    text.reserve(ACell.size());
+    for (qsizetype i = 0; i < ACell.size(); ++i) {
+        if (ACell[i] == u'%' && i + 2 < ACell.size() && isHex(ACell[i + 1]) && isHex(ACell[i + 2])) {
+            text += QChar(ACell.mid(i + 1, 2).toUShort(nullptr, 16));
+            i += 2;
+        } else {
+            text += ACell[i];
+        }
+    }
+    return text;
+}
+
 qint64 IntegerField(const QStringList &AFields, qsizetype AIndex)
 {
     bool ok = false;
@@ -73,9 +107,11 @@ void SplitRefererCell(const QString &ACell, QString &AReferer, QString &ATitle)
 
 QString RowToLine(const TyaDownloadListRow &ARow)
 {
-    return QStringList{QString::number(ARow.Status), EncodeUrlCell(ARow.Url), QString::number(ARow.FileSize),
-                       RefererCell(EncodeUrlCell(ARow.Referer), CleanTitle(ARow.Title))}
-        .join(Delimiter());
+    QStringList fields{QString::number(ARow.Status), EncodeUrlCell(ARow.Url), QString::number(ARow.FileSize),
+                       RefererCell(EncodeUrlCell(ARow.Referer), CleanTitle(ARow.Title))};
+    if (!ARow.ErrorText.isEmpty() || !ARow.FoundBy.isEmpty() || !ARow.SavedAs.isEmpty())
+        fields << EncodeTextCell(ARow.ErrorText) << EncodeTextCell(ARow.FoundBy) << EncodeTextCell(ARow.SavedAs);
+    return fields.join(Delimiter());
 }
 
 bool LineToRow(const QString &ALine, TyaDownloadListRow &ARow)
@@ -88,6 +124,9 @@ bool LineToRow(const QString &ALine, TyaDownloadListRow &ARow)
     ARow.Url = fields.value(1);
     ARow.FileSize = qMax<qint64>(IntegerField(fields, 2), 0);
     SplitRefererCell(fields.value(3), ARow.Referer, ARow.Title);
+    ARow.ErrorText = DecodeTextCell(fields.value(4));
+    ARow.FoundBy = DecodeTextCell(fields.value(5));
+    ARow.SavedAs = DecodeTextCell(fields.value(6));
     return true;
 }
 

@@ -10,20 +10,31 @@
 static bool operator==(const TyaDownloadListRow &A, const TyaDownloadListRow &B)
 {
     return A.Status == B.Status && A.Url == B.Url && A.FileSize == B.FileSize && A.Referer == B.Referer
-           && A.Title == B.Title;
+           && A.Title == B.Title && A.ErrorText == B.ErrorText && A.FoundBy == B.FoundBy && A.SavedAs == B.SavedAs;
 }
 
 static void PrintTo(const TyaDownloadListRow &ARow, std::ostream *AStream)
 {
     *AStream << ARow.Status << ' ' << ARow.Url.toStdString() << ' ' << ARow.FileSize << " ["
-             << ARow.Referer.toStdString() << "] [" << ARow.Title.toStdString() << ']';
+             << ARow.Referer.toStdString() << "] [" << ARow.Title.toStdString() << "] [" << ARow.ErrorText.toStdString()
+             << "] [" << ARow.FoundBy.toStdString() << "] [" << ARow.SavedAs.toStdString() << ']';
 }
 
 namespace {
 
 TyaDownloadListRow Row(int AStatus, const char *AUrl, qint64 ASize, const char *AReferer, const char *ATitle)
 {
-    return {AStatus, QString::fromUtf8(AUrl), ASize, QString::fromUtf8(AReferer), QString::fromUtf8(ATitle)};
+    return {AStatus, QString::fromUtf8(AUrl), ASize, QString::fromUtf8(AReferer), QString::fromUtf8(ATitle), {}, {}, {}};
+}
+
+// A row with what a reopened list shows of it beyond the first four fields.
+TyaDownloadListRow ReopenedRow(int AStatus, const char *AUrl, const char *AError, const char *AFoundBy, const char *ASavedAs)
+{
+    TyaDownloadListRow row = Row(AStatus, AUrl, 0, "r", "");
+    row.ErrorText = QString::fromUtf8(AError);
+    row.FoundBy = QString::fromUtf8(AFoundBy);
+    row.SavedAs = QString::fromUtf8(ASavedAs);
+    return row;
 }
 
 }
@@ -38,7 +49,16 @@ TEST(DownloadListFile, LinesReadAsRows)
         {"3<>http://h/a.jpg<>1024<>http://h/[RefererTitle]=Photo", Row(3, "http://h/a.jpg", 1024, "http://h/", "Photo")},
         {"0<>u<>0<>r", Row(0, "u", 0, "r", "")},
         {"<>u", Row(0, "u", 0, "", "")},
-        {"4<>u<>7<>r<>extra", Row(4, "u", 7, "r", "")},
+        {"4<>u<>7<>r<>extra", [] {
+             TyaDownloadListRow row = Row(4, "u", 7, "r", "");
+             row.ErrorText = QStringLiteral("extra");
+             return row;
+         }()},
+        // The error, the reason the link was taken and the saved file; fields past them are
+        // ignored, and escapes are read back.
+        {"4<>u<>0<>r<>HTTP 404%0D%0ANot found<>img src<>/d/a%25b.jpg<>later", ReopenedRow(4, "u", "HTTP 404\r\nNot found", "img src", "/d/a%b.jpg")},
+        {"3<>u<>0<>r<><><>/d/a.jpg", ReopenedRow(3, "u", "", "", "/d/a.jpg")},
+        {"4<>u<>0<>r<>100%<>a%3c%3e<>%zz", ReopenedRow(4, "u", "100%", "a<>", "%zz")},
         {"x<>u<>big<>r", Row(0, "u", 0, "r", "")},
         {"5<> u <>1<> r [RefererTitle]=a[RefererTitle]=b", Row(5, " u ", 1, " r ", "a[RefererTitle]=b")},
         {"0<>u<>6442450944<>r", Row(0, "u", 6442450944, "r", "")},
@@ -72,6 +92,9 @@ TEST(DownloadListFile, RowsWriteAsLines)
         // Nothing a URL, a referer or a title holds can split the line or its fields.
         {Row(0, "http://h/a<>b\r\n", 0, "http://h/<x>", ""), "0<>http://h/a%3C%3Eb%0D%0A<>0<>http://h/%3Cx%3E"},
         {Row(0, "u", 0, "r", "a<>b\r\nc<<>>"), "0<>u<>0<>r[RefererTitle]=a< >b c<< >>"},
+        // A failed row keeps its error and a saved one its file; neither text can split the line.
+        {ReopenedRow(4, "u", "Save failed: x<>y\r\nNo space", "a href", ""), "4<>u<>0<>r<>Save failed: x%3C%3Ey%0D%0ANo space<>a href<>"},
+        {ReopenedRow(3, "u", "", "", "/d/100% <b>.jpg"), "3<>u<>0<>r<><><>/d/100%25 %3Cb%3E.jpg"},
     };
     for (const auto &c : cases) {
         const QString line = DownloadListFile::RowToLine(c.Row);
@@ -80,6 +103,9 @@ TEST(DownloadListFile, RowsWriteAsLines)
         ASSERT_TRUE(DownloadListFile::LineToRow(line, back));
         EXPECT_EQ(back.FileSize, c.Row.FileSize);
         EXPECT_EQ(back.Referer.isEmpty(), c.Row.Referer.isEmpty()) << c.Line;
+        EXPECT_EQ(back.ErrorText, c.Row.ErrorText) << c.Line;
+        EXPECT_EQ(back.FoundBy, c.Row.FoundBy) << c.Line;
+        EXPECT_EQ(back.SavedAs, c.Row.SavedAs) << c.Line;
     }
     EXPECT_EQ(DownloadListFile::RefererCell(QStringLiteral("r"), QString()), QStringLiteral("r"));
 }

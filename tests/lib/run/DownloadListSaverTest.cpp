@@ -14,7 +14,7 @@ QList<TyaDownloadListRow> Rows(int ACount)
     QList<TyaDownloadListRow> rows;
     for (int i = 0; i < ACount; ++i)
         rows.append({i % 2 == 0 ? 3 : 0, QStringLiteral("http://h/%1.jpg").arg(i), 100 + i, QStringLiteral("http://h/"),
-                     QString()});
+                     QString(), QString(), QString(), QString()});
     return rows;
 }
 
