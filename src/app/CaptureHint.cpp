@@ -38,7 +38,7 @@ void TfrmCaptureHint::ShowHint()
     setWindowTitle(GetLanguageString(QStringLiteral("rsURLCapture"), QStringLiteral("URL capture")));
     FPrompt->setText(GetLanguageString(QStringLiteral("rsURLCapturePrompt"),
                                        QStringLiteral("Point at a link, click to take it, Esc to cancel")));
-    FCancel->setText(GetLanguageString(QStringLiteral("rsCancel"), QStringLiteral("Cancel")));
+    FCancel->setText(GetLanguageString(QStringLiteral("rsCancel"), QStringLiteral("&Cancel")));
     adjustSize();
     if (const QScreen *screen = QGuiApplication::primaryScreen()) {
         const QRect area = screen->availableGeometry();

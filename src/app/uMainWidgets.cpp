@@ -32,6 +32,7 @@
 #include "app/ElidedLabel.h"
 #include "app/Icons.h"
 #include "app/MainTray.h"
+#include "app/NamedComboBox.h"
 #include "app/PackText.h"
 #include "app/uClientMaster.h"
 #include "app/uDownloadList.h"
@@ -48,8 +49,9 @@
 
 namespace {
 
-// Alt and the title's first letter open the menu, unless the language pack chose the key.
-QString MenuTitle(QString AText)
+// Alt and the caption's first letter reach a menu or a label's control, unless the language
+// pack chose the key.
+QString WithMnemonic(QString AText)
 {
     return AText.contains(u'&') ? AText : AText.prepend(u'&');
 }
@@ -174,7 +176,7 @@ void TfrmMain::CreateCentralArea()
     auto *grid = new QGridLayout(FGeneralBox);
     FUrlLabel = new QLabel(FGeneralBox);
     FUrlLabel->setObjectName(QStringLiteral("lblWebsite"));
-    FUrlBox = new QComboBox(FGeneralBox);
+    FUrlBox = new NamedComboBox(FGeneralBox);
     FUrlBox->setObjectName(QStringLiteral("cbAUrl"));
     FUrlBox->setEditable(true);
     FUrlBox->setMaxVisibleItems(16);
@@ -430,13 +432,13 @@ void TfrmMain::ApplyCaptions()
         capture->setToolTip(CaptureUnavailableText(QGuiApplication::platformName(), AccessibleAtPoint::Available()));
         capture->setStatusTip(capture->toolTip());
     }
-    FUrlLabel->setText(PackText("rsSourceWebsite", "Website"));
-    FSavePathLabel->setText(PackText("rsSavePath", "Save path"));
+    FUrlLabel->setText(WithMnemonic(PackText("rsSourceWebsite", "Website")));
+    FSavePathLabel->setText(WithMnemonic(PackText("rsSavePath", "Save path")));
     FToolBar->setWindowTitle(PackText("rsTabFile", "File"));
     FGeneralBox->setTitle(PackText("rsGeneral", "General"));
     FListBox->setTitle(PackText("rsDownloadList", "Download list"));
-    FFileMenu->setTitle(MenuTitle(PackText("rsTabFile", "File")));
-    FHelpMenu->setTitle(MenuTitle(PackText("rsHelp", "Help")));
+    FFileMenu->setTitle(WithMnemonic(PackText("rsTabFile", "File")));
+    FHelpMenu->setTitle(WithMnemonic(PackText("rsHelp", "Help")));
     FSidePanel->setAccessibleName(PackText("rsQuickLaunch", "Quick launch"));
     for (int i = 0; i < FSidePanel->count(); ++i) {
         QListWidgetItem *entry = FSidePanel->item(i);
@@ -445,8 +447,8 @@ void TfrmMain::ApplyCaptions()
         entry->setIcon(action->icon());
         entry->setToolTip(action->toolTip());
     }
-    FUrlBox->setAccessibleName(FUrlLabel->text());
-    FSavePathBox->setAccessibleName(FSavePathLabel->text());
+    FUrlBox->setAccessibleName(WithoutMnemonic(FUrlLabel->text()));
+    FSavePathBox->setAccessibleName(WithoutMnemonic(FSavePathLabel->text()));
     // An empty box saves into the default folder: show which one.
     FSavePathBox->setPlaceholderText(FSettings->SavePath());
     FSavePathButton->setToolTip(PackText("rsSaveFolderTitle", "Choose the save folder"));

@@ -21,6 +21,7 @@
 #include <stdexcept>
 
 #include "app/Icons.h"
+#include "app/NamedComboBox.h"
 #include "app/PackText.h"
 #include "app/ShortCutCheck.h"
 #include "data/Settings.h"
@@ -205,11 +206,11 @@ QWidget *TfrmOption::CreateGeneralPage()
     lblBytesPerSecond = NewLabel(page, "lblBytesPerSecond");
     form->addRow(lblLimitRate, Row(page, {seLimitRate, lblBytesPerSecond}));
 
-    cbbSkinList = new QComboBox(page);
+    cbbSkinList = new NamedComboBox(page);
     cbbSkinList->setObjectName(QStringLiteral("cbbSkinList"));
     lblSkin = NewLabel(page, "lblSkin", cbbSkinList);
     form->addRow(lblSkin, cbbSkinList);
-    cbbLanguages = new QComboBox(page);
+    cbbLanguages = new NamedComboBox(page);
     cbbLanguages->setObjectName(QStringLiteral("cbbLanguages"));
     lblLanguage = NewLabel(page, "lblLanguage", cbbLanguages);
     form->addRow(lblLanguage, cbbLanguages);
@@ -232,7 +233,7 @@ QWidget *TfrmOption::CreateGeneralPage()
     lblSaveUrlListCount = NewLabel(page, "lblSaveUrlListCount", seSaveUrlListCount);
     form->addRow(lblSaveUrlListCount, Row(page, {seSaveUrlListCount, btnClearUrlList}));
 
-    cbbCheckUpdate = new QComboBox(page);
+    cbbCheckUpdate = new NamedComboBox(page);
     cbbCheckUpdate->setObjectName(QStringLiteral("cbbCheckUpdate"));
     lblCheckUpdate = NewLabel(page, "lblCheckUpdate", cbbCheckUpdate);
     form->addRow(lblCheckUpdate, cbbCheckUpdate);
@@ -327,6 +328,8 @@ void TfrmOption::showEvent(QShowEvent *AEvent)
     FPages->setCurrentIndex(0);
     LoadControls();
     ApplyCaptions();
+    // Typing goes to the first control, not to whatever button the layout happened to list first.
+    edtPath->setFocus();
     QDialog::showEvent(AEvent);
 }
 
@@ -460,36 +463,36 @@ void TfrmOption::ApplyCaptions()
     setWindowTitle(PackText("rsOptions", "Options"));
     seFontSize->setSpecialValueText(PackText("rsDefault", "Default"));
     FButtons->button(QDialogButtonBox::Ok)->setText(PackText("rsOk", "OK"));
-    FButtons->button(QDialogButtonBox::Apply)->setText(PackText("rsApply", "Apply"));
-    FButtons->button(QDialogButtonBox::Close)->setText(PackText("rsClose", "Close"));
+    FButtons->button(QDialogButtonBox::Apply)->setText(PackText("rsApply", "A&pply"));
+    FButtons->button(QDialogButtonBox::Close)->setText(PackText("rsClose", "&Close"));
     const std::pair<QLabel *, std::pair<const char *, const char *>> labels[] = {
-        {lblSavePath, {"rsDefaultDownloadPath", "Default download folder"}},
-        {lblDownloadCount, {"rsDownloadThreadCount", "Download threads"}},
-        {lblSkin, {"rsSkin", "Skin"}},
-        {lblLanguage, {"rsLanguage", "Language"}},
-        {lblAnalyzeThreadCount, {"rsAnalyzeThreadCount", "Analysis threads"}},
-        {lblReadTimeOut, {"rsReadTimeOut", "Download read time-out"}},
-        {lblAnalyzeReadTimeOut, {"rsAnalyzeReadTimeOut", "Analysis read time-out"}},
+        {lblSavePath, {"rsDefaultDownloadPath", "&Default download folder"}},
+        {lblDownloadCount, {"rsDownloadThreadCount", "Do&wnload threads"}},
+        {lblSkin, {"rsSkin", "&Skin"}},
+        {lblLanguage, {"rsLanguage", "&Language"}},
+        {lblAnalyzeThreadCount, {"rsAnalyzeThreadCount", "&Analysis threads"}},
+        {lblReadTimeOut, {"rsReadTimeOut", "Download &read time-out"}},
+        {lblAnalyzeReadTimeOut, {"rsAnalyzeReadTimeOut", "Analysis read &time-out"}},
         {lblMillisecond, {"rsMillisecond", "Milliseconds"}},
         {lblAMilliseconds, {"rsMillisecond", "Milliseconds"}},
-        {lblSaveUrlListCount, {"rsSaveUrlListCount", "Recent URLs kept"}},
-        {lblFont, {"rsFont", "Font"}},
-        {lblRetryCount, {"rsRetryCount", "Number of retries"}},
-        {lblHostConnectionCount, {"rsHostConnectionCount", "Connections per host"}},
-        {lblRequestWait, {"rsRequestWait", "Wait between requests to a host"}},
+        {lblSaveUrlListCount, {"rsSaveUrlListCount", "Recent &URLs kept"}},
+        {lblFont, {"rsFont", "&Font"}},
+        {lblRetryCount, {"rsRetryCount", "&Number of retries"}},
+        {lblHostConnectionCount, {"rsHostConnectionCount", "Connect&ions per host"}},
+        {lblRequestWait, {"rsRequestWait", "Wait &between requests to a host"}},
         {lblWaitMilliseconds, {"rsMillisecond", "Milliseconds"}},
-        {lblLimitRate, {"rsLimitRate", "Download rate limit (0: none)"}},
+        {lblLimitRate, {"rsLimitRate", "Download rate li&mit (0: none)"}},
         {lblBytesPerSecond, {"rsBytesPerSecond", "Bytes a second"}},
-        {lblCheckUpdate, {"rsCheckUpdate", "Check for updates"}},
+        {lblCheckUpdate, {"rsCheckUpdate", "C&heck for updates"}},
     };
     for (const auto &[label, text] : labels) {
         label->setText(PackText(text.first, text.second));
         if (label->buddy())
-            label->buddy()->setAccessibleName(label->text());
+            label->buddy()->setAccessibleName(WithoutMnemonic(label->text()));
     }
-    cbUseSiteAsDir->setText(PackText("rsUseUrlAsFolderName", "Use the website address as folder name"));
-    cbOpenFolderAfterDownload->setText(PackText("rsOpenFolderAfterDownload", "Open folder after download"));
-    cbHonorRobotsTxt->setText(PackText("rsHonorRobotsTxt", "Follow only the pages robots.txt allows"));
+    cbUseSiteAsDir->setText(PackText("rsUseUrlAsFolderName", "Use the w&ebsite address as folder name"));
+    cbOpenFolderAfterDownload->setText(PackText("rsOpenFolderAfterDownload", "&Open folder after download"));
+    cbHonorRobotsTxt->setText(PackText("rsHonorRobotsTxt", "Follow only the pages robots.t&xt allows"));
     btnClearUrlList->setToolTip(PackText("rsClearUrlList", "Clear URL list"));
     btnClearUrlList->setAccessibleName(btnClearUrlList->toolTip());
     btnPath->setToolTip(PackText("rsSaveFolderTitle", "Choose the save folder"));
@@ -503,8 +506,15 @@ void TfrmOption::ApplyCaptions()
     for (qsizetype i = 0; i < FShortCuts.size(); ++i) {
         const ShortCutRow &row = FShortCuts[i];
         row.Label->setText(PackText(ShortCutSettings[i].Key, ShortCutSettings[i].Caption));
-        row.Edit->setAccessibleName(row.Label->text());
+        const QString name = WithoutMnemonic(row.Label->text());
+        row.Edit->setAccessibleName(name);
+        // The editor's own line edit takes the focus, and its clear button is a control too.
+        if (auto *line = row.Edit->findChild<QLineEdit *>()) {
+            line->setAccessibleName(name);
+            for (QToolButton *clear : line->findChildren<QToolButton *>())
+                clear->setAccessibleName(PackText("rsClearShortCut", "Clear shortcut") + QStringLiteral(": ") + name);
+        }
         row.Default->setText(PackText("rsDefault", "Default"));
-        row.Default->setAccessibleName(row.Default->text() + QStringLiteral(": ") + row.Label->text());
+        row.Default->setAccessibleName(WithoutMnemonic(row.Default->text()) + QStringLiteral(": ") + name);
     }
 }

@@ -521,9 +521,9 @@ TEST_F(WindowTest, TextsFollowTheLanguagePack)
         ABox.button(QMessageBox::Cancel)->click();
     });
     EXPECT_FALSE(AskConfirm(QStringLiteral("?")));
-    EXPECT_TRUE(buttons->contains(QStringLiteral("OK")) && buttons->contains(QStringLiteral("Abbrechen"))) << buttons->join(u',').toStdString();
+    EXPECT_TRUE(buttons->contains(QStringLiteral("OK")) && buttons->contains(QStringLiteral("&Abbrechen"))) << buttons->join(u',').toStdString();
     TaxfrmAbout about(FWindow.get());
-    EXPECT_EQ(about.findChild<QDialogButtonBox *>()->buttons().value(0)->text(), u"Schließen");
+    EXPECT_EQ(about.findChild<QDialogButtonBox *>()->buttons().value(0)->text(), u"Schl&ießen");
     EXPECT_TRUE(about.findChildren<QLabel *>().constLast()->text().contains(u"Speichert die Dateien"));
     QKeySequenceEdit shortcut;
     EXPECT_NE(shortcut.findChild<QLineEdit *>()->placeholderText(), u"Press shortcut");

@@ -104,8 +104,8 @@ TEST_F(OptionsTest, ApplyRelabelsDialogAndWindowAtOnceAndCloseKeepsIt)
     Click(*dialog, "btnApply");
 
     EXPECT_EQ(dialog->windowTitle(), u"Optionen");
-    EXPECT_EQ(Control<QLabel>(*dialog, "lblSavePath")->text(), u"Standard-Downloadordner");
-    EXPECT_EQ(Control<QPushButton>(*dialog, "btnApply")->text(), u"Übernehmen");
+    EXPECT_EQ(Control<QLabel>(*dialog, "lblSavePath")->text(), u"&Standard-Downloadordner");
+    EXPECT_EQ(Control<QPushButton>(*dialog, "btnApply")->text(), u"&Übernehmen");
     EXPECT_EQ(Control<QPushButton>(*dialog, "btnStopShortCutDefault")->text(), u"Standard");
     EXPECT_EQ(Control<QComboBox>(*dialog, "cbbCheckUpdate")->currentText(), u"Wöchentlich");
     EXPECT_EQ(FWindow->Command(QStringLiteral("dbbDownload"))->text(), u"Herunterladen");

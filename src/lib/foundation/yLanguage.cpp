@@ -272,7 +272,8 @@ QString TyaLanguageMaster::NameForLocale(const QString &ALocale)
     QString match;
     for (int i = 0; i < LanguageCount(); ++i) {
         const TyaLanguageItem *item = GetItem(i);
-        const QString locale = PackLocale(item->FileName());
+        // Read where Load would find the pack now: the list is made once per process.
+        const QString locale = PackLocale(FirstFileIn(GetLanguageDirs(), QFileInfo(item->FileName()).fileName()));
         if (locale.isEmpty())
             continue;
         if (locale.compare(ALocale, Qt::CaseInsensitive) == 0)

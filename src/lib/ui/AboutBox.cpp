@@ -41,7 +41,7 @@ TaxfrmAbout::TaxfrmAbout(QWidget *AParent)
     layout->addWidget(text);
 
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
-    buttons->button(QDialogButtonBox::Close)->setText(GetLanguageString(QStringLiteral("rsClose"), QStringLiteral("Close")));
+    buttons->button(QDialogButtonBox::Close)->setText(GetLanguageString(QStringLiteral("rsClose"), QStringLiteral("&Close")));
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(buttons);
 }

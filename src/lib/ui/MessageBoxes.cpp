@@ -31,7 +31,7 @@ bool AskConfirm(const QString &AText)
     QMessageBox box(QMessageBox::Question, Title(), AText, QMessageBox::Ok | QMessageBox::Cancel, Owner());
     box.setDefaultButton(QMessageBox::Ok);
     NameButton(box, QMessageBox::Ok, "rsOk", "OK");
-    NameButton(box, QMessageBox::Cancel, "rsCancel", "Cancel");
+    NameButton(box, QMessageBox::Cancel, "rsCancel", "&Cancel");
     return box.exec() == QMessageBox::Ok;
 }
 
