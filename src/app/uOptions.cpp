@@ -128,13 +128,19 @@ TfrmOption::TfrmOption(TyaDownloadSettings *ASettings, QWidget *AParent)
     FPages->addTab(CreateGeneralPage(), QString());
     FPages->addTab(CreateHotKeysPage(), QString());
 
-    FButtons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Apply | QDialogButtonBox::Close, this);
-    FButtons->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("btnOk"));
-    FButtons->button(QDialogButtonBox::Apply)->setObjectName(QStringLiteral("btnApply"));
-    FButtons->button(QDialogButtonBox::Close)->setObjectName(QStringLiteral("btnClose"));
-    connect(FButtons->button(QDialogButtonBox::Ok), &QPushButton::clicked, this, &TfrmOption::btnOkClick);
-    connect(FButtons->button(QDialogButtonBox::Apply), &QPushButton::clicked, this, &TfrmOption::btnApplyClick);
-    connect(FButtons->button(QDialogButtonBox::Close), &QPushButton::clicked, this, &TfrmOption::btnCloseClick);
+    // Buttons of the standard roles but not standard buttons: Qt relabels those when its own
+    // translation changes, over the pack's words and mnemonics.
+    FButtons = new QDialogButtonBox(this);
+    btnOk = FButtons->addButton(QString(), QDialogButtonBox::AcceptRole);
+    btnApply = FButtons->addButton(QString(), QDialogButtonBox::ApplyRole);
+    btnClose = FButtons->addButton(QString(), QDialogButtonBox::RejectRole);
+    btnOk->setObjectName(QStringLiteral("btnOk"));
+    btnOk->setDefault(true);
+    btnApply->setObjectName(QStringLiteral("btnApply"));
+    btnClose->setObjectName(QStringLiteral("btnClose"));
+    connect(btnOk, &QPushButton::clicked, this, &TfrmOption::btnOkClick);
+    connect(btnApply, &QPushButton::clicked, this, &TfrmOption::btnApplyClick);
+    connect(btnClose, &QPushButton::clicked, this, &TfrmOption::btnCloseClick);
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(FPages);
@@ -462,9 +468,9 @@ void TfrmOption::ApplyCaptions()
 {
     setWindowTitle(PackText("rsOptions", "Options"));
     seFontSize->setSpecialValueText(PackText("rsDefault", "Default"));
-    FButtons->button(QDialogButtonBox::Ok)->setText(PackText("rsOk", "OK"));
-    FButtons->button(QDialogButtonBox::Apply)->setText(PackText("rsApply", "A&pply"));
-    FButtons->button(QDialogButtonBox::Close)->setText(PackText("rsClose", "&Close"));
+    btnOk->setText(PackText("rsOk", "OK"));
+    btnApply->setText(PackText("rsApply", "A&pply"));
+    btnClose->setText(PackText("rsClose", "&Close"));
     const std::pair<QLabel *, std::pair<const char *, const char *>> labels[] = {
         {lblSavePath, {"rsDefaultDownloadPath", "&Default download folder"}},
         {lblDownloadCount, {"rsDownloadThreadCount", "Do&wnload threads"}},

@@ -107,4 +107,7 @@ private:
     QCheckBox *cbHonorRobotsTxt = nullptr;
     QList<ShortCutRow> FShortCuts;
     QDialogButtonBox *FButtons = nullptr;
+    QPushButton *btnOk = nullptr;
+    QPushButton *btnApply = nullptr;
+    QPushButton *btnClose = nullptr;
 };

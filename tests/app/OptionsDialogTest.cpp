@@ -102,6 +102,8 @@ TEST_F(OptionsTest, ApplyRelabelsDialogAndWindowAtOnceAndCloseKeepsIt)
     languages->setCurrentIndex(languages->findText(QStringLiteral("Deutsch")));
     Control<QSpinBox>(*dialog, "seWorkCount")->setValue(7);
     Click(*dialog, "btnApply");
+    // Qt's own translation, changed with the pack, relabels nothing over the pack's words.
+    QApplication::processEvents();
 
     EXPECT_EQ(dialog->windowTitle(), u"Optionen");
     EXPECT_EQ(Control<QLabel>(*dialog, "lblSavePath")->text(), u"&Standard-Downloadordner");
