@@ -7,10 +7,12 @@
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QProgressBar>
+#include <QScreen>
 #include <QTableView>
 #include <QTimer>
 #include <QToolButton>
@@ -73,6 +75,9 @@ TfrmMain::TfrmMain(QWidget *AParent)
     if (FSettings->SaveUI())
         resize(FSettings->MainWidth() > 0 ? FSettings->MainWidth() : width(),
                FSettings->MainHeight() > 0 ? FSettings->MainHeight() : height());
+    // At a large scale factor (or from a larger screen) the window would reach past the screen.
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        resize(size().boundedTo(screen->availableGeometry().size()));
     ApplyShortCuts();
     SetStatus(ytsNone);
     ShowProgress(false);

@@ -376,6 +376,9 @@ void TfrmMain::LoadLayout()
                         && DownloadListClient()->TableView()->horizontalHeader()->restoreState(value("Columns"));
     if (!loaded)
         ShowMessageText(PackText("rsErrorLoadingUI", "Error loading the window"));
+    // Layouts stored before kept the URL column stretched, which never gives up its width.
+    DownloadListClient()->TableView()->horizontalHeader()->setSectionResizeMode(TyaDownloadListModel::ColUrl,
+                                                                               QHeaderView::Interactive);
 }
 
 void TfrmMain::SaveLayout()

@@ -45,14 +45,15 @@ TEST_F(WindowTest, LayoutTaskAndShortcutsComeBackAfterARestart)
     settings->SetSaveUI(true);
     settings->SetDownloadShortCut(QStringLiteral("Ctrl+D"));
     settings->SetStopShortCut(QString());
-    FWindow->resize(900, 560);
+    // Within the offscreen screen (800x600): a larger one is fitted to the screen.
+    FWindow->resize(760, 560);
     FWindow->findChild<QToolBar *>(QStringLiteral("dbmXBarFile"))->hide();
     Splitter(*FWindow)->setSizes({230, 600});
     Columns(*FWindow)->resizeSection(2, 133);
     FWindow->SetEditAUrl(QStringLiteral("http://127.0.0.1:1/gallery.html"));
     FWindow->SetEditSavePath(QStringLiteral("/tmp/kept"));
     Reopen();
-    EXPECT_EQ(FWindow->size(), QSize(900, 560));
+    EXPECT_EQ(FWindow->size(), QSize(760, 560));
     EXPECT_TRUE(FWindow->findChild<QToolBar *>(QStringLiteral("dbmXBarFile"))->isHidden());
     EXPECT_EQ(Splitter(*FWindow)->sizes().value(0), 230);
     EXPECT_EQ(Columns(*FWindow)->sectionSize(2), 133);

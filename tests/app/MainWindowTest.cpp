@@ -6,6 +6,7 @@
 #include <QDialogButtonBox>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QKeySequenceEdit>
@@ -15,6 +16,7 @@
 #include <QMessageBox>
 #include <QProcess>
 #include <QProgressBar>
+#include <QScreen>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QToolBar>
@@ -421,6 +423,14 @@ TEST_F(WindowTest, DeletingManyRowsTellsTheViewsOnce)
     }
     for (int i = 0; i < download->DownloadItemCount(); i += 997)
         EXPECT_EQ(download->IndexOfItemId(download->GetDownloadItem(i)->Id()), i);
+}
+
+// A first window fits the screen it opens on, whatever its scale.
+TEST_F(WindowTest, TheFirstWindowFitsTheScreen)
+{
+    const QSize room = QGuiApplication::primaryScreen()->availableGeometry().size();
+    EXPECT_LE(FWindow->width(), room.width());
+    EXPECT_LE(FWindow->height(), room.height());
 }
 
 // A narrow window takes its width from the URL column first and then from the columns at the
