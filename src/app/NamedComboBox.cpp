@@ -3,6 +3,7 @@
 #include <QAccessible>
 #include <QAbstractItemView>
 #include <QAccessibleWidget>
+#include <QFontComboBox>
 #include <QLineEdit>
 
 namespace {
@@ -52,9 +53,11 @@ private:
 
 QAccessibleInterface *NamedComboBoxFactory(const QString &AClassName, QObject *AObject)
 {
-    auto *box = qobject_cast<NamedComboBox *>(AObject);
+    // Qt's font combo box is a class of its own too, and named by the font it shows.
+    auto *box = qobject_cast<QComboBox *>(AObject);
+    const bool named = qobject_cast<NamedComboBox *>(AObject) || qobject_cast<QFontComboBox *>(AObject);
     // Asked per class up the hierarchy, from the object's own: answered for that one.
-    if (!box || AClassName != QLatin1String(AObject->metaObject()->className()))
+    if (!box || !named || AClassName != QLatin1String(AObject->metaObject()->className()))
         return nullptr;
     return new NamedComboBoxAccessible(box);
 }

@@ -107,6 +107,8 @@ TEST_F(WindowTest, OptionsHasAMnemonicForEachLabelAndOpensOnItsFirstControl)
 
 TEST_F(WindowTest, EveryControlHasAnAccessibleName)
 {
+    // A chosen font is a value, not the font box's name.
+    FWindow->Settings()->SetFontName(QStringLiteral("DejaVu Sans"));
     for (const char *language : {"Default", "Deutsch"}) {
         FWindow->Settings()->SetLanguage(QString::fromLatin1(language));
         FWindow->Settings()->Change();
