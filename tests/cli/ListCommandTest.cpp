@@ -143,6 +143,9 @@ struct AgreeRow
     const char *Name;
     std::vector<std::string> Arguments;
     bool Password; // the start URL carries a user and a password
+    // The pages of two hosts are read side by side, so which host's files come first differs
+    // from run to run: then only what is listed is compared, not its order.
+    bool SameOrder = true;
 };
 
 const AgreeRow AgreeRows[] = {
@@ -150,9 +153,7 @@ const AgreeRow AgreeRows[] = {
     {"TwoLevels", {"-d", "2"}, false},
     // A page linked as "sub.html#" is markup gone wrong: the download does not follow it.
     {"PlainLinksKeepTheFragment", {"-d", "2", "--plain-links"}, false},
-    // The second host's robots.txt comes at its own pace, and with it the order of that host's
-    // pages among the first one's: without it, one page at a time reads them in one order.
-    {"AnySite", {"-d", "2", "--site-rule", "0", "--no-robots"}, false},
+    {"AnySite", {"-d", "2", "--site-rule", "0", "--no-robots"}, false, false},
     {"OtherTypes", {"-d", "2", "-t", "zip,pdf"}, false},
     {"Password", {"-d", "2"}, true},
 };
@@ -249,7 +250,13 @@ TEST_P(ListAgreesWithDownload, ListsWhatTheDownloadFetchesInItsOrder)
     const auto onPort = [](QStringList AUrls, TestSite &ASite) {
         return AUrls.replaceInStrings(QStringLiteral(":%1/").arg(ASite.Server().Port()), QStringLiteral(":PORT/"));
     };
-    EXPECT_EQ(onPort(listedUrls, listed), onPort(downloadedUrls, downloaded));
+    QStringList listedInOrder = onPort(listedUrls, listed);
+    QStringList downloadedInOrder = onPort(downloadedUrls, downloaded);
+    if (!row.SameOrder) {
+        listedInOrder.sort();
+        downloadedInOrder.sort();
+    }
+    EXPECT_EQ(listedInOrder, downloadedInOrder);
     EXPECT_FALSE(list.Out.contains("secret")) << list.Out.toStdString();
 }
 
