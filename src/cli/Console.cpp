@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include <unistd.h>
+
 namespace Console {
 
 namespace {
@@ -29,6 +31,22 @@ void WriteOut(const QString &AText)
         gOutputClosed.store(true);
     else
         gOutputError.compare_exchange_strong(none, errno);
+}
+
+bool OutputIsTerminal()
+{
+    static const bool terminal = isatty(fileno(stdout)) != 0;
+    return terminal;
+}
+
+void WriteReport(const QString &AText)
+{
+    if (OutputIsTerminal()) {
+        WriteOut(AText);
+        return;
+    }
+    const QByteArray bytes = AText.toUtf8();
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stderr);
 }
 
 bool OutputClosed()

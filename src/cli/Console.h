@@ -29,6 +29,12 @@ inline const QString ProgramName = QStringLiteral("trovex-cli");
 
 // Writes the text as UTF-8.
 void WriteOut(const QString &AText);
+// Standard output is a terminal: someone reads it, not a script.
+bool OutputIsTerminal();
+// Writes a part of a run's report ("Saving to", "All done.", the summary): on standard output
+// when it is a terminal, else on standard error, so that a pipe carries only the lines a
+// script reads.
+void WriteReport(const QString &AText);
 // Standard output is a pipe whose reader has gone (a write failed with EPIPE): nobody sees
 // what the program writes there any more. Only with SIGPIPE ignored, else the write kills.
 bool OutputClosed();

@@ -4,9 +4,6 @@
 
 #include <atomic>
 #include <csignal>
-#include <cstdio>
-
-#include <unistd.h>
 
 #include "Console.h"
 #include "CrawlDepth.h"
@@ -57,7 +54,7 @@ DownloadRun::DownloadRun(const DownloadOptions &AOptions, TyaDownloadSettings &A
     : FOptions(AOptions)
     , FSaveFolder(ASaveFolder)
     , FSaveScheme(AOptions.SaveScheme.value_or(0))
-    , FLive(!AOptions.Quiet && isatty(fileno(stdout)))
+    , FLive(!AOptions.Quiet && Console::OutputIsTerminal())
     , FLines(!AOptions.Quiet && !FLive)
     , FFlow(ASettings, FDownload)
 {
@@ -92,7 +89,7 @@ DownloadRun::DownloadRun(const DownloadOptions &AOptions, TyaDownloadSettings &A
 int DownloadRun::Exec(const QString &AUrl, const QStringList &AUrls)
 {
     if (!FOptions.Quiet)
-        Console::WriteOut(QStringLiteral("Saving to: %1\n").arg(FSaveFolder));
+        Console::WriteReport(QStringLiteral("Saving to: %1\n").arg(FSaveFolder));
     FClock.start();
     FTicker.start();
     // A closed terminal, or a reader of the output that went away, stops the run as Ctrl-C
@@ -220,19 +217,19 @@ void DownloadRun::WriteSummary() const
     const int finished = FDownload.GetStateCount(ypsFinished);
     const int failed = FDownload.GetStateCount(ypsFailed);
     if (FStopped)
-        Console::WriteOut(GetLanguageString(QStringLiteral("rsStopOperate"), QStringLiteral("Stopped.")) + u'\n');
+        Console::WriteReport(GetLanguageString(QStringLiteral("rsStopOperate"), QStringLiteral("Stopped.")) + u'\n');
     else if (FFinishedByItself && !FStartFailed)
-        Console::WriteOut(GetLanguageString(QStringLiteral("rsAllFinished"), QStringLiteral("All done.")) + u'\n');
+        Console::WriteReport(GetLanguageString(QStringLiteral("rsAllFinished"), QStringLiteral("All done.")) + u'\n');
     // Skipped are the files --no-clobber kept; those a stop left are no such thing.
     const int left = FDownload.DownloadItemCount() - finished - failed;
-    Console::WriteOut(QStringLiteral("%1 finished, %2 failed, %3 skipped, %4%5 in %6\n")
+    Console::WriteReport(QStringLiteral("%1 finished, %2 failed, %3 skipped, %4%5 in %6\n")
                           .arg(finished)
                           .arg(failed)
                           .arg(FKept)
                           .arg(left > 0 ? QStringLiteral("%1 not downloaded, ").arg(left) : QString())
                           .arg(ProgressText::Bytes(FProgress.Bytes()), ProgressText::Duration(FClock.elapsed())));
     if (finished > 0)
-        Console::WriteOut(QStringLiteral("Saved to: %1\n").arg(FSaveFolder));
+        Console::WriteReport(QStringLiteral("Saved to: %1\n").arg(FSaveFolder));
 }
 
 int DownloadRun::ExitCode() const

@@ -119,7 +119,8 @@ TEST(Certificate, SelfSignedServerNeedsItsCertificateOrNoChecking)
                                 QStringLiteral("-o"), home.Path() + QStringLiteral("list")},
                                site.Url(QStringLiteral("/a.png")).toUtf8());
     EXPECT_EQ(run.ExitCode, 1);
-    EXPECT_EQ(run.Err.count('\n'), 1) << run.Err.toStdString();
-    EXPECT_TRUE(run.Err.startsWith(site.Url(QStringLiteral("/a.png")).toUtf8() + ": ")) << run.Err.toStdString();
-    EXPECT_TRUE(run.Out.contains("0 finished, 1 failed")) << run.Out.toStdString();
+    const QByteArray errors = WithoutReport(run.Err);
+    EXPECT_EQ(errors.count('\n'), 1) << run.Err.toStdString();
+    EXPECT_TRUE(errors.startsWith(site.Url(QStringLiteral("/a.png")).toUtf8() + ": ")) << run.Err.toStdString();
+    EXPECT_TRUE(run.Err.contains("0 finished, 1 failed")) << run.Err.toStdString();
 }

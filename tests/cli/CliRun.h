@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStringList>
 
 // One run of the built trovex-cli with its exit code and output.
@@ -32,4 +33,18 @@ inline TCliRun RunCli(const QStringList &AArguments, const QByteArray &AInput = 
     EXPECT_TRUE(process.waitForFinished(60000));
     EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
     return {process.exitCode(), process.readAllStandardOutput(), process.readAllStandardError()};
+}
+
+// Standard error without the run's report, which goes there when standard output is not a
+// terminal: what is left are the errors and warnings.
+inline QByteArray WithoutReport(const QByteArray &AErr)
+{
+    static const QRegularExpression report(QStringLiteral(
+        "^(Saving to: .*|Saved to: .*|All done\\.|Stopped\\.|\\d+ finished, \\d+ failed, .*)$"));
+    QByteArray rest;
+    for (const QByteArray &line : AErr.split('\n')) {
+        if (!line.isEmpty() && !report.match(QString::fromUtf8(line)).hasMatch())
+            rest += line + '\n';
+    }
+    return rest;
 }

@@ -52,9 +52,15 @@ TEST(DownloadCommand, DownloadsTheImagesOfAPageByteForByte)
     EXPECT_EQ(ReadFileBytes(out + QStringLiteral("a.jpg")), a);
     EXPECT_EQ(ReadFileBytes(out + QStringLiteral("b.png")), b);
     EXPECT_EQ(QDir(out).entryList(QDir::Files | QDir::Hidden).size(), 2);
-    EXPECT_TRUE(run.Out.contains("All done."));
-    EXPECT_TRUE(run.Out.contains("2 finished, 1 failed")) << run.Out.toStdString();
-    EXPECT_EQ(run.Err, nginx.Url(QStringLiteral("/g/gone.jpg")).toUtf8() + ": HTTP/1.1 404 Not Found\n");
+    // Piped, standard output carries only the per-file lines; the report goes to standard error.
+    EXPECT_EQ(SortedLines(run.Out),
+              SortedLines("finished\t" + nginx.Url(QStringLiteral("/g/img/a.jpg")).toUtf8() + "\nfinished\t"
+                          + nginx.Url(QStringLiteral("/g/b.png")).toUtf8() + "\nfailed\t"
+                          + nginx.Url(QStringLiteral("/g/gone.jpg")).toUtf8() + '\n'));
+    EXPECT_TRUE(run.Err.startsWith("Saving to: " + out.chopped(1).toUtf8() + '\n')) << run.Err.toStdString();
+    EXPECT_TRUE(run.Err.contains("All done.\n")) << run.Err.toStdString();
+    EXPECT_TRUE(run.Err.contains("2 finished, 1 failed")) << run.Err.toStdString();
+    EXPECT_EQ(WithoutReport(run.Err), nginx.Url(QStringLiteral("/g/gone.jpg")).toUtf8() + ": HTTP/1.1 404 Not Found\n");
     EXPECT_EQ(ReadFileBytes(home.Path() + QStringLiteral("Settings.ini")),
               "[Default]\r\nSavePath=" + home.Path().toUtf8() + "saved\r\n");
 }
@@ -119,7 +125,7 @@ TEST(DownloadCommand, AFileFailingEveryTryIsToldOnceAfterItsRetries)
                                 home.Path() + QStringLiteral("out")});
     EXPECT_EQ(run.ExitCode, 1);
     EXPECT_EQ(site.Count("HEAD", "/broken.png") + site.Count("GET", "/broken.png"), 3);
-    EXPECT_EQ(run.Err, site.Url("/broken.png").toUtf8() + ": HTTP/1.1 500 Internal Server Error\n");
+    EXPECT_EQ(WithoutReport(run.Err), site.Url("/broken.png").toUtf8() + ": HTTP/1.1 500 Internal Server Error\n");
     EXPECT_EQ(run.Out.count("failed\t"), 1) << run.Out.toStdString();
     EXPECT_FALSE(QFileInfo::exists(home.Path() + QStringLiteral("out")));
 }
@@ -255,9 +261,9 @@ TEST(DownloadCommand, AQueryLinkWhoseTypeCheckFailsIsStillAWantedFile)
     EXPECT_EQ(run.ExitCode, 1);
     EXPECT_EQ(ReadFileBytes(out + QStringLiteral("/healed.png")), "png");
     EXPECT_EQ(QDir(out).entryList(QDir::Files | QDir::Hidden).size(), 1);
-    EXPECT_TRUE(run.Out.contains("1 finished, 2 failed")) << run.Out.toStdString();
+    EXPECT_TRUE(run.Err.contains("1 finished, 2 failed")) << run.Err.toStdString();
     // A link without extension still costs no wanted file.
-    EXPECT_EQ(SortedLines(run.Err), SortedLines(busy + '\n' + gone + "\ntrovex-cli: warning: " + logout + '\n'));
+    EXPECT_EQ(SortedLines(WithoutReport(run.Err)), SortedLines(busy + '\n' + gone + "\ntrovex-cli: warning: " + logout + '\n'));
 
     // Listed as what would be downloaded, each with a warning giving why its check failed.
     addReplies();

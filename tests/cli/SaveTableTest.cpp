@@ -28,8 +28,8 @@ struct SaveCase {
     QString Folder;                 // where the files land, relative to the run's folder
     QStringList Files;              // what that folder then holds
     int ExitCode;
-    QList<QByteArray> OutHas;       // "RUN" stands for the run's folder
-    QList<QByteArray> ErrHas;
+    QList<QByteArray> OutHas;       // only per-file lines: standard output is a pipe
+    QList<QByteArray> ErrHas;       // the report too; "RUN" stands for the run's folder
     QString Unchanged = QString();  // an existing file that keeps its old bytes
 };
 
@@ -53,37 +53,37 @@ TEST(SaveTable, WhereFilesGoWhatIsWantedAndHowRunsEnd)
     home.WriteFile(QStringLiteral("plain"), "x");
 
     const SaveCase cases[] = {
-        {{QStringLiteral("PAGE")}, {}, QString(), images, 0, {"Saving to: RUN\n", "All done.\n", "4 finished, 0 failed, 0 skipped"}, {}},
+        {{QStringLiteral("PAGE")}, {}, QString(), images, 0, {"finished\t"}, {"Saving to: RUN\n", "All done.\n", "4 finished, 0 failed, 0 skipped"}},
         {{QStringLiteral("-o"), QStringLiteral("pics/new"), QStringLiteral("PAGE")}, {}, QStringLiteral("pics/new"), images, 0,
-         {"Saving to: RUN/pics/new\n", "Saved to: RUN/pics/new\n"}, {}},
+         {}, {"Saving to: RUN/pics/new\n", "Saved to: RUN/pics/new\n"}},
         {{QStringLiteral("-o"), QStringLiteral("~/t"), QStringLiteral("PAGE"), QStringLiteral("-q")}, {}, QStringLiteral("home/t"), images, 0, {}, {}},
         {{QStringLiteral("-t"), QStringLiteral("zip"), QStringLiteral("PAGE")}, {}, QString(), {QStringLiteral("d.zip")}, 0, {}, {}},
         {{QStringLiteral("-t"), QStringLiteral("*.gif, .SVG"), QStringLiteral("PAGE")}, {}, QString(), {QStringLiteral("c.gif"), QStringLiteral("e.svg")}, 0, {}, {}},
         {{QStringLiteral("-t"), QStringLiteral("archive;jpg"), QStringLiteral("PAGE")}, {}, QString(), {QStringLiteral("a.jpg"), QStringLiteral("d.zip")}, 0, {}, {}},
-        {{QStringLiteral("-t"), QStringLiteral("all"), QStringLiteral("PAGE")}, {}, QString(), images + QStringList{QStringLiteral("d.zip"), QStringLiteral("page.html")}, 1, {"6 finished, 1 failed"}, {}},
-        {{QStringLiteral("-t"), QStringLiteral(".mkv"), QStringLiteral("PAGE")}, {}, QString(), {}, 1, {"0 finished, 1 failed"}, {"/s/f.mkv: HTTP/1.1 404 Not Found\n"}},
+        {{QStringLiteral("-t"), QStringLiteral("all"), QStringLiteral("PAGE")}, {}, QString(), images + QStringList{QStringLiteral("d.zip"), QStringLiteral("page.html")}, 1, {"failed\t"}, {"6 finished, 1 failed"}},
+        {{QStringLiteral("-t"), QStringLiteral(".mkv"), QStringLiteral("PAGE")}, {}, QString(), {}, 1, {}, {"0 finished, 1 failed", "/s/f.mkv: HTTP/1.1 404 Not Found\n"}},
         {{QStringLiteral("-t"), QStringLiteral("images"), QStringLiteral("PAGE")}, {}, QString(), {}, 2, {}, {"'images' is neither"}},
         {{QStringLiteral("-t"), QStringLiteral(";"), QStringLiteral("PAGE")}, {}, QString(), {}, 2, {}, {"no file type given"}},
         {{QStringLiteral("PAGE")}, {QStringLiteral("a.jpg")}, QString(),
          {QStringLiteral("a(1).jpg"), QStringLiteral("a.jpg"), QStringLiteral("b.webp"), QStringLiteral("c.gif"), QStringLiteral("e.svg")}, 0, {}, {},
          QStringLiteral("a.jpg")},
         {{QStringLiteral("--no-clobber"), QStringLiteral("PAGE")}, {QStringLiteral("a.jpg")}, QString(), images, 0,
-         {"exists\t", "3 finished, 0 failed, 1 skipped"}, {}, QStringLiteral("a.jpg")},
-        {{QStringLiteral("--overwrite"), QStringLiteral("-t"), QStringLiteral("jpg"), QStringLiteral("PAGE")}, {QStringLiteral("a.jpg")}, QString(), {QStringLiteral("a.jpg")}, 0, {"1 finished"}, {}},
+         {"exists\t"}, {"3 finished, 0 failed, 1 skipped"}, QStringLiteral("a.jpg")},
+        {{QStringLiteral("--overwrite"), QStringLiteral("-t"), QStringLiteral("jpg"), QStringLiteral("PAGE")}, {QStringLiteral("a.jpg")}, QString(), {QStringLiteral("a.jpg")}, 0, {}, {"1 finished"}},
         {{QStringLiteral("--overwrite"), QStringLiteral("--no-clobber"), QStringLiteral("PAGE")}, {}, QString(), {}, 2, {}, {"exclude each other"}},
         {{QStringLiteral("--timeout"), QStringLiteral("999"), QStringLiteral("PAGE")}, {}, QString(), {}, 2, {}, {"--timeout must be between 1000 and 600000"}},
         {{QStringLiteral("--threads"), QStringLiteral("21"), QStringLiteral("PAGE")}, {}, QString(), {}, 2, {}, {"--threads must be between 1 and 20"}},
         {{QStringLiteral("-o"), home.Path() + QStringLiteral("plain/sub"), QStringLiteral("PAGE")}, {}, QString(), {}, 2, {},
          {"trovex-cli: cannot make the save folder "}},
         {{QStringLiteral("-o"), QStringLiteral("gone"), QStringLiteral("http://127.0.0.1:1/x.html")}, {}, QString(), {}, 1,
-         {"0 finished, 0 failed, 0 skipped"}, {"trovex-cli: cannot fetch the start page: "}},
+         {}, {"0 finished, 0 failed, 0 skipped", "trovex-cli: cannot fetch the start page: "}},
         {{QStringLiteral("--ca-certificate"), home.Path() + QStringLiteral("none.pem"), QStringLiteral("PAGE")}, {}, QString(), {}, 2, {},
          {"cannot read the certificate file"}},
         {{QStringLiteral("--no-check-certificate"), QStringLiteral("-q"), QStringLiteral("-t"), QStringLiteral("zip"), QStringLiteral("PAGE")}, {}, QString(),
          {QStringLiteral("d.zip")}, 0, {}, {"warning: certificates are not checked"}},
         // A file that cannot be fetched leaves the one it would have replaced as it was.
         {{QStringLiteral("--overwrite"), QStringLiteral("-t"), QStringLiteral(".mkv"), QStringLiteral("PAGE")}, {QStringLiteral("f.mkv")}, QString(),
-         {QStringLiteral("f.mkv")}, 1, {"0 finished, 1 failed"}, {}, QStringLiteral("f.mkv")},
+         {QStringLiteral("f.mkv")}, 1, {}, {"0 finished, 1 failed"}, QStringLiteral("f.mkv")},
         // A folder nobody may write into, root neither, fails before anything is fetched.
         {{QStringLiteral("-o"), QStringLiteral("/proc/self"), QStringLiteral("PAGE")}, {}, QString(), {}, 2, {},
          {"cannot write into the save folder /proc/self: "}},
@@ -109,11 +109,16 @@ TEST(SaveTable, WhereFilesGoWhatIsWantedAndHowRunsEnd)
         expected.sort();
         EXPECT_EQ(files, expected) << label;
         for (const QByteArray &text : test.OutHas)
-            EXPECT_TRUE(result.Out.contains(QByteArray(text).replace("RUN", run.toUtf8()))) << text.toStdString() << '\n' << label;
+            EXPECT_TRUE(result.Out.contains(text)) << text.toStdString() << '\n' << label;
+        for (const QByteArray &line : result.Out.split('\n')) {
+            EXPECT_TRUE(line.isEmpty() || line.startsWith("finished\t") || line.startsWith("failed\t")
+                        || line.startsWith("exists\t"))
+                << line.toStdString() << '\n' << label;
+        }
         for (const QByteArray &text : test.ErrHas)
-            EXPECT_TRUE(result.Err.contains(text)) << text.toStdString() << '\n' << label;
+            EXPECT_TRUE(result.Err.contains(QByteArray(text).replace("RUN", run.toUtf8()))) << text.toStdString() << '\n' << label;
         if (test.ExitCode == 2 || result.Err.contains("start page")) {
-            EXPECT_FALSE(result.Out.contains("All done.")) << label;
+            EXPECT_FALSE(result.Err.contains("All done.")) << label;
         }
         if (test.ExitCode == 2) {
             EXPECT_EQ(nginx.Requests().size(), requests) << label;

@@ -65,7 +65,8 @@ TEST(Terminal, CtrlCTermOrHangUpStopsWithExitCode130AndLeavesNoPartialFile)
         ASSERT_TRUE(process.waitForFinished(30000));
         EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(process.exitCode(), 130);
-        const QByteArray out = process.readAllStandardOutput();
+        // Not a terminal: the report is on standard error.
+        const QByteArray out = process.readAllStandardError();
         EXPECT_TRUE(out.contains("Stopped.\n")) << out.toStdString();
         EXPECT_TRUE(out.contains("0 finished, 0 failed, 0 skipped, 1 not downloaded, ")) << out.toStdString();
         EXPECT_FALSE(out.contains("All done.")) << out.toStdString();
