@@ -73,6 +73,11 @@ void WriteWarning(const QString &AMessage)
     WriteError(QStringLiteral("warning: ") + AMessage);
 }
 
+void WriteVerbose(const QString &AMessage)
+{
+    WriteError(QStringLiteral("verbose: ") + AMessage);
+}
+
 void WriteErrorLine(const QString &ALine)
 {
     const QByteArray bytes = (ALine + u'\n').toUtf8();

@@ -46,6 +46,8 @@ int CheckedExitCode(int AExitCode);
 void WriteError(const QString &AMessage);
 // A warning on standard error: "trovex-cli: warning: " and the message.
 void WriteWarning(const QString &AMessage);
+// A line of -v/--verbose on standard error: "trovex-cli: verbose: " and the message.
+void WriteVerbose(const QString &AMessage);
 // One line on standard error as it is.
 void WriteErrorLine(const QString &ALine);
 // The text with tabs and line breaks made blanks, so that it stays one field of one line.

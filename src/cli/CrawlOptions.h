@@ -11,7 +11,7 @@ class CookieStore;
 class TyaAnalysisInfo;
 class TyaDownloadSettings;
 
-// The options of the crawl and its requests, the same for `trovex-cli URL` and `--list`; unset
+// The options of the crawl, its requests and what they tell, the same for `trovex-cli URL` and `--list`; unset
 // values come from Settings.ini and the defaults of the main window.
 struct CrawlOptions
 {
@@ -31,6 +31,7 @@ struct CrawlOptions
     QString Referer; // sent with every request instead of the page a link was found on
     bool NoRobots = false; // pages are followed whatever robots.txt says
     bool FullSize = false; // links that wrap thumbnails are taken instead of the thumbnails
+    bool Verbose = false; // requests and skipped links are told on standard error
 };
 
 // Every set value within its range, the certificate file readable and Chromium ready for

@@ -9,6 +9,7 @@
 #include "CrawlDepth.h"
 #include "FileTypeList.h"
 #include "ProgressText.h"
+#include "VerboseCrawl.h"
 #include "data/Settings.h"
 #include "download/DownloadClient.h"
 #include "download/SaveNames.h"
@@ -62,6 +63,8 @@ DownloadRun::DownloadRun(const DownloadOptions &AOptions, TyaDownloadSettings &A
     FDownload.DownloadInfo().ReplaceFiles = AOptions.Overwrite;
     FFlow.SetCookies(std::move(ACookies));
     FFlow.OnPrepareAnalysis = [this](TyaAnalysisInfo *AInfo) { ApplyCrawlOptions(FOptions.Crawl, AInfo); };
+    if (AOptions.Crawl.Verbose)
+        TellCrawlVerbosely(FFlow.Analysis(), [this] { ClearLine(); });
     FFlow.OnShowInfo = [this](const QString &AText) {
         FFolderFailed = true;
         ClearLine();
@@ -153,10 +156,15 @@ void DownloadRun::TaskStateChanged(TyaDownloadItem *AItem)
     switch (AItem->State()) {
     case ypsFinished:
         FProgress.SetSaved(AItem);
+        if (FOptions.Crawl.Verbose)
+            Verbose(QStringLiteral("file %1: saved as %2").arg(UrlWithoutPassword(AItem->Url()), AItem->LocalFileName()));
         if (FLines)
             WriteFileLine("finished", AItem->Url());
         break;
     case ypsFailed:
+        // Each try, retried or not: its request's status or error.
+        if (FOptions.Crawl.Verbose)
+            Verbose(QStringLiteral("file %1: %2").arg(UrlWithoutPassword(AItem->Url()), Reason(AItem->ErrorMsg())));
         // A retry takes the entry back to pending within this report: only what stays failed
         // afterwards has failed for good.
         QTimer::singleShot(0, &FLoop, [this, AItem] { TellIfFailed(AItem); });
@@ -199,6 +207,12 @@ void DownloadRun::Tick()
         return;
     }
     Console::WriteOut(QStringLiteral("\r\x1b[K") + ProgressText::FitToWidth(text, ProgressText::TerminalWidth()));
+}
+
+void DownloadRun::Verbose(const QString &AMessage) const
+{
+    ClearLine();
+    Console::WriteVerbose(AMessage);
 }
 
 void DownloadRun::ClearLine() const

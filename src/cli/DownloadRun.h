@@ -40,6 +40,8 @@ private:
     void TellIfFailed(TyaDownloadItem *AItem);
     void Tick();
     void ClearLine() const;
+    // A line of -v/--verbose.
+    void Verbose(const QString &AMessage) const;
     // Where the entry is saved unless a file of that name exists.
     QString SaveName(const TyaDownloadItem *AItem) const;
     void WriteSummary() const;

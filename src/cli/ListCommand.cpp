@@ -7,6 +7,7 @@
 
 #include "Console.h"
 #include "PlugInSwitches.h"
+#include "VerboseCrawl.h"
 #include "data/Settings.h"
 #include "download/yDownload.h"
 #include "foundation/yUrlUtils.h"
@@ -49,6 +50,8 @@ int RunListCommand(const ListOptions &AOptions)
     TyaRunFlow flow(settings, download);
     flow.SetCookies(cookies);
     flow.OnPrepareAnalysis = [&crawl](TyaAnalysisInfo *AInfo) { ApplyCrawlOptions(crawl, AInfo); };
+    if (crawl.Verbose)
+        TellCrawlVerbosely(flow.Analysis(), [] {});
 
     int pageErrors = 0;
     QEventLoop loop;

@@ -129,6 +129,9 @@ struct TCliOptions {
                                QStringLiteral("URL")};
     QCommandLineOption Quiet{{QStringLiteral("q"), QStringLiteral("quiet")},
                              QStringLiteral("Print nothing but errors.")};
+    QCommandLineOption Verbose{{QStringLiteral("v"), QStringLiteral("verbose")},
+                               QStringLiteral("Also tell on standard error each request with its HTTP status or "
+                                              "error, and each link skipped and why.")};
     QCommandLineOption NoPlugIns{QStringLiteral("no-plugins"), QStringLiteral("Run without any parse plug-in.")};
     QCommandLineOption EnablePlugIn{QStringLiteral("enable-plugin"),
                                     QStringLiteral("Use again the plug-in of this file name, disabled since it "
@@ -170,6 +173,7 @@ bool ReadCrawlOptions(const QCommandLineParser &AParser, const TCliOptions &AOpt
     ACrawl.Render = AParser.isSet(AOptions.Render);
     ACrawl.NoRobots = AParser.isSet(AOptions.NoRobots);
     ACrawl.FullSize = AParser.isSet(AOptions.FullSize);
+    ACrawl.Verbose = AParser.isSet(AOptions.Verbose);
     if (AParser.isSet(AOptions.Cookies))
         ACrawl.CookieFile = AParser.value(AOptions.Cookies);
     if (AParser.isSet(AOptions.UserAgent))
@@ -234,7 +238,7 @@ int main(int argc, char **argv)
                        options.LimitRate, options.SaveScheme,
                        options.CaCertificate, options.NoCheckCertificate, options.Cookies, options.UserAgent,
                        options.Quiet, options.Input, options.PlainLinks, options.NoPlugIns, options.EnablePlugIn,
-                       options.Render, options.Header, options.Referer, options.NoRobots, options.FullSize});
+                       options.Render, options.Header, options.Referer, options.NoRobots, options.FullSize, options.Verbose});
     parser.addPositionalArgument(QStringLiteral("URL"),
                                  QStringLiteral("The page whose files are downloaded (or analysed, with --list)."));
     if (!parser.parse(QCoreApplication::arguments()))

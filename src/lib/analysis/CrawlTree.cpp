@@ -348,12 +348,12 @@ void TyaUrlNode::DoError(const QString &AMessage)
         OnError(this);
 }
 
-void TyaUrlNode::DoReceiveUrl(const QString &AContentType, bool AEndNode)
+void TyaUrlNode::DoReceiveUrl(const QString &AContentType, bool AEndNode, int AStatusCode)
 {
     FContentType = AContentType;
     FEndNode = AEndNode;
     if (OnReceiveUrl)
-        OnReceiveUrl(this, AContentType, AEndNode);
+        OnReceiveUrl(this, AContentType, AEndNode, AStatusCode);
 }
 
 void TyaUrlNode::SetChildUrls(const QStringList &AList)
@@ -489,6 +489,7 @@ void TyaUrlThread::DoExecute()
         FEndNode = !GetStep();
     else
         FEndNode = true;
+    FStatusCode = http->Response().Code;
     if (!FEndNode && !FIsLast && FBrowser)
         RenderStep();
     // Handed over with the end notification (DeliverResult): the worker need not wait for it.
@@ -499,7 +500,7 @@ void TyaUrlThread::DeliverResult()
 {
     if (!FDeliver || Terminated() || !FNode)
         return;
-    FNode->DoReceiveUrl(FContentType, FIsLast || FEndNode);
+    FNode->DoReceiveUrl(FContentType, FIsLast || FEndNode, FStatusCode);
     if (!FIsLast && !FEndNode && !Terminated() && FNode)
         FNode->ParseData(FData, FRendered);
 }

@@ -101,7 +101,9 @@ enum TyaUrlNodeKind : std::uint8_t {
 // A stylesheet of a page, imported or not.
 bool IsStylesheetKind(TyaUrlNodeKind AKind);
 
-using TyaOnNodeReceiveUrlEvent = std::function<void(TyaUrlNode *ANode, const QString &AContentType, bool AEndNode)>;
+// AStatusCode: the HTTP status of the answer that told the content type.
+using TyaOnNodeReceiveUrlEvent =
+    std::function<void(TyaUrlNode *ANode, const QString &AContentType, bool AEndNode, int AStatusCode)>;
 using TyaOnNodeGetChildUrlsEvent = std::function<void(TyaUrlNode *ANode)>;
 using TyaOnNodeErrorEvent = std::function<void(TyaUrlNode *ANode)>;
 
@@ -158,7 +160,7 @@ public:
 
     void UpdateNodeState();
     virtual void DoError(const QString &AMessage);
-    void DoReceiveUrl(const QString &AContentType, bool AEndNode);
+    void DoReceiveUrl(const QString &AContentType, bool AEndNode, int AStatusCode);
     void SetChildUrls(const QStringList &AList);
     // Parses the page text on a parse worker, with what its rendering added when it was
     // rendered; OnGetChildUrls follows when it has ended.
@@ -244,6 +246,7 @@ private:
     bool FEndNode = false;
     QString FData;
     QString FContentType;
+    int FStatusCode = 0;
     QString FEncoding;
     bool FIsLast = false;
     bool FDeliver = false;

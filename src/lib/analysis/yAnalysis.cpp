@@ -320,8 +320,8 @@ void TyaAnalysisHelper::Reset()
 void TyaAnalysisHelper::ConnectNode(TyaUrlNode *ANode)
 {
     ANode->OnError = [this](TyaUrlNode *ANode) { DoNodeError(ANode); };
-    ANode->OnReceiveUrl = [this](TyaUrlNode *ANode, const QString &AContentType, bool AEndNode) {
-        ReceiveUrl(ANode, AContentType, AEndNode);
+    ANode->OnReceiveUrl = [this](TyaUrlNode *ANode, const QString &AContentType, bool AEndNode, int AStatusCode) {
+        ReceiveUrl(ANode, AContentType, AEndNode, AStatusCode);
     };
     ANode->OnGetChildUrls = [this](TyaUrlNode *ANode) { GetChildUrls(ANode); };
 }
@@ -408,6 +408,7 @@ void TyaAnalysisHelper::StartNode(TyaUrlNode *ANode)
 void TyaAnalysisHelper::ReadOrFinishNode(TyaUrlNode *ANode)
 {
     const QString key = UrlKey(ANode->Url());
+    QString whyNot;
     if (!FPendingList.Contains(ANode) && FPendingUrls.contains(key)) {
         FinishNode(ANode); // another node already waits for this URL
     } else if (FReadedList.contains(key) || IsStartPageAgain(ANode)) {
@@ -417,13 +418,15 @@ void TyaAnalysisHelper::ReadOrFinishNode(TyaUrlNode *ANode)
         if (ANode->Kind() == unkDetailPage && !FDetailPageUrls.contains(key))
             DetailPageFailed(ANode, QString());
         FinishNode(ANode);
-    } else if (CanRead(ANode)) {
+    } else if (CanRead(ANode, whyNot)) {
         ReadIfRobotsAllow(ANode);
     } else if (!FTerminated) {
         RemovePending(ANode);
         FReadedList.insert(key);
         if (ANode->Kind() == unkDetailPage)
             DetailPageFailed(ANode, QString());
+        if (!whyNot.isEmpty() && !IsWantedFile(ANode, QString()) && FController->OnLinkSkipped)
+            FController->OnLinkSkipped(ANode->Url(), whyNot);
         FinishNode(ANode);
     }
 }
@@ -518,7 +521,7 @@ int TyaAnalysisHelper::StartedLimit() const
     return 2 * int(FController->AnalysisInfo()->ThreadCount());
 }
 
-bool TyaAnalysisHelper::CanRead(TyaUrlNode *ANode)
+bool TyaAnalysisHelper::CanRead(TyaUrlNode *ANode, QString &AWhyNot)
 {
     const TyaAnalysisInfo *info = FController->AnalysisInfo();
     const qint64 level = ANode->Level();
@@ -528,16 +531,28 @@ bool TyaAnalysisHelper::CanRead(TyaUrlNode *ANode)
     // the site rule: one on another host styles the page all the same.
     if (ANode->Kind() != unkPage)
         return TyaUrlInfo::IsHttpUrl(url);
-    if (level > maxDepth)
+    const QString notWanted = QStringLiteral("types: not a wanted file type");
+    const QString tooDeep = QStringLiteral("depth: a page below level %1").arg(maxDepth);
+    if (level > maxDepth) {
+        AWhyNot = tooDeep;
         return false;
+    }
     if (level == maxDepth) {
         // The last level is fetched only to learn the type of an address without extension.
         ANode->SetIsLast(true);
-        if (url.endsWith(u'/') || !GetUrlFileExt(url).isEmpty())
+        if (url.endsWith(u'/') || !GetUrlFileExt(url).isEmpty()) {
+            AWhyNot = GetUrlInfo()->IsFinalPage(url) ? notWanted : tooDeep;
             return false;
+        }
     }
-    if (!TyaUrlInfo::IsHttpUrl(url) || GetUrlInfo()->IsFinalPage(url))
+    if (!TyaUrlInfo::IsHttpUrl(url)) {
+        AWhyNot = QStringLiteral("scheme: not an http(s) link");
         return false;
+    }
+    if (GetUrlInfo()->IsFinalPage(url)) {
+        AWhyNot = notWanted;
+        return false;
+    }
     // Image markup made it a wanted file already (ReportNode): a file is not fetched as a page.
     if (level > 0 && info->CheckGetUrlByMarkup(url, ANode->Reason()))
         return false;
@@ -546,6 +561,8 @@ bool TyaAnalysisHelper::CanRead(TyaUrlNode *ANode)
     // for its type, as the last level's are.
     if (level > 0) {
         const int limits = info->Limits();
+        AWhyNot = limits == 1 ? QStringLiteral("site rule: a page on another host")
+                              : QStringLiteral("site rule: a page not below the start URL");
         if ((limits == 1 || limits == 2) && TyaUrlInfo::IsFirstPage(url))
             return false;
         const QString root = TrimBlanks(FRootNode->Url());
@@ -555,11 +572,14 @@ bool TyaAnalysisHelper::CanRead(TyaUrlNode *ANode)
                 return false;
             ANode->SetIsLast(true);
         }
+        AWhyNot.clear();
     }
     if (level == 0)
         return true;
     bool handled = true;
     FController->DoBeforeAnalysis(url, handled);
+    if (!handled)
+        AWhyNot = QStringLiteral("filter: refused before its fetch");
     return handled && !FTerminated;
 }
 
@@ -626,7 +646,7 @@ void TyaAnalysisHelper::PendingStep()
     }
 }
 
-bool TyaAnalysisHelper::ReportNode(TyaUrlNode *ANode, const QString &AContentType)
+bool TyaAnalysisHelper::IsWantedFile(const TyaUrlNode *ANode, const QString &AContentType) const
 {
     const QString url = ANode->Url();
     // A mail address or a phone number names no file, whatever its text ends in.
@@ -635,7 +655,12 @@ bool TyaAnalysisHelper::ReportNode(TyaUrlNode *ANode, const QString &AContentTyp
         || !(info->CheckGetUrl(url, AContentType) || info->CheckGetUrlByMarkup(url, ANode->Reason())))
         return false;
     // A detail page stands for an image: itself only when it turns out to be one.
-    if (ANode->Kind() == unkDetailPage && !AContentType.startsWith(u"image/", Qt::CaseInsensitive) && !NamesImage(url))
+    return ANode->Kind() != unkDetailPage || AContentType.startsWith(u"image/", Qt::CaseInsensitive) || NamesImage(url);
+}
+
+bool TyaAnalysisHelper::ReportNode(TyaUrlNode *ANode, const QString &AContentType)
+{
+    if (!IsWantedFile(ANode, AContentType))
         return false;
     NotifyNode(ANode, AContentType, QString());
     return true;
@@ -757,10 +782,12 @@ void TyaAnalysisHelper::DetailPageFailed(TyaUrlNode *ANode, const QString &AMess
                           ANode->ThumbnailReason(), QString());
 }
 
-void TyaAnalysisHelper::ReceiveUrl(TyaUrlNode *ANode, const QString &AContentType, bool AEndNode)
+void TyaAnalysisHelper::ReceiveUrl(TyaUrlNode *ANode, const QString &AContentType, bool AEndNode, int AStatusCode)
 {
     if (FTerminated)
         return;
+    if (FController->OnPageAnswered)
+        FController->OnPageAnswered(ANode->Url(), AStatusCode);
     const bool reported = ReportNode(ANode, AContentType);
     // A detail page that is no page but a file of another type shows no full size.
     if (AEndNode && !reported && ANode->Kind() == unkDetailPage && !FTerminated)

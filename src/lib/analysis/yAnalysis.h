@@ -125,7 +125,8 @@ public:
 protected:
     virtual void ReadNode(TyaUrlNode *ANode);
     virtual void ProcessNode(TyaUrlNode *ANode);
-    virtual bool CanRead(TyaUrlNode *ANode);
+    // Whether the node is fetched; when not, AWhyNot may say why a link is not followed.
+    virtual bool CanRead(TyaUrlNode *ANode, QString &AWhyNot);
     virtual void SetHost(const QString &AUrl);
     virtual void DoNodeError(TyaUrlNode *ANode);
 
@@ -140,6 +141,7 @@ private:
     void ReadIfRobotsAllow(TyaUrlNode *ANode);
     bool AsksRobots(TyaUrlNode *ANode) const;
     void RobotsArrived(const QString &AOrigin);
+    bool IsWantedFile(const TyaUrlNode *ANode, const QString &AContentType) const;
     // True when the node was a wanted file and went to the controller.
     bool ReportNode(TyaUrlNode *ANode, const QString &AContentType);
     // Hands a wanted file to the controller; ACheckFailure says why its type is not known.
@@ -161,7 +163,7 @@ private:
     void PrepareFullSize(TyaUrlNode *AChild);
     // A detail page gave no image: its thumbnail is taken, and AMessage, when set, warns.
     void DetailPageFailed(TyaUrlNode *ANode, const QString &AMessage);
-    void ReceiveUrl(TyaUrlNode *ANode, const QString &AContentType, bool AEndNode);
+    void ReceiveUrl(TyaUrlNode *ANode, const QString &AContentType, bool AEndNode, int AStatusCode);
     void GetChildUrls(TyaUrlNode *ANode);
     void TimerStep();
     // Raises the end of the crawl once the root has ended, from the event loop.
@@ -226,6 +228,10 @@ public:
     // page read could not be rendered (its fetched links still count): not an error of the
     // crawl (OnError).
     std::function<void(const TyaUrlError &AWarning)> OnWarning;
+    // A page or a link checked for its type was answered with this HTTP status (0 for FTP).
+    std::function<void(const QString &AUrl, int AStatusCode)> OnPageAnswered;
+    // A link found is neither a wanted file nor followed: the URL and why ("site rule: ...").
+    std::function<void(const QString &AUrl, const QString &AReason)> OnLinkSkipped;
 
     virtual void DoError(const TyaUrlError &AError);
     virtual void DoWarning(const TyaUrlError &AWarning);
