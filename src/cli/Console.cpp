@@ -14,6 +14,7 @@ namespace Console {
 namespace {
 
 std::atomic<bool> gOutputClosed{false};
+std::atomic<bool> gReportOffOutput{false};
 // The errno of the first failed write to standard output other than EPIPE; 0 while none.
 std::atomic<int> gOutputError{0};
 
@@ -41,12 +42,17 @@ bool OutputIsTerminal()
 
 void WriteReport(const QString &AText)
 {
-    if (OutputIsTerminal()) {
+    if (OutputIsTerminal() && !gReportOffOutput.load()) {
         WriteOut(AText);
         return;
     }
     const QByteArray bytes = AText.toUtf8();
     std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stderr);
+}
+
+void KeepReportOffOutput()
+{
+    gReportOffOutput.store(true);
 }
 
 bool OutputClosed()

@@ -35,6 +35,8 @@ bool OutputIsTerminal();
 // when it is a terminal, else on standard error, so that a pipe carries only the lines a
 // script reads.
 void WriteReport(const QString &AText);
+// From now on the report goes to standard error, on a terminal too.
+void KeepReportOffOutput();
 // Standard output is a pipe whose reader has gone (a write failed with EPIPE): nobody sees
 // what the program writes there any more. Only with SIGPIPE ignored, else the write kills.
 bool OutputClosed();

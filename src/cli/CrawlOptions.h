@@ -32,6 +32,7 @@ struct CrawlOptions
     bool NoRobots = false; // pages are followed whatever robots.txt says
     bool FullSize = false; // links that wrap thumbnails are taken instead of the thumbnails
     bool Verbose = false; // requests and skipped links are told on standard error
+    bool Json = false; // files found or downloaded are told as JSON lines
 };
 
 // Every set value within its range, the certificate file readable and Chromium ready for

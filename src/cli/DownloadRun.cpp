@@ -8,6 +8,7 @@
 #include "Console.h"
 #include "CrawlDepth.h"
 #include "FileTypeList.h"
+#include "JsonLines.h"
 #include "ProgressText.h"
 #include "VerboseCrawl.h"
 #include "data/Settings.h"
@@ -55,7 +56,7 @@ DownloadRun::DownloadRun(const DownloadOptions &AOptions, TyaDownloadSettings &A
     : FOptions(AOptions)
     , FSaveFolder(ASaveFolder)
     , FSaveScheme(AOptions.SaveScheme.value_or(0))
-    , FLive(!AOptions.Quiet && Console::OutputIsTerminal())
+    , FLive(!AOptions.Quiet && !AOptions.Crawl.Json && Console::OutputIsTerminal())
     , FLines(!AOptions.Quiet && !FLive)
     , FFlow(ASettings, FDownload)
 {
@@ -91,6 +92,9 @@ DownloadRun::DownloadRun(const DownloadOptions &AOptions, TyaDownloadSettings &A
 
 int DownloadRun::Exec(const QString &AUrl, const QStringList &AUrls)
 {
+    // The JSON lines are all standard output carries, on a terminal too.
+    if (FOptions.Crawl.Json)
+        Console::KeepReportOffOutput();
     if (!FOptions.Quiet)
         Console::WriteReport(QStringLiteral("Saving to: %1\n").arg(FSaveFolder));
     FClock.start();
@@ -125,8 +129,7 @@ void DownloadRun::FileFound(TyaDownloadItem *AItem)
     if (!FOptions.NoClobber || FDownload.GetDownloadItem(last) != AItem || !QFileInfo::exists(SaveName(AItem)))
         return;
     ++FKept;
-    if (FLines)
-        WriteFileLine("exists", AItem->Url());
+    TellFile(AItem, "exists", SaveName(AItem));
     FDownload.DeleteTask(last);
 }
 
@@ -158,8 +161,7 @@ void DownloadRun::TaskStateChanged(TyaDownloadItem *AItem)
         FProgress.SetSaved(AItem);
         if (FOptions.Crawl.Verbose)
             Verbose(QStringLiteral("file %1: saved as %2").arg(UrlWithoutPassword(AItem->Url()), AItem->LocalFileName()));
-        if (FLines)
-            WriteFileLine("finished", AItem->Url());
+        TellFile(AItem, "finished", AItem->LocalFileName());
         break;
     case ypsFailed:
         // Each try, retried or not: its request's status or error.
@@ -180,8 +182,7 @@ void DownloadRun::TellIfFailed(TyaDownloadItem *AItem)
         return;
     FToldFailed.insert(AItem->Id());
     ClearLine();
-    if (FLines)
-        WriteFileLine("failed", AItem->Url());
+    TellFile(AItem, "failed", QString());
     Console::WriteErrorLine(UrlWithoutPassword(AItem->Url()) + QStringLiteral(": ") + Reason(AItem->ErrorMsg()));
 }
 
@@ -207,6 +208,17 @@ void DownloadRun::Tick()
         return;
     }
     Console::WriteOut(QStringLiteral("\r\x1b[K") + ProgressText::FitToWidth(text, ProgressText::TerminalWidth()));
+}
+
+void DownloadRun::TellFile(const TyaDownloadItem *AItem, const char *AWhat, const QString &APath) const
+{
+    if (FOptions.Crawl.Json) {
+        const bool kept = qstrcmp(AWhat, "exists") == 0;
+        const char *state = kept ? "skipped" : qstrcmp(AWhat, "finished") == 0 ? "saved" : AWhat;
+        Console::WriteOut(JsonLines::FileResult(AItem, state, APath));
+    } else if (FLines) {
+        WriteFileLine(AWhat, AItem->Url());
+    }
 }
 
 void DownloadRun::Verbose(const QString &AMessage) const

@@ -40,6 +40,9 @@ private:
     void TellIfFailed(TyaDownloadItem *AItem);
     void Tick();
     void ClearLine() const;
+    // The file's line: "finished", "failed" or "exists", TAB, URL when piped; with --json, its
+    // result, saved at APath (none when failed).
+    void TellFile(const TyaDownloadItem *AItem, const char *AWhat, const QString &APath) const;
     // A line of -v/--verbose.
     void Verbose(const QString &AMessage) const;
     // Where the entry is saved unless a file of that name exists.

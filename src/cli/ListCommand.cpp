@@ -6,6 +6,7 @@
 #include <csignal>
 
 #include "Console.h"
+#include "JsonLines.h"
 #include "PlugInSwitches.h"
 #include "VerboseCrawl.h"
 #include "data/Settings.h"
@@ -70,20 +71,24 @@ int RunListCommand(const ListOptions &AOptions)
     const auto warn = [](const QString &AUrl, const QString &AMessage) {
         Console::WriteWarning(UrlWithoutPassword(AUrl) + QStringLiteral(": ") + AMessage);
     };
-    flow.OnFileFound = [&flow, &lines, &writeLines, &warn](TyaDownloadItem *AItem) {
+    flow.OnFileFound = [&flow, &crawl, &lines, &writeLines, &warn](TyaDownloadItem *AItem) {
         // A link whose type could not be checked is listed all the same, as its download would
         // ask again; the warning tells why the check failed.
         const QString failure = flow.Analysis().CheckFailure();
         if (!failure.isEmpty())
             warn(AItem->Url(), failure);
-        // Appended piece by piece: a chain of + made a new string for every piece.
-        for (const QString &field : {UrlWithoutPassword(AItem->Url()), UrlWithoutPassword(AItem->Referer()),
-                                     AItem->TagText()}) {
-            lines += Console::OneLineField(field);
-            lines += u'\t';
+        if (crawl.Json) {
+            lines += JsonLines::Listed(AItem->Url(), AItem->Referer(), AItem->TagText(), AItem->FoundReason());
+        } else {
+            // Appended piece by piece: a chain of + made a new string for every piece.
+            for (const QString &field : {UrlWithoutPassword(AItem->Url()), UrlWithoutPassword(AItem->Referer()),
+                                         AItem->TagText()}) {
+                lines += Console::OneLineField(field);
+                lines += u'\t';
+            }
+            lines += Console::OneLineField(AItem->FoundReason());
+            lines += u'\n';
         }
-        lines += Console::OneLineField(AItem->FoundReason());
-        lines += u'\n';
         if (lines.size() >= 16384)
             writeLines();
     };

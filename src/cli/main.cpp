@@ -132,6 +132,11 @@ struct TCliOptions {
     QCommandLineOption Verbose{{QStringLiteral("v"), QStringLiteral("verbose")},
                                QStringLiteral("Also tell on standard error each request with its HTTP status or "
                                               "error, and each link skipped and why.")};
+    QCommandLineOption Json{QStringLiteral("json"),
+                            QStringLiteral("Print one JSON object a line on standard output, for scripts: each "
+                                           "file --list finds (url, referer, title, reason), or each file's result "
+                                           "(url, state, path, bytes, status, error, reason); the rest goes to "
+                                           "standard error.")};
     QCommandLineOption NoPlugIns{QStringLiteral("no-plugins"), QStringLiteral("Run without any parse plug-in.")};
     QCommandLineOption EnablePlugIn{QStringLiteral("enable-plugin"),
                                     QStringLiteral("Use again the plug-in of this file name, disabled since it "
@@ -174,6 +179,7 @@ bool ReadCrawlOptions(const QCommandLineParser &AParser, const TCliOptions &AOpt
     ACrawl.NoRobots = AParser.isSet(AOptions.NoRobots);
     ACrawl.FullSize = AParser.isSet(AOptions.FullSize);
     ACrawl.Verbose = AParser.isSet(AOptions.Verbose);
+    ACrawl.Json = AParser.isSet(AOptions.Json);
     if (AParser.isSet(AOptions.Cookies))
         ACrawl.CookieFile = AParser.value(AOptions.Cookies);
     if (AParser.isSet(AOptions.UserAgent))
@@ -238,7 +244,8 @@ int main(int argc, char **argv)
                        options.LimitRate, options.SaveScheme,
                        options.CaCertificate, options.NoCheckCertificate, options.Cookies, options.UserAgent,
                        options.Quiet, options.Input, options.PlainLinks, options.NoPlugIns, options.EnablePlugIn,
-                       options.Render, options.Header, options.Referer, options.NoRobots, options.FullSize, options.Verbose});
+                       options.Render, options.Header, options.Referer, options.NoRobots, options.FullSize,
+                       options.Verbose, options.Json});
     parser.addPositionalArgument(QStringLiteral("URL"),
                                  QStringLiteral("The page whose files are downloaded (or analysed, with --list)."));
     if (!parser.parse(QCoreApplication::arguments()))
