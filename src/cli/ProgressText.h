@@ -9,7 +9,8 @@ namespace ProgressText {
 QString Bytes(qint64 ABytes);
 // "0.4s", "12.0s", "3m05s", "1h02m".
 QString Duration(qint64 AMilliseconds);
-// The text cut to one column less than AWidth, so that the terminal never wraps it: after the
+// The text cut to one column less than AWidth, so that the terminal never wraps it (a wide
+// character, Chinese, Japanese or Korean, takes two columns, a combining mark none): after the
 // last whole part (parts are parted by two blanks) that fits, else where the width ends.
 QString FitToWidth(const QString &AText, int AWidth);
 // The columns of the terminal on standard output; COLUMNS when it says otherwise; 80 when
@@ -32,7 +33,7 @@ struct DownloadState
 
 // "42%  3/10 files  12.0 MiB  1.5 MiB/s  0m08s left  big.jpg"
 QString Download(const DownloadState &AState);
-// "analysing depth 2: 12 links checked, 30 queued, 45 files found" ("1 link", "1 file"):
+// "analysing depth 2  12 links checked  30 queued  45 files found" ("1 link", "1 file"):
 // the links checked are the pages fetched and the links settled without a fetch.
 QString Analysis(int ADepth, int ALinks, int AQueued, int AFiles);
 

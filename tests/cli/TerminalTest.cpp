@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QThread>
+#include <QUrl>
 
 #include <cctype>
 #include <csignal>
@@ -33,6 +34,44 @@ _, status = os.waitpid(pid, 0)
 sys.stdout.buffer.write(out)
 sys.exit(os.waitstatus_to_exitcode(status))
 )";
+
+// Screen columns of a line of ASCII and CJK ideographs, as a terminal draws them.
+int ScreenColumns(const QByteArray &ALine)
+{
+    int columns = 0;
+    for (const char32_t code : QString::fromUtf8(ALine).toUcs4())
+        columns += code >= 0x4E00 && code <= 0x9FFF ? 2 : 1;
+    return columns;
+}
+
+// Runs trovex-cli on a pseudo-terminal of AColumns columns; what it drew there.
+QByteArray RunOnTerminal(const QString &AFolder, const QString &AColumns, const QStringList &AArguments, int &AExitCode)
+{
+    QProcess process;
+    process.setWorkingDirectory(AFolder);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("COLUMNS"), AColumns);
+    process.setProcessEnvironment(environment);
+    process.start(QStringLiteral("/usr/bin/python3"),
+                  QStringList{QStringLiteral("-c"), QString::fromUtf8(kPtyRunner), QStringLiteral(TROVEX_CLI_PATH)}
+                      + AArguments);
+    EXPECT_TRUE(process.waitForFinished(60000));
+    AExitCode = process.exitCode();
+    return process.readAllStandardOutput();
+}
+
+// The live lines drawn: each redraw starts the line afresh and draws it without a line break
+// (which the terminal sends as "\r\n").
+QList<QByteArray> LiveLines(const QByteArray &AOut)
+{
+    QList<QByteArray> lines;
+    const QList<QByteArray> pieces = AOut.split('\r');
+    for (qsizetype i = 0; i + 1 < pieces.size(); ++i) {
+        if (pieces[i].startsWith("\x1b[K") && pieces[i].size() > 3 && !pieces[i + 1].startsWith('\n'))
+            lines.append(pieces[i].mid(3));
+    }
+    return lines;
+}
 
 TestSite::Reply SlowImage(int AStallMs)
 {
@@ -135,4 +174,42 @@ TEST(Terminal, ProgressLineFitsANarrowTerminal)
         drawn += line.contains("files") ? 1 : 0;
     }
     EXPECT_GT(drawn, 0) << out.toStdString();
+}
+
+TEST(Terminal, AWideFileNameIsMeasuredInScreenColumns)
+{
+    TempHome home;
+    TestSite site;
+    // Ten ideographs: twenty columns, ten characters.
+    const QString name = QStringLiteral("\u5199\u771F\u5199\u771F\u5199\u771F\u5199\u771F\u5199\u771F.jpg");
+    site.Add((QStringLiteral("/") + name).toStdString(), SlowImage(1500));
+    // A slow page shows the analysis line for a while.
+    TestSite::Reply page;
+    page.ContentType = "text/html";
+    page.Body = "<img src='" + QUrl::toPercentEncoding(name).toStdString() + "'>";
+    page.StallMs = 700;
+    site.Add("/", page);
+
+    for (const char *columns : {"30", "40", "50", "60"}) {
+        int exitCode = -1;
+        const QByteArray out = RunOnTerminal(home.Path(), QLatin1StringView(columns), {site.Url("/")}, exitCode);
+        EXPECT_EQ(exitCode, 0) << out.toStdString();
+        const int width = QByteArray(columns).toInt();
+        int drawn = 0;
+        int analysed = 0;
+        for (const QByteArray &line : LiveLines(out)) {
+            EXPECT_LE(ScreenColumns(line), width - 1) << columns << ": " << line.toStdString();
+            drawn += line.contains("files") ? 1 : 0;
+            if (line.startsWith("analysing")) {
+                ++analysed;
+                // Whole parts only: never "1 link che".
+                EXPECT_TRUE(line.endsWith("checked") || line.endsWith("queued") || line.endsWith("found")
+                            || std::isdigit(static_cast<unsigned char>(line.back())))
+                    << line.toStdString();
+                EXPECT_FALSE(line.endsWith("depth")) << line.toStdString();
+            }
+        }
+        EXPECT_GT(drawn, 0) << out.toStdString();
+        EXPECT_GT(analysed, 0) << out.toStdString();
+    }
 }
