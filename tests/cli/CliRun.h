@@ -7,6 +7,8 @@
 #include <QRegularExpression>
 #include <QStringList>
 
+#include "support/TestSite.h"
+
 // One run of the built trovex-cli with its exit code and output.
 struct TCliRun {
     int ExitCode = -1;
@@ -47,4 +49,13 @@ inline QByteArray WithoutReport(const QByteArray &AErr)
             rest += line + '\n';
     }
     return rest;
+}
+
+// A small PNG file's answer: "png", image/png.
+inline TestSite::Reply Png()
+{
+    TestSite::Reply reply;
+    reply.ContentType = "image/png";
+    reply.Body = "png";
+    return reply;
 }

@@ -19,14 +19,6 @@ QStringList SortedLines(const QByteArray &AText)
     return lines;
 }
 
-TestSite::Reply Png()
-{
-    TestSite::Reply reply;
-    reply.ContentType = "image/png";
-    reply.Body = "png";
-    return reply;
-}
-
 }
 
 TEST(DownloadCommand, DownloadsTheImagesOfAPageByteForByte)

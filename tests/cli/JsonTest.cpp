@@ -29,10 +29,7 @@ TEST(Json, OneObjectALineForEachFileListedOrDownloaded)
 {
     TempHome home;
     TestSite site;
-    TestSite::Reply png;
-    png.ContentType = "image/png";
-    png.Body = "png";
-    site.Add("/a.png", png);
+    site.Add("/a.png", Png());
     site.AddPage("/", "<img src='a.png'><a href='gone.png' title='Gone'>g</a>");
     const QString page = site.Url("/");
     const QString out = home.Path() + QStringLiteral("out");

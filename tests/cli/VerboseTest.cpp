@@ -8,10 +8,7 @@ TEST(Verbose, TellsEachRequestWithItsStatusAndEachSkippedLinkWithWhy)
 {
     TempHome home;
     TestSite site;
-    TestSite::Reply png;
-    png.ContentType = "image/png";
-    png.Body = "png";
-    site.Add("/a.png", png);
+    site.Add("/a.png", Png());
     site.AddPage("/sub.html", "<img src='a.png'>");
     const QString elsewhere = QStringLiteral("http://localhost:%1/elsewhere.html").arg(site.Server().Port());
     site.AddPage("/", "<img src='a.png'><img src='gone.png'><a href='sub.html'>s</a><a href='doc.pdf'>d</a><a href='"
