@@ -11,8 +11,8 @@ class CookieStore;
 class TyaAnalysisInfo;
 class TyaDownloadSettings;
 
-// The options of the crawl, its requests and what they tell, the same for `trovex-cli URL` and `--list`; unset
-// values come from Settings.ini and the defaults of the main window.
+// The options of the crawl, its requests and what they tell, the same for `trovex-cli URL` and
+// `--list`; unset values come from Settings.ini and the defaults of the main window.
 struct CrawlOptions
 {
     std::optional<int> Depth;

@@ -160,7 +160,8 @@ void DownloadRun::TaskStateChanged(TyaDownloadItem *AItem)
     case ypsFinished:
         FProgress.SetSaved(AItem);
         if (FOptions.Crawl.Verbose)
-            Verbose(QStringLiteral("file %1: saved as %2").arg(UrlWithoutPassword(AItem->Url()), AItem->LocalFileName()));
+            Verbose(QStringLiteral("file %1: saved as %2")
+                        .arg(UrlWithoutPassword(AItem->Url()), AItem->LocalFileName()));
         TellFile(AItem, "finished", AItem->LocalFileName());
         break;
     case ypsFailed:
@@ -249,11 +250,11 @@ void DownloadRun::WriteSummary() const
     // Skipped are the files --no-clobber kept; those a stop left are no such thing.
     const int left = FDownload.DownloadItemCount() - finished - failed;
     Console::WriteReport(QStringLiteral("%1 finished, %2 failed, %3 skipped, %4%5 in %6\n")
-                          .arg(finished)
-                          .arg(failed)
-                          .arg(FKept)
-                          .arg(left > 0 ? QStringLiteral("%1 not downloaded, ").arg(left) : QString())
-                          .arg(ProgressText::Bytes(FProgress.Bytes()), ProgressText::Duration(FClock.elapsed())));
+                             .arg(finished)
+                             .arg(failed)
+                             .arg(FKept)
+                             .arg(left > 0 ? QStringLiteral("%1 not downloaded, ").arg(left) : QString())
+                             .arg(ProgressText::Bytes(FProgress.Bytes()), ProgressText::Duration(FClock.elapsed())));
     if (finished > 0)
         Console::WriteReport(QStringLiteral("Saved to: %1\n").arg(FSaveFolder));
 }

@@ -9,7 +9,8 @@ void TellCrawlVerbosely(TyaAnalysisController &AAnalysis, std::function<void()> 
     AAnalysis.OnPageAnswered = [ABeforeLine](const QString &AUrl, int AStatusCode) {
         ABeforeLine();
         // An FTP answer has no HTTP status.
-        const QString status = AStatusCode > 0 ? QStringLiteral("HTTP %1").arg(AStatusCode) : QStringLiteral("answered");
+        const QString status =
+            AStatusCode > 0 ? QStringLiteral("HTTP %1").arg(AStatusCode) : QStringLiteral("answered");
         Console::WriteVerbose(QStringLiteral("page %1: %2").arg(UrlWithoutPassword(AUrl), status));
     };
     AAnalysis.OnLinkSkipped = [ABeforeLine](const QString &AUrl, const QString &AReason) {

@@ -531,17 +531,18 @@ bool TyaAnalysisHelper::CanRead(TyaUrlNode *ANode, QString &AWhyNot)
     // the site rule: one on another host styles the page all the same.
     if (ANode->Kind() != unkPage)
         return TyaUrlInfo::IsHttpUrl(url);
+    // Asked for every link: the reasons are made only for a link that is not read.
     const QString notWanted = QStringLiteral("types: not a wanted file type");
-    const QString tooDeep = QStringLiteral("depth: a page below level %1").arg(maxDepth);
+    const auto tooDeep = [maxDepth] { return QStringLiteral("depth: a page below level %1").arg(maxDepth); };
     if (level > maxDepth) {
-        AWhyNot = tooDeep;
+        AWhyNot = tooDeep();
         return false;
     }
     if (level == maxDepth) {
         // The last level is fetched only to learn the type of an address without extension.
         ANode->SetIsLast(true);
         if (url.endsWith(u'/') || !GetUrlFileExt(url).isEmpty()) {
-            AWhyNot = GetUrlInfo()->IsFinalPage(url) ? notWanted : tooDeep;
+            AWhyNot = GetUrlInfo()->IsFinalPage(url) ? notWanted : tooDeep();
             return false;
         }
     }
