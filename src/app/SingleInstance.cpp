@@ -25,14 +25,22 @@ bool SingleInstance::HandOverToRunning(const QString &AUrl, bool AStart)
     return SendLocalMessage(FPath, (AStart ? "download " : "url ") + url, HandOverTimeoutMs);
 }
 
-bool SingleInstance::Listen(std::function<void(const QString &AUrl, bool AStart)> AOnUrl)
+bool SingleInstance::HandOverFromBrowser(const QString &AName)
+{
+    return SendLocalMessage(FPath, "browser " + AName.toUtf8(), HandOverTimeoutMs);
+}
+
+bool SingleInstance::Listen(std::function<void(const QString &AUrl, bool AStart)> AOnUrl,
+                            std::function<void(const QString &AName)> AOnBrowser)
 {
     FPort = std::make_unique<LocalMessagePort>();
-    FPort->OnMessage = [AOnUrl = std::move(AOnUrl)](const QByteArray &AMessage) {
+    FPort->OnMessage = [AOnUrl = std::move(AOnUrl), AOnBrowser = std::move(AOnBrowser)](const QByteArray &AMessage) {
         if (AMessage.startsWith("url "))
             AOnUrl(QString::fromUtf8(AMessage.mid(4)), false);
         else if (AMessage.startsWith("download "))
             AOnUrl(QString::fromUtf8(AMessage.mid(9)), true);
+        else if (AMessage.startsWith("browser ") && AOnBrowser)
+            AOnBrowser(QString::fromUtf8(AMessage.mid(8)));
     };
     return FPort->Listen(FPath);
 }

@@ -18,8 +18,12 @@ public:
     // True when another copy took AUrl (possibly empty), and with AStart the order to download
     // it at once: this copy should end.
     bool HandOverToRunning(const QString &AUrl, bool AStart = false);
-    // Listens for later copies; each one's URL and order reach AOnUrl on the main thread.
-    bool Listen(std::function<void(const QString &AUrl, bool AStart)> AOnUrl);
+    // True when the running copy took the browser hand-over file AName (BrowserHandOverFile).
+    bool HandOverFromBrowser(const QString &AName);
+    // Listens for later copies; each one's URL and order reach AOnUrl, each browser hand-over's
+    // file name AOnBrowser, on the main thread.
+    bool Listen(std::function<void(const QString &AUrl, bool AStart)> AOnUrl,
+                std::function<void(const QString &AName)> AOnBrowser = {});
 
 private:
     QString FPath;

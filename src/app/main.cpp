@@ -3,7 +3,9 @@
 #include <QCommandLineParser>
 
 #include <cstdio>
+#include <functional>
 
+#include "app/BrowserHost.h"
 #include "app/Icons.h"
 #include "app/SingleInstance.h"
 #include "app/uClientMaster.h"
@@ -11,8 +13,31 @@
 #include "data/ProgramFiles.h"
 #include "platform/QuitSignals.h"
 
+namespace {
+
+QStringList ArgumentsOf(int argc, char *argv[])
+{
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    return arguments;
+}
+
+// The browser starts the native messaging host without regard to a display: no window then.
+int RunWithoutWindow(int argc, char *argv[], const std::function<int()> &AWork)
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("trovex"));
+    return AWork();
+}
+
+}
+
 int main(int argc, char *argv[])
 {
+    const QStringList arguments = ArgumentsOf(argc, argv);
+    if (IsBrowserHostCall(arguments))
+        return RunWithoutWindow(argc, argv, [&] { return RunBrowserHost(arguments); });
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("trovex"));
     QApplication::setApplicationDisplayName(QStringLiteral("Trovex"));
@@ -43,7 +68,8 @@ int main(int argc, char *argv[])
     int result = 0;
     {
         TfrmMain window;
-        instance.Listen([&window](const QString &AUrl, bool AStart) { window.HandOver(AUrl, AStart); });
+        instance.Listen([&window](const QString &AUrl, bool AStart) { window.HandOver(AUrl, AStart); },
+                        [&window](const QString &AName) { window.TakeFromBrowser(AName); });
         // The first showing loads the language, the skin, the task and its list. A stop signal
         // meanwhile ends the program at once, as the signal's default does: nothing has been
         // changed yet that would need saving.

@@ -178,10 +178,15 @@ void TfrmDownloadList::ApplyCaptions()
     FTableView->viewport()->update();
 }
 
-int TfrmDownloadList::AddDownloadUrl(const QString &AUrl)
+int TfrmDownloadList::AddDownloadUrl(const QString &AUrl, const QString &AReferer, const QString &ATitle,
+                                     const QString &AReason)
 {
-    const TyaDownloadItem *item = FController->AddTask(AUrl, QString(), ypsNone, QString(), QString(), true);
-    return item ? FController->IndexOfItemId(item->Id()) : -1;
+    TyaDownloadItem *item = FController->AddTask(AUrl, QString(), ypsNone, AReferer, ATitle, true);
+    if (!item)
+        return -1;
+    if (!AReason.isEmpty())
+        item->SetFoundReason(AReason);
+    return FController->IndexOfItemId(item->Id());
 }
 
 void TfrmDownloadList::LoadFromFile(const QString &AFileName)

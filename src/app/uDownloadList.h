@@ -32,8 +32,10 @@ public:
     QTableView *TableView() const;
     TyaGridTableViewHelper *TableViewHelper() const;
 
-    // A row for the URL alone, unless the list has it already: the record index of its row.
-    int AddDownloadUrl(const QString &AUrl);
+    // A row for the URL, unless the list has it already: the record index of its row. The
+    // referer is sent with its requests; the title (of the referer) and the reason are shown.
+    int AddDownloadUrl(const QString &AUrl, const QString &AReferer = {}, const QString &ATitle = {},
+                       const QString &AReason = {});
     // The rows of the file replace the list; their stored states are kept.
     void LoadFromFile(const QString &AFileName);
     // Saves into the current task's list file, when there is a current task, at once.

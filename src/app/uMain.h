@@ -66,6 +66,9 @@ public:
     void HandOver(const QString &AUrl, bool AStart = false);
     // Adds the URLs (one per line) to the list and downloads them into the save folder.
     void AddUrls(const QStringList &AUrls);
+    // Adds the files the browser extension handed over in the file AName (BrowserHandOverFile),
+    // with the reason "from the browser", and downloads them into the save folder.
+    void TakeFromBrowser(const QString &AName);
     // Skin, language, captions, fonts and shortcuts from the settings.
     void ApplySettings();
     // The skins the Options dialog offers.
@@ -122,6 +125,8 @@ private:
     void UpdateListCommands();
     void ShowProgress(bool AVisible);
     void RefreshProgress();
+    // Downloads the rows of ARecords into the save folder the window shows.
+    void DownloadRecords(const QList<int> &ARecords);
     // The run's figures on the status bar: files ended of all, bytes, speed.
     void ShowRunFigures();
     // A download run ended, by itself or stopped: its figures stay shown, and the way to its

@@ -22,6 +22,7 @@
 #include "download/yDownload.h"
 #include "foundation/yUrlUtils.h"
 #include "platform/FileError.h"
+#include "run/BrowserHandOverFile.h"
 #include "run/StartUrl.h"
 #include "ui/MessageBoxes.h"
 
@@ -136,14 +137,40 @@ void TfrmMain::AddUrls(const QStringList &AUrls)
         if (record >= 0)
             records.append(record);
     }
-    if (!records.isEmpty()) {
-        // The rows added are where the user looks next.
-        list->TableViewHelper()->SelectRecords(records);
-        FRunFlow->SetSavePathText(EditSavePath());
-        FRunFlow->StartSelected(records);
-    }
+    DownloadRecords(records);
     // After the run's own start message, which would hide it.
     ShowMessageText(AddedUrlsText(int(records.size()), refused));
+}
+
+void TfrmMain::TakeFromBrowser(const QString &AName)
+{
+    TyaBrowserMessage message;
+    if (!TakeBrowserHandOver(AName, message))
+        return;
+    showNormal();
+    raise();
+    activateWindow();
+    if (FStatus == ytsAnalysising)
+        return;
+    TfrmDownloadList *list = DownloadListClient();
+    QList<int> records;
+    for (const TyaBrowserFile &file : message.Files) {
+        const int record =
+            list->AddDownloadUrl(file.Url, message.Referer, message.Title, QStringLiteral("from the browser"));
+        if (record >= 0)
+            records.append(record);
+    }
+    DownloadRecords(records);
+}
+
+void TfrmMain::DownloadRecords(const QList<int> &ARecords)
+{
+    if (ARecords.isEmpty())
+        return;
+    // The rows added are where the user looks next.
+    DownloadListClient()->TableViewHelper()->SelectRecords(ARecords);
+    FRunFlow->SetSavePathText(EditSavePath());
+    FRunFlow->StartSelected(ARecords);
 }
 
 void TfrmMain::PasteUrls()
