@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "app/BrowserHost.h"
+#include "app/BrowserRegistration.h"
 #include "app/Icons.h"
 #include "app/SingleInstance.h"
 #include "app/uClientMaster.h"
@@ -31,6 +32,20 @@ int RunWithoutWindow(int argc, char *argv[], const std::function<int()> &AWork)
     return AWork();
 }
 
+// --register-browser and --unregister-browser: the host manifests of this user.
+int RegisterBrowser(bool ARegister)
+{
+    const QStringList failures =
+        ARegister ? RegisterBrowserHost(QCoreApplication::applicationFilePath()) : UnregisterBrowserHost();
+    for (const QString &failure : failures)
+        std::fprintf(stderr, "trovex: %s\n", qPrintable(failure));
+    if (failures.isEmpty()) {
+        for (const QString &path : UserBrowserHostManifests())
+            std::printf("%s %s\n", ARegister ? "written:" : "removed:", qPrintable(path));
+    }
+    return failures.isEmpty() ? 0 : 1;
+}
+
 }
 
 int main(int argc, char *argv[])
@@ -38,6 +53,10 @@ int main(int argc, char *argv[])
     const QStringList arguments = ArgumentsOf(argc, argv);
     if (IsBrowserHostCall(arguments))
         return RunWithoutWindow(argc, argv, [&] { return RunBrowserHost(arguments); });
+    const QString registerOption = QStringLiteral("--register-browser");
+    const QString unregisterOption = QStringLiteral("--unregister-browser");
+    if (arguments == QStringList{registerOption} || arguments == QStringList{unregisterOption})
+        return RunWithoutWindow(argc, argv, [&] { return RegisterBrowser(arguments.first() == registerOption); });
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("trovex"));
     QApplication::setApplicationDisplayName(QStringLiteral("Trovex"));
@@ -53,6 +72,11 @@ int main(int argc, char *argv[])
     const QCommandLineOption download(
         QStringLiteral("download"), QStringLiteral("Download what the URL links to at once, as the Download command does."));
     parser.addOption(download);
+    // Taken before the window starts (no display needed); listed here for --help.
+    parser.addOption(QCommandLineOption(registerOption.mid(2),
+                                        QStringLiteral("Register the browser extension's host for this user, and end.")));
+    parser.addOption(QCommandLineOption(unregisterOption.mid(2),
+                                        QStringLiteral("Remove that registration, and end.")));
     parser.process(app);
     const QString url = parser.positionalArguments().value(0);
     const bool start = parser.isSet(download) && !url.isEmpty();
