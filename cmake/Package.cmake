@@ -1,7 +1,8 @@
 # The Debian package, made by cpack (scripts/package.sh): the programs, the desktop entry, icon
 # and metainfo, the read-only data the programs look up in share/trovex (language packs, skins),
-# manual pages, shell completion, and the sample plug-in's source as an example. Installed under
-# /usr, the programs write to the user's folders.
+# manual pages, shell completion, the sample plug-in's source as an example, and the browser
+# extension with its host manifests. Installed under /usr (the host manifests of Chromium and
+# Chrome under /etc, as configuration files), the programs write to the user's folders.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME trovex)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
@@ -30,4 +31,8 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "libcurl4 (>= 7.85), libqt6svg6")
 # URL capture loads the accessibility library at run time and is switched off without it.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland, xdg-utils, libatspi2.0-0, qt6-translations-l10n")
+# Files under /etc are the administrator's: an upgrade keeps a changed one.
+if(TROVEX_GUI)
+    set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${PROJECT_SOURCE_DIR}/packaging/browser/conffiles)
+endif()
 include(CPack)

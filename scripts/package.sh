@@ -23,7 +23,9 @@ for path in usr/bin/trovex usr/bin/trovex-cli usr/share/applications/example.tro
             usr/share/trovex/Skins/Black.skinres usr/share/man/man1/trovex.1.gz usr/share/man/man1/trovex-cli.1.gz \
             usr/share/bash-completion/completions/trovex-cli usr/share/zsh/vendor-completions/_trovex-cli \
             usr/share/doc/trovex/copyright usr/share/doc/trovex/changelog.gz \
-            usr/share/doc/trovex/examples/sample_plugin.cpp; do
+            usr/share/doc/trovex/examples/sample_plugin.cpp usr/share/trovex/browser/manifest.json \
+            etc/chromium/native-messaging-hosts/example.trovex.browser.json \
+            usr/lib/mozilla/native-messaging-hosts/example.trovex.browser.json; do
     grep -q " \./$path\$" <<<"$contents" || { echo "missing from the package: $path" >&2; exit 1; }
 done
 echo "$deb"

@@ -4,6 +4,8 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QStandardPaths>
 
@@ -106,4 +108,40 @@ TEST_F(InstalledProgram, TheCliCrawlsWithoutTheSamplePlugInAndSavesInTheCurrentF
     EXPECT_EQ(ReadFileBytes(saved.first()), QByteArray("jpeg bytes"));
     EXPECT_EQ(QDir(Installed(QStringLiteral("bin"))).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
               (QStringList{QStringLiteral("trovex"), QStringLiteral("trovex-cli")}));
+}
+
+TEST_F(InstalledProgram, ShipsTheBrowserExtensionAndRegistersItsHostAsForOneUser)
+{
+    for (const char *path : {"share/trovex/browser/manifest.json", "share/trovex/browser/background.js",
+                             "share/trovex/browser/collect.js", "share/trovex/browser/_locales/en/messages.json",
+                             "share/trovex/browser/_locales/de/messages.json",
+                             "share/trovex/browser/icons/trovex-128.png"})
+        EXPECT_TRUE(QFileInfo(Installed(QString::fromUtf8(path))).isFile()) << path;
+    // Debian's Chromium loads every folder there.
+    EXPECT_EQ(QFileInfo(Installed(QStringLiteral("share/chromium/extensions/trovex"))).canonicalFilePath(),
+              QFileInfo(Installed(QStringLiteral("share/trovex/browser"))).canonicalFilePath());
+
+    // The system-wide manifests say what a user's registration says, for the installed program.
+    const QString config = FUser.path() + QStringLiteral("/config");
+    const ProgramRun run = Start(QStringLiteral("trovex"), {QStringLiteral("--register-browser")},
+                                 {{QStringLiteral("XDG_CONFIG_HOME"), config}});
+    ASSERT_EQ(run.ExitCode, 0) << run.Err.constData();
+    const QString name = QStringLiteral("example.trovex.browser.json");
+    const QList<std::pair<QString, QString>> pairs{
+        {Installed(QStringLiteral("../etc/chromium/native-messaging-hosts/")) + name,
+         config + QStringLiteral("/chromium/NativeMessagingHosts/") + name},
+        {Installed(QStringLiteral("../etc/opt/chrome/native-messaging-hosts/")) + name,
+         config + QStringLiteral("/google-chrome/NativeMessagingHosts/") + name},
+        {Installed(QStringLiteral("lib/mozilla/native-messaging-hosts/")) + name,
+         FUser.path() + QStringLiteral("/.mozilla/native-messaging-hosts/") + name},
+    };
+    for (const auto &[system, user] : pairs) {
+        SCOPED_TRACE(system.toStdString());
+        const QJsonObject installed = QJsonDocument::fromJson(ReadFileBytes(system)).object();
+        QJsonObject registered = QJsonDocument::fromJson(ReadFileBytes(user)).object();
+        EXPECT_EQ(registered.value(u"path").toString(), Installed(QStringLiteral("bin/trovex")));
+        registered.insert(QStringLiteral("path"), QStringLiteral("/usr/bin/trovex"));
+        EXPECT_FALSE(installed.isEmpty());
+        EXPECT_EQ(installed, registered);
+    }
 }
