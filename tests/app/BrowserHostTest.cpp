@@ -1,13 +1,17 @@
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QDirIterator>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QThread>
 
 #include <cstdint>
 #include <cstring>
 #include <mutex>
+#include <signal.h>
+#include <unistd.h>
 
 #include "WindowFixture.h"
 #include "app/BrowserExtension.h"
@@ -189,4 +193,62 @@ TEST_F(WindowTest, TheBrowsersFilesReachTheRunningWindowAndAreDownloaded)
     // The hand-over file was taken.
     EXPECT_FALSE(QDir(FHome.Path() + QStringLiteral("Browser")).exists()
                  && !QDir(FHome.Path() + QStringLiteral("Browser")).isEmpty());
+}
+
+namespace {
+
+// The process running the program in the program folder AHome: the one a test did not start
+// itself, found by its executable and its TROVEX_HOME.
+pid_t WindowIn(const QString &AHome)
+{
+    const QByteArray wanted = "TROVEX_HOME=" + QDir::cleanPath(AHome).toUtf8();
+    const QString program = QFileInfo(QStringLiteral(TROVEX_APP_PATH)).canonicalFilePath();
+    for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        bool number = false;
+        const pid_t pid = pid_t(entry.toInt(&number));
+        if (!number || QFileInfo(QStringLiteral("/proc/%1/exe").arg(pid)).canonicalFilePath() != program)
+            continue;
+        for (const QByteArray &variable : ReadFileBytes(QStringLiteral("/proc/%1/environ").arg(pid)).split('\0')) {
+            if (QDir::cleanPath(QString::fromUtf8(variable)).toUtf8() == wanted)
+                return pid;
+        }
+    }
+    return 0;
+}
+
+}
+
+TEST(BrowserHostTest, WithoutAWindowTheHostStartsOneDetachedThatDownloads)
+{
+    TempHome home;
+    // The window the host starts shows nowhere and opens no file manager.
+    home.WriteFile(QStringLiteral("Settings.ini"), "[Default]\r\nOpenFolderAfterDownload=0\r\n");
+    TestHttpServer server;
+    server.Server().Get("/c.png", [](const httplib::Request &, httplib::Response &AResponse) {
+        AResponse.set_content(std::string(2500, 'c'), "image/png");
+    });
+    const QByteArray message = R"({"files":[{"url":")" + server.Url(QStringLiteral("/c.png")).toUtf8() + R"("}]})";
+    const HostRun run = RunHost(Framed(message));
+    ASSERT_TRUE(run.Ended);
+    EXPECT_EQ(StatusOf(run.Answer), u"ok");
+    const pid_t window = WindowIn(home.Path());
+    ASSERT_NE(window, 0);
+    const QString saved = home.Path() + QStringLiteral("Downloads/c.png");
+    QDeadlineTimer deadline(60000);
+    while (ReadFileBytes(saved).size() != 2500 && !deadline.hasExpired())
+        QThread::msleep(50);
+    // A session of its own, and none of the host's pipes.
+    const pid_t session = getsid(window);
+    const QString input = QFileInfo(QStringLiteral("/proc/%1/fd/0").arg(window)).symLinkTarget();
+    const QString output = QFileInfo(QStringLiteral("/proc/%1/fd/1").arg(window)).symLinkTarget();
+    ::kill(window, SIGTERM);
+    EXPECT_EQ(ReadFileBytes(saved), QByteArray(2500, 'c'));
+    EXPECT_GT(session, 0);
+    EXPECT_NE(session, getsid(0));
+    EXPECT_EQ(input, u"/dev/null");
+    EXPECT_EQ(output, u"/dev/null");
+    deadline.setRemainingTime(20000);
+    while (::kill(window, 0) == 0 && !deadline.hasExpired())
+        QThread::msleep(50);
+    EXPECT_NE(::kill(window, 0), 0);
 }
