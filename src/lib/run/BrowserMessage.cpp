@@ -120,8 +120,9 @@ QString MessageFailure(const QJsonObject &AObject, TyaBrowserMessage &AMessage)
     if (!AObject.contains(u"files"))
         return QStringLiteral("no files");
     AMessage.PageUrl = AObject.value(u"pageUrl").toString();
-    // A title is shown in the list, one line of it.
+    // A title is shown in the list and kept in its file: one line, no control characters.
     AMessage.Title = AObject.value(u"title").toString().simplified();
+    AMessage.Title.removeIf([](QChar AChar) { return AChar.unicode() < 0x20 || AChar.unicode() == 0x7f; });
     AMessage.Referer = AObject.value(u"referer").toString(AMessage.PageUrl);
     return {};
 }
