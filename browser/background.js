@@ -9,6 +9,7 @@ const hostName = "example.trovex.browser";
 const maxFiles = 10000;
 const maxUrlLength = 8192;
 const maxTitleLength = 1000;
+const maxCookies = 1000;
 
 function isWebUrl(text, schemes) {
     try {
@@ -33,10 +34,43 @@ function messageOf(page) {
     return message;
 }
 
+// What the host takes of a cookie; it refuses the whole message for one it does not.
+function acceptable(cookie) {
+    const plain = (text, max) => text.length <= max && !/[\x00-\x1f\x7f]/.test(text);
+    return /^\.?[a-z0-9-]+(\.[a-z0-9-]+)*$/i.test(cookie.domain) && cookie.path.startsWith("/")
+           && plain(cookie.path, 1024) && cookie.name !== "" && plain(cookie.name, 4096) && plain(cookie.value, 4096);
+}
+
+// The cookies the browser would send to the files' hosts, when the user allowed it (an option,
+// off by default). Only cookies of a file's host or a domain above it: the host refuses others.
+async function cookiesFor(files) {
+    const {sendCookies} = await api.storage.local.get({sendCookies: false});
+    if (!sendCookies || !api.cookies)
+        return [];
+    const hosts = [...new Set(files.map((file) => new URL(file.url).hostname))];
+    const found = new Map();
+    for (const host of hosts) {
+        for (const cookie of await api.cookies.getAll({domain: host})) {
+            const domain = cookie.domain.replace(/^\./, "");
+            if (host !== domain && !host.endsWith("." + domain) || !acceptable(cookie))
+                continue;
+            const entry = {domain: cookie.domain, hostOnly: cookie.hostOnly, path: cookie.path, secure: cookie.secure,
+                           httpOnly: cookie.httpOnly, name: cookie.name, value: cookie.value};
+            if (cookie.expirationDate !== undefined)
+                entry.expirationDate = Math.floor(cookie.expirationDate);
+            found.set([cookie.domain, cookie.path, cookie.name].join("\t"), entry);
+        }
+    }
+    return [...found.values()].slice(0, maxCookies);
+}
+
 async function send(page) {
     const message = messageOf(page);
     if (message.files.length === 0)
         return;
+    const cookies = await cookiesFor(message.files);
+    if (cookies.length > 0)
+        message.cookies = cookies;
     try {
         const answer = await api.runtime.sendNativeMessage(hostName, message);
         if (answer?.status !== "ok")

@@ -67,7 +67,8 @@ public:
     // Adds the URLs (one per line) to the list and downloads them into the save folder.
     void AddUrls(const QStringList &AUrls);
     // Adds the files the browser extension handed over in the file AName (BrowserHandOverFile),
-    // with the reason "from the browser", and downloads them into the save folder.
+    // with the reason "from the browser", and downloads them into the save folder, with the
+    // cookies the message carries.
     void TakeFromBrowser(const QString &AName);
     // Skin, language, captions, fonts and shortcuts from the settings.
     void ApplySettings();

@@ -160,6 +160,8 @@ void TfrmMain::TakeFromBrowser(const QString &AName)
         if (record >= 0)
             records.append(record);
     }
+    // The log-in the user allowed the extension to pass on, for these files' hosts only.
+    FRunFlow->AddCookies(BrowserCookieLines(message));
     DownloadRecords(records);
 }
 

@@ -19,11 +19,16 @@ bool CookieStore::LoadFile(const QString &AFileName, QString &AError)
         AError = file.errorString();
         return false;
     }
-    const QList<QByteArray> lines = file.readAll().split('\n');
+    AddLines(file.readAll().split('\n'));
+    return true;
+}
+
+void CookieStore::AddLines(const QList<QByteArray> &ALines)
+{
     CurlHandle handle;
     CURL *easy = handle.Easy();
     curl_easy_setopt(easy, CURLOPT_SHARE, Share());
-    for (const QByteArray &line : lines) {
+    for (const QByteArray &line : ALines) {
         // Only lines of fields: a bare word would be one of libcurl's commands ("ALL" clears
         // every cookie); comments are left out by libcurl itself.
         const QByteArray cookie = line.endsWith('\r') ? line.chopped(1) : line;
@@ -31,7 +36,6 @@ bool CookieStore::LoadFile(const QString &AFileName, QString &AError)
             curl_easy_setopt(easy, CURLOPT_COOKIELIST, cookie.constData());
     }
     curl_easy_setopt(easy, CURLOPT_SHARE, nullptr);
-    return true;
 }
 
 QList<QByteArray> CookieStore::Lines() const

@@ -23,6 +23,8 @@ public:
     // Adds the cookies of a Netscape cookie file, as curl, wget and browser add-ons write it
     // ("#HttpOnly_" lines included). False, with the reason in AError, when it cannot be read.
     bool LoadFile(const QString &AFileName, QString &AError);
+    // Adds cookies given as lines of such a file.
+    void AddLines(const QList<QByteArray> &ALines);
     // Every cookie held now, one Netscape cookie-file line each, for a browser that renders
     // the run's pages.
     QList<QByteArray> Lines() const;

@@ -125,6 +125,12 @@ TEST(BrowserHostTest, HostileMessagesAreRefusedAndNothingIsWritten)
         {"unknown field", Framed(R"({"files":[{"url":"http://a/"}],"run":"rm -rf ~"})"), {}, QStringLiteral("unknown")},
         {"path as page URL", Framed(R"({"files":[{"url":"http://a/"}],"pageUrl":"/etc/passwd"})"), {},
          QStringLiteral("absolute")},
+        {"cookie of another host", Framed(R"({"files":[{"url":"http://a.example/"}],"cookies":[)"
+                                          R"({"domain":"bank.example","path":"/","name":"s","value":"1"}]})"),
+         {}, QStringLiteral("no file")},
+        {"cookie with a line break", Framed(R"({"files":[{"url":"http://a.example/"}],"cookies":[)"
+                                            R"({"domain":"a.example","path":"/","name":"s","value":"1\nALL"}]})"),
+         {}, QStringLiteral("value")},
         {"size out of range", Framed(R"({"files":[{"url":"http://a/","width":-5}]})"), {}, QStringLiteral("size")},
         {"another extension", Framed(R"({"files":[{"url":"http://a/"}]})"),
          {QStringLiteral("chrome-extension://abcdefghijklmnopabcdefghijklmnop/")}, QStringLiteral("not Trovex")},
@@ -154,11 +160,15 @@ TEST_F(WindowTest, TheBrowsersFilesReachTheRunningWindowAndAreDownloaded)
     TestHttpServer server;
     std::mutex lock;
     QStringList referers;
+    // Behind a log-in: only with the session cookie the browser passed on.
     for (const char *name : {"/a.png", "/b.jpg"}) {
         server.Server().Get(name, [&, name](const httplib::Request &ARequest, httplib::Response &AResponse) {
             const std::lock_guard guard(lock);
             referers.append(QString::fromStdString(ARequest.get_header_value("Referer")));
-            AResponse.set_content(std::string(1500, name[1]), "image/png");
+            if (ARequest.get_header_value("Cookie") != "session=opened")
+                AResponse.status = 403;
+            else
+                AResponse.set_content(std::string(1500, name[1]), "image/png");
         });
     }
     SingleInstance running;
@@ -173,6 +183,11 @@ TEST_F(WindowTest, TheBrowsersFilesReachTheRunningWindowAndAreDownloaded)
                                 {QStringLiteral("width"), 640},
                                 {QStringLiteral("height"), 480}},
                     QJsonObject{{QStringLiteral("url"), server.Url(QStringLiteral("/b.jpg"))}}}},
+        {QStringLiteral("cookies"), QJsonArray{QJsonObject{{QStringLiteral("domain"), QStringLiteral("127.0.0.1")},
+                                                           {QStringLiteral("hostOnly"), true},
+                                                           {QStringLiteral("path"), QStringLiteral("/")},
+                                                           {QStringLiteral("name"), QStringLiteral("session")},
+                                                           {QStringLiteral("value"), QStringLiteral("opened")}}}},
     };
     // The host blocks until the window took the message; the window is served meanwhile.
     QProcess host;

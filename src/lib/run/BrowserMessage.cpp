@@ -4,7 +4,9 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonParseError>
+#include <QRegularExpression>
 #include <QSet>
+#include <QStringList>
 #include <QUrl>
 
 namespace {
@@ -94,6 +96,101 @@ QString FilesFailure(const QJsonValue &AValue, QList<TyaBrowserFile> &AFiles)
     return {};
 }
 
+constexpr qsizetype MaxCookieText = 4096;
+
+// A text of at most AMax characters without control characters (a tab would split a
+// cookie-file line).
+QString TextFailure(const QJsonValue &AValue, const char *AWhat, qsizetype AMax)
+{
+    if (!AValue.isString() || AValue.toString().size() > AMax || HasControlCharacter(AValue.toString()))
+        return QStringLiteral("a cookie's %1 is not a text of at most %2 characters").arg(QLatin1String(AWhat)).arg(AMax);
+    return {};
+}
+
+// Whether ADomain (".example.org" or "example.org") is a file's host or a domain above one: a
+// page may only hand over the cookies of the hosts it sends files of.
+bool CoversAFile(const QString &ADomain, const QList<TyaBrowserFile> &AFiles)
+{
+    static const QRegularExpression domain(QStringLiteral("^\\.?[a-z0-9-]+(\\.[a-z0-9-]+)*$"));
+    const QString name = ADomain.toLower();
+    if (name.size() > 254 || !domain.match(name).hasMatch())
+        return false;
+    const QString bare = name.startsWith(u'.') ? name.mid(1) : name;
+    for (const TyaBrowserFile &file : AFiles) {
+        const QString host = QUrl(file.Url).host().toLower();
+        if (host == bare || host.endsWith(u'.' + bare))
+            return true;
+    }
+    return false;
+}
+
+QString CookieFieldFailure(const QString &AKey, const QJsonValue &AValue, const QList<TyaBrowserFile> &AFiles)
+{
+    if (AKey == u"domain")
+        return AValue.isString() && CoversAFile(AValue.toString(), AFiles)
+                   ? QString()
+                   : QStringLiteral("a cookie of a host no file is on: %1").arg(AValue.toString().left(100));
+    if (AKey == u"path") {
+        const QString failure = TextFailure(AValue, "path", 1024);
+        return failure.isEmpty() && !AValue.toString().startsWith(u'/') ? QStringLiteral("a cookie's path is not absolute")
+                                                                        : failure;
+    }
+    if (AKey == u"name" || AKey == u"value")
+        return TextFailure(AValue, AKey == u"name" ? "name" : "value", MaxCookieText);
+    if (AKey == u"hostOnly" || AKey == u"secure" || AKey == u"httpOnly")
+        return AValue.isBool() ? QString() : QStringLiteral("a cookie's %1 is not true or false").arg(AKey);
+    if (AKey == u"expirationDate") {
+        const double seconds = AValue.toDouble(-1);
+        return AValue.isDouble() && seconds >= 0 && seconds < 1e11 ? QString()
+                                                                   : QStringLiteral("a cookie's expiry is out of range");
+    }
+    return QStringLiteral("unknown field in a cookie: %1").arg(AKey.left(100));
+}
+
+QString CookieFailure(const QJsonValue &AValue, const QList<TyaBrowserFile> &AFiles, TyaBrowserCookie &ACookie)
+{
+    if (!AValue.isObject())
+        return QStringLiteral("a cookie is not an object");
+    const QJsonObject cookie = AValue.toObject();
+    for (auto it = cookie.begin(); it != cookie.end(); ++it) {
+        const QString failure = CookieFieldFailure(it.key(), it.value(), AFiles);
+        if (!failure.isEmpty())
+            return failure;
+    }
+    for (const char *needed : {"domain", "path", "name", "value"}) {
+        if (!cookie.contains(QLatin1String(needed)))
+            return QStringLiteral("a cookie without %1").arg(QLatin1String(needed));
+    }
+    if (cookie.value(u"name").toString().isEmpty())
+        return QStringLiteral("a cookie without name");
+    ACookie.Domain = cookie.value(u"domain").toString().toLower();
+    ACookie.HostOnly = cookie.value(u"hostOnly").toBool();
+    ACookie.Path = cookie.value(u"path").toString();
+    ACookie.Secure = cookie.value(u"secure").toBool();
+    ACookie.HttpOnly = cookie.value(u"httpOnly").toBool();
+    ACookie.Expires = qint64(cookie.value(u"expirationDate").toDouble());
+    ACookie.Name = cookie.value(u"name").toString();
+    ACookie.Value = cookie.value(u"value").toString();
+    return {};
+}
+
+QString CookiesFailure(const QJsonValue &AValue, const QList<TyaBrowserFile> &AFiles, QList<TyaBrowserCookie> &ACookies)
+{
+    if (!AValue.isArray())
+        return QStringLiteral("\"cookies\" is not a list");
+    const QJsonArray cookies = AValue.toArray();
+    if (cookies.size() > MaxBrowserCookies)
+        return QStringLiteral("%1 cookies, more than %2").arg(cookies.size()).arg(MaxBrowserCookies);
+    for (const QJsonValue &value : cookies) {
+        TyaBrowserCookie cookie;
+        const QString failure = CookieFailure(value, AFiles, cookie);
+        if (!failure.isEmpty())
+            return failure;
+        ACookies.append(cookie);
+    }
+    return {};
+}
+
 QString TitleFailure(const QJsonValue &AValue)
 {
     if (!AValue.isString() || AValue.toString().size() > MaxTitleLength)
@@ -112,13 +209,19 @@ QString MessageFailure(const QJsonObject &AObject, TyaBrowserMessage &AMessage)
             failure = UrlFailure(it.value(), pageSchemes);
         else if (it.key() == u"title")
             failure = TitleFailure(it.value());
-        else
+        else if (it.key() != u"cookies")
             failure = QStringLiteral("unknown field: %1").arg(it.key().left(100));
         if (!failure.isEmpty())
             return failure;
     }
     if (!AObject.contains(u"files"))
         return QStringLiteral("no files");
+    // Checked against the files, so after them.
+    if (AObject.contains(u"cookies")) {
+        const QString failure = CookiesFailure(AObject.value(u"cookies"), AMessage.Files, AMessage.Cookies);
+        if (!failure.isEmpty())
+            return failure;
+    }
     AMessage.PageUrl = AObject.value(u"pageUrl").toString();
     // A title is shown in the list and kept in its file: one line, no control characters.
     AMessage.Title = AObject.value(u"title").toString().simplified();
@@ -165,6 +268,21 @@ QByteArray BrowserMessageJson(const TyaBrowserMessage &AMessage)
         files.append(entry);
     }
     QJsonObject message{{QStringLiteral("files"), files}};
+    QJsonArray cookies;
+    for (const TyaBrowserCookie &cookie : AMessage.Cookies) {
+        cookies.append(QJsonObject{
+            {QStringLiteral("domain"), cookie.Domain},
+            {QStringLiteral("hostOnly"), cookie.HostOnly},
+            {QStringLiteral("path"), cookie.Path},
+            {QStringLiteral("secure"), cookie.Secure},
+            {QStringLiteral("httpOnly"), cookie.HttpOnly},
+            {QStringLiteral("expirationDate"), double(cookie.Expires)},
+            {QStringLiteral("name"), cookie.Name},
+            {QStringLiteral("value"), cookie.Value},
+        });
+    }
+    if (!cookies.isEmpty())
+        message.insert(QStringLiteral("cookies"), cookies);
     if (!AMessage.PageUrl.isEmpty())
         message.insert(QStringLiteral("pageUrl"), AMessage.PageUrl);
     if (!AMessage.Title.isEmpty())
@@ -172,4 +290,25 @@ QByteArray BrowserMessageJson(const TyaBrowserMessage &AMessage)
     if (!AMessage.Referer.isEmpty())
         message.insert(QStringLiteral("referer"), AMessage.Referer);
     return QJsonDocument(message).toJson(QJsonDocument::Compact);
+}
+
+QList<QByteArray> BrowserCookieLines(const TyaBrowserMessage &AMessage)
+{
+    QList<QByteArray> lines;
+    for (const TyaBrowserCookie &cookie : AMessage.Cookies) {
+        // A cookie for subdomains too is written with a leading dot, one for the host alone
+        // without, as browsers write cookie files.
+        QString domain = cookie.Domain.startsWith(u'.') ? cookie.Domain.mid(1) : cookie.Domain;
+        if (!cookie.HostOnly)
+            domain.prepend(u'.');
+        const QStringList fields{(cookie.HttpOnly ? QStringLiteral("#HttpOnly_") : QString()) + domain,
+                                 cookie.HostOnly ? QStringLiteral("FALSE") : QStringLiteral("TRUE"),
+                                 cookie.Path,
+                                 cookie.Secure ? QStringLiteral("TRUE") : QStringLiteral("FALSE"),
+                                 QString::number(cookie.Expires),
+                                 cookie.Name,
+                                 cookie.Value};
+        lines.append(fields.join(u'\t').toUtf8());
+    }
+    return lines;
 }

@@ -85,6 +85,11 @@ void TyaRunFlow::SetCookies(std::shared_ptr<CookieStore> AStore)
     FNextCookies = std::move(AStore);
 }
 
+void TyaRunFlow::AddCookies(const QList<QByteArray> &ALines)
+{
+    FCookies->AddLines(ALines);
+}
+
 void TyaRunFlow::NewCookies()
 {
     FCookies = FNextCookies ? std::exchange(FNextCookies, nullptr) : std::make_shared<CookieStore>();

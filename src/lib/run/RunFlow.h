@@ -57,6 +57,9 @@ public:
     // file); without one, every run starts with an empty store. Analysis and downloads of a
     // run share its store, so a cookie a page sets also goes with the page's files.
     void SetCookies(std::shared_ptr<CookieStore> AStore);
+    // Adds cookies (lines of a cookie file) to the store of the current run, which the files
+    // started next with StartSelected use.
+    void AddCookies(const QList<QByteArray> &ALines);
 
     // Whether AUrl names the start page of the last Download command.
     bool IsStartUrl(QString AUrl) const;
