@@ -52,6 +52,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *AData, std::size_t ASi
         }
         const QString largest = LargestImageEntry(parser.ResultList());
         FuzzCheck(largest.isEmpty() || parser.ResultList().contains(largest), "the largest image is an entry");
+        const QStringList unsized = UnsizedImageEntries(parser.ResultList(), 8);
+        FuzzCheck(unsized.size() <= 8, "at most the asked number of unsized images");
+        FuzzCheck(unsized.isEmpty() || unsized.first() == largest, "without sizes the first image is the largest");
     };
     parser.ParseString(page);
     checkEntries();

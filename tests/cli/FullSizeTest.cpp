@@ -6,12 +6,29 @@
 #include <ostream>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "CliRun.h"
 #include "support/TempHome.h"
 #include "support/TestSite.h"
 
 namespace {
+
+// A PNG of AWidth x AHeight pixels by its header, padded well past the 64 KB its size is read from.
+std::string Png(quint32 AWidth, quint32 AHeight)
+{
+    std::string png("\x89PNG\r\n\x1A\n\0\0\0\x0DIHDR", 16);
+    for (const quint32 side : {AWidth, AHeight}) {
+        for (int shift = 24; shift >= 0; shift -= 8)
+            png += char(side >> shift);
+    }
+    png += std::string("\x08\x02\0\0\0\0\0\0\0", 9);
+    return png + std::string(200 * 1024, 'p');
+}
+
+// Images a detail page shows without declaring their sizes: the most pixels, not the widest.
+const std::map<std::string, std::string> kUnsizedImages = {
+    {"/i/small.png", Png(200, 150)}, {"/i/large.png", Png(1600, 1200)}, {"/i/wide.png", Png(2000, 100)}};
 
 // The three ways a gallery puts a thumbnail in front of its full image, and what a run saves
 // with and without --full-size. Every image's body is its own path, so a saved file tells which
@@ -26,6 +43,7 @@ struct TFullSizeCase {
     int DetailGets = 0;                               // GETs of a detail page with --full-size
     std::string Warning{};                            // part of standard error with --full-size
     std::string Types{};                              // -t of every run, when set
+    std::vector<std::string> Probed{};                // images only read for their size
 };
 
 const TFullSizeCase kCases[] = {
@@ -65,6 +83,16 @@ const TFullSizeCase kCases[] = {
      {{"e.jpg", "/thumbs/e.jpg"}, {"e(1).jpg", "/full/e.jpg"}},
      {{"e.jpg", "/full/e.jpg"}},
      {"/full/e.jpg\tfull size of thumbnail"}},
+    {"DetailPageByImageHeader",
+     "<a href='/photo/i.html'><img src='/thumbs/i.png'></a>",
+     {{"/photo/i.html", "<img src='/i/small.png'><img src='/i/large.png'><img src='/i/wide.png'>"}},
+     {{"i.png", "/thumbs/i.png"}},
+     {{"large.png", kUnsizedImages.at("/i/large.png")}},
+     {"/i/large.png\tfull size of thumbnail"},
+     1,
+     {},
+     {},
+     {"/i/small.png", "/i/wide.png"}},
     // A detail page that cannot be read loses nothing: its thumbnail is taken, with a warning.
     {"DetailPageFailing",
      "<a href='/photo/gone.html'><img src='/thumbs/f.jpg'></a>",
@@ -111,10 +139,16 @@ void AddImages(TestSite &ASite)
     for (const char *path : {"/full/a.jpg", "/thumbs/a.jpg", "/thumbs/b.jpg", "/mid/b.jpg", "/big/b.jpg", "/logo.png",
                              "/thumbs/c.jpg", "/big/c.jpg", "/side.png", "/thumbs/d.jpg", "/big/d.jpg", "/favicon.png",
                              "/thumbs/e.jpg", "/full/e.jpg", "/thumbs/f.jpg", "/thumbs/g.jpg", "/thumbs/h.jpg",
-                             "/big/h.jpg"}) {
+                             "/big/h.jpg", "/thumbs/i.png"}) {
         TestSite::Reply reply;
         reply.ContentType = QString::fromLatin1(path).endsWith(u".png") ? "image/png" : "image/jpeg";
         reply.Body = path;
+        ASite.Add(path, reply);
+    }
+    for (const auto &[path, body] : kUnsizedImages) {
+        TestSite::Reply reply;
+        reply.ContentType = "image/png";
+        reply.Body = body;
         ASite.Add(path, reply);
     }
 }
@@ -179,6 +213,11 @@ TEST_P(FullSize, TakesTheFullImageInsteadOfItsThumbnailOnlyWhenAsked)
     for (const auto &[path, html] : row.Pages)
         EXPECT_EQ(site.Count("GET", path), (row.Types.empty() ? 0 : 1) + 2 * row.DetailGets) << path;
     EXPECT_EQ(site.Count("GET", "/more.html") + site.Count("HEAD", "/more.html"), 0);
+    // An image that loses is only asked for its first 64 KB, in both runs.
+    for (const std::string &path : row.Probed) {
+        EXPECT_EQ(site.Ranges("GET", path), std::vector<std::string>(2, "bytes=0-65535")) << path;
+        EXPECT_EQ(site.Count("HEAD", path), 0) << path;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Forms, FullSize, ::testing::ValuesIn(kCases),

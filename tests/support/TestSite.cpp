@@ -109,6 +109,13 @@ std::vector<qint64> TestSite::Times(const std::string &AMethod, const std::strin
     return it == FTimes.end() ? std::vector<qint64>() : it->second;
 }
 
+std::vector<std::string> TestSite::Ranges(const std::string &AMethod, const std::string &APath) const
+{
+    std::lock_guard lock(FLock);
+    const auto it = FRanges.find(AMethod + ' ' + APath);
+    return it == FRanges.end() ? std::vector<std::string>() : it->second;
+}
+
 TestHttpServer &TestSite::Server()
 {
     return FServer;
@@ -151,6 +158,7 @@ void TestSite::Answer(const httplib::Request &ARequest, httplib::Response &AResp
         ++FCounts[ARequest.method + ' ' + ARequest.path];
         const qint64 now = FClock->NowMs();
         FTimes[ARequest.method + ' ' + ARequest.path].push_back(now);
+        FRanges[ARequest.method + ' ' + ARequest.path].push_back(ARequest.get_header_value("Range"));
         if (now > FWaitFrom + kAnswerGraceMs && now < FWaitUntil)
             ++FEarlyRequests;
         if (FConnectionLimit > 0 && FInFlight > FConnectionLimit) {

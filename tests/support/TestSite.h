@@ -74,6 +74,9 @@ public:
     int Total(const std::string &AMethod) const;
     // Times are told on AClock from now on (InstantClock: the one the engine waits by).
     void SetClock(const TyaClock &AClock);
+    // The Range header of each request of AMethod for APath, in the order they came; empty
+    // for a request without one.
+    std::vector<std::string> Ranges(const std::string &AMethod, const std::string &APath) const;
     // When each request of AMethod for APath came, in milliseconds of the clock.
     std::vector<qint64> Times(const std::string &AMethod, const std::string &APath) const;
     TestHttpServer &Server();
@@ -93,6 +96,7 @@ private:
     std::map<std::string, Reply> FReplies;
     std::map<std::string, int> FCounts; // "METHOD path"
     std::map<std::string, std::vector<qint64>> FTimes;
+    std::map<std::string, std::vector<std::string>> FRanges;
     int FBusyMs = 0;
     std::string FBusyRetryAfter;
     qint64 FBusySince = -1;

@@ -2,6 +2,7 @@
 
 #include "analysis/RenderedLinks.h"
 #include "data/yUrlPlugIns.h"
+#include "download/ImageSize.h"
 #include "download/yHTTP.h"
 #include "foundation/yUrlInfo.h"
 #include "foundation/yUrlUtils.h"
@@ -19,6 +20,10 @@ namespace {
 constexpr qsizetype kMaxPageBytes = 64 * 1024 * 1024;
 // A body up to this size that is not wanted is read and dropped rather than cut off.
 constexpr qint64 kDrainBytes = 256 * 1024;
+// The images of a detail page read for their size, and how much of each: room for a JPEG's
+// Exif block before its frame header; the other kinds tell their size in the first bytes.
+constexpr int kMaxProbedImages = 8;
+constexpr qsizetype kImageProbeBytes = 64 * 1024;
 }
 
 bool IsStylesheetKind(TyaUrlNodeKind AKind)
@@ -233,6 +238,16 @@ QString TyaUrlNode::Thumbnail() const
 QString TyaUrlNode::ThumbnailReason() const
 {
     return FSeldom ? FSeldom->ThumbnailReason : QString();
+}
+
+quint64 TyaUrlNode::ImagePixels() const
+{
+    return FSeldom ? FSeldom->ImagePixels : 0;
+}
+
+void TyaUrlNode::SetImagePixels(quint64 AValue)
+{
+    SeldomFields().ImagePixels = AValue;
 }
 
 void TyaUrlNode::SetThumbnail(const QString &AUrl, const QString &AReason)
@@ -458,8 +473,9 @@ void TyaUrlThread::ReadNodeFlags()
     SynchronizeWith(FNode, [this](TyaUrlNode *ANode) {
         FIsLast = ANode->IsLast();
         FEncoding = ANode->Encoding();
+        FProbe = ANode->Kind() == unkImageProbe;
         // A detail page gives its largest image from its text alone.
-        if (ANode->Kind() == unkDetailPage)
+        if (ANode->Kind() == unkDetailPage || FProbe)
             FBrowser.reset();
     });
 }
@@ -469,6 +485,12 @@ void TyaUrlThread::DoExecute()
     FGetData = true;
     if (Terminated())
         return;
+    if (FProbe) {
+        ProbeStep();
+        FEndNode = true;
+        FDeliver = true;
+        return;
+    }
     auto *http = static_cast<HttpClient *>(FTCPClient.get());
     bool headAnswered = false;
     try {
@@ -500,6 +522,8 @@ void TyaUrlThread::DeliverResult()
 {
     if (!FDeliver || Terminated() || !FNode)
         return;
+    if (FProbe)
+        FNode->SetImagePixels(FImagePixels);
     FNode->DoReceiveUrl(FContentType, FIsLast || FEndNode, FStatusCode);
     if (!FIsLast && !FEndNode && !Terminated() && FNode)
         FNode->ParseData(FData, FRendered);
@@ -539,6 +563,23 @@ bool TyaUrlThread::GetStep()
     return true;
 }
 
+void TyaUrlThread::ProbeStep()
+{
+    auto *http = static_cast<HttpClient *>(FTCPClient.get());
+    // A server that ignores the range sends the whole file: it is read only until its header
+    // shows the size.
+    http->SetRange(0, kImageProbeBytes - 1);
+    QByteArray bytes;
+    TyaImageSize size;
+    http->Get(FUrl, [&](const char *AData, qsizetype ASize) {
+        bytes.append(AData, qMin(ASize, kImageProbeBytes - bytes.size()));
+        size = ReadImageSize(bytes);
+        return size.Outcome == TyaImageSize::TOutcome::NeedMore && bytes.size() < kImageProbeBytes;
+    });
+    FContentType = http->Response().MediaType();
+    FImagePixels = size.Pixels();
+}
+
 void TyaUrlThread::RenderStep()
 {
     // Only documents a browser builds: plain text or a style sheet runs no scripts.
@@ -558,7 +599,8 @@ bool TyaUrlThread::OnRedirect(const QString &ATarget)
     bool follow = true;
     SynchronizeWith(FNode, [&](TyaUrlNode *ANode) {
         ANode->SetUrl(ATarget);
-        if (!IsStylesheetKind(ANode->Kind()) && GetUrlInfo()->IsFinalPage(ATarget)) {
+        if (!IsStylesheetKind(ANode->Kind()) && ANode->Kind() != unkImageProbe
+            && GetUrlInfo()->IsFinalPage(ATarget)) {
             // A page (a thumbnail's detail page too) that redirects to a file is reported under
             // the file's URL, unread; a stylesheet is read wherever it moved.
             FGetData = false;
@@ -725,6 +767,10 @@ void TyaParseThread::DoParse()
     if (FKind == unkDetailPage) {
         // Not followed further: its largest image is all it gives.
         FParser->ParseString(FDocText);
+        // Images the markup gives no size are all handed on, for their headers to decide.
+        FResult = UnsizedImageEntries(FParser->ResultList(), kMaxProbedImages);
+        if (FResult.size() > 1)
+            return;
         const QString largest = LargestImageEntry(FParser->ResultList());
         FResult = largest.isEmpty() ? QStringList() : QStringList{largest};
         return;

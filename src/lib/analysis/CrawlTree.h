@@ -96,6 +96,7 @@ enum TyaUrlNodeKind : std::uint8_t {
     unkStylesheet,         // a stylesheet of its parent's page, read for its links and @imports
     unkImportedStylesheet, // a stylesheet another one imports, read for its links alone
     unkDetailPage,         // the page a thumbnail links to, read for its largest image alone
+    unkImageProbe,         // an image of a detail page that declares no sizes, read for its pixel size alone
 };
 
 // A stylesheet of a page, imported or not.
@@ -138,6 +139,9 @@ public:
     QString Thumbnail() const;
     QString ThumbnailReason() const;
     void SetThumbnail(const QString &AUrl, const QString &AReason);
+    // An image probe's size in pixels as its first bytes told it; 0 when they did not.
+    quint64 ImagePixels() const;
+    void SetImagePixels(quint64 AValue);
     const QStringList &UrlList() const;
     TyaUrlNodeState NodeState() const;
     // A new state also lets the parent see whether all its children have ended.
@@ -187,6 +191,7 @@ private:
         QString Encoding;
         QString Thumbnail;
         QString ThumbnailReason;
+        quint64 ImagePixels = 0;
     };
     Seldom &SeldomFields();
 
@@ -237,6 +242,7 @@ protected:
 
 private:
     bool GetStep();
+    void ProbeStep();
     void RenderStep();
     bool OnRedirect(const QString &ATarget);
 
@@ -249,6 +255,8 @@ private:
     int FStatusCode = 0;
     QString FEncoding;
     bool FIsLast = false;
+    bool FProbe = false;
+    quint64 FImagePixels = 0;
     bool FDeliver = false;
     std::shared_ptr<ChromiumBrowser> FBrowser;
     std::shared_ptr<const RenderedPage> FRendered;

@@ -315,6 +315,7 @@ void TyaAnalysisHelper::Reset()
     FRobotsWaiting.clear();
     FDetailPages = 0;
     FDetailPageUrls.clear();
+    FImageProbes.clear();
 }
 
 void TyaAnalysisHelper::ConnectNode(TyaUrlNode *ANode)
@@ -652,7 +653,8 @@ bool TyaAnalysisHelper::IsWantedFile(const TyaUrlNode *ANode, const QString &ACo
     const QString url = ANode->Url();
     // A mail address or a phone number names no file, whatever its text ends in.
     const TyaAnalysisInfo *info = FController->AnalysisInfo();
-    if (!HasFetchableScheme(url)
+    // An image probe only tells its detail page how large it is.
+    if (ANode->Kind() == unkImageProbe || !HasFetchableScheme(url)
         || !(info->CheckGetUrl(url, AContentType) || info->CheckGetUrlByMarkup(url, ANode->Reason())))
         return false;
     // A detail page stands for an image: itself only when it turns out to be one.
@@ -710,7 +712,14 @@ QString TyaAnalysisHelper::TagTextOf(TyaUrlNode *ANode) const
 
 void TyaAnalysisHelper::FinishNode(TyaUrlNode *ANode)
 {
+    const bool probeEnds = ANode->Kind() == unkImageProbe && ANode->NodeState() != unsEnd;
     ANode->SetNodeState(unsEnd);
+    if (probeEnds) {
+        // Told before the node may be freed; the image it reports may stop the run.
+        ProbeEnded(ANode);
+        if (FTerminated)
+            return;
+    }
     ANode->CheckFree();
     ScheduleFinishCheck();
 }
@@ -783,6 +792,40 @@ void TyaAnalysisHelper::DetailPageFailed(TyaUrlNode *ANode, const QString &AMess
                           ANode->ThumbnailReason(), QString());
 }
 
+void TyaAnalysisHelper::ProbeEnded(TyaUrlNode *AProbe)
+{
+    const TyaUrlNode *page = AProbe->ParentUrlNode();
+    const auto found = FImageProbes.find(page);
+    if (found == FImageProbes.end())
+        return;
+    TImageProbes &probes = *found;
+    const int index = int(probes.Probes.indexOf(AProbe));
+    const quint64 pixels = AProbe->ImagePixels();
+    // Of equal sizes the one first in the page wins, whichever ended first.
+    if (probes.BestIndex < 0 || pixels > probes.BestPixels
+        || (pixels == probes.BestPixels && index < probes.BestIndex)) {
+        probes.BestIndex = index;
+        probes.BestPixels = pixels;
+        probes.BestUrl = AProbe->Url();
+        probes.BestContentType = pixels > 0 ? AProbe->ContentType() : QString();
+        probes.BestReason = AProbe->Reason();
+        probes.BestTagText = TagTextOf(AProbe);
+    }
+    if (--probes.Left > 0)
+        return;
+    ReportProbedImage(page, FImageProbes.take(page));
+}
+
+void TyaAnalysisHelper::ReportProbedImage(const TyaUrlNode *APage, const TImageProbes &AProbes)
+{
+    const TyaAnalysisInfo *info = FController->AnalysisInfo();
+    const QString &url = AProbes.BestUrl;
+    if (FTerminated || !HasFetchableScheme(url)
+        || !(info->CheckGetUrl(url, AProbes.BestContentType) || info->CheckGetUrlByMarkup(url, AProbes.BestReason)))
+        return;
+    FController->DoGetUrl(url, AProbes.BestContentType, APage->Url(), AProbes.BestTagText, FullSizeReason, QString());
+}
+
 void TyaAnalysisHelper::ReceiveUrl(TyaUrlNode *ANode, const QString &AContentType, bool AEndNode, int AStatusCode)
 {
     if (FTerminated)
@@ -814,6 +857,8 @@ void TyaAnalysisHelper::GetChildUrls(TyaUrlNode *ANode)
         base += u'/';
     // Most links of a page are new: room for them at once, not by rehashing as they come.
     FReadedList.reserve(FReadedList.size() + ANode->UrlList().size());
+    // A detail page gives more than one image only when their headers must decide.
+    const bool probes = ANode->Kind() == unkDetailPage && ANode->UrlList().size() > 1;
     for (const QString &entry : ANode->UrlList()) {
         auto *child = static_cast<TyaUrlNode *>(ANode->AddChild());
         QString url = TyaUrlParser::EntryUrl(entry);
@@ -835,6 +880,17 @@ void TyaAnalysisHelper::GetChildUrls(TyaUrlNode *ANode)
         // The image a detail page gives stands for its thumbnail as the page did.
         if (ANode->Kind() == unkDetailPage) {
             child->SetThumbnail(ANode->Thumbnail(), ANode->ThumbnailReason());
+            if (probes) {
+                child->SetKind(unkImageProbe);
+                // An image that cannot be read is only out of the choice.
+                child->OnError = [this](TyaUrlNode *AProbe) {
+                    if (!FTerminated)
+                        FinishNode(AProbe);
+                };
+                TImageProbes &pageProbes = FImageProbes[ANode];
+                pageProbes.Probes.append(child);
+                ++pageProbes.Left;
+            }
         } else if (const QString thumbnail = TyaUrlParser::EntryThumbnail(entry); !thumbnail.isEmpty()) {
             QString thumbnailUrl = thumbnail;
             GetUrlInfo()->CheckUrl(thumbnailUrl, base);

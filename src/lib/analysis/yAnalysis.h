@@ -163,6 +163,21 @@ private:
     void PrepareFullSize(TyaUrlNode *AChild);
     // A detail page gave no image: its thumbnail is taken, and AMessage, when set, warns.
     void DetailPageFailed(TyaUrlNode *ANode, const QString &AMessage);
+    // The images a detail page gave no sizes for, read for their headers; the one with the most
+    // pixels is taken when the last has ended, the first one when none told its size.
+    struct TImageProbes
+    {
+        QList<const TyaUrlNode *> Probes; // in page order
+        int Left = 0;
+        int BestIndex = -1;
+        quint64 BestPixels = 0;
+        QString BestUrl;
+        QString BestContentType;
+        QString BestReason;
+        QString BestTagText;
+    };
+    void ProbeEnded(TyaUrlNode *AProbe);
+    void ReportProbedImage(const TyaUrlNode *APage, const TImageProbes &AProbes);
     void ReceiveUrl(TyaUrlNode *ANode, const QString &AContentType, bool AEndNode, int AStatusCode);
     void GetChildUrls(TyaUrlNode *ANode);
     void TimerStep();
@@ -187,6 +202,8 @@ private:
     // Links the run made detail pages, against its bound, and the URLs of those read.
     int FDetailPages = 0;
     QSet<QString> FDetailPageUrls;
+    // By detail page, while its images are read for their sizes.
+    QHash<const TyaUrlNode *, TImageProbes> FImageProbes;
     std::unique_ptr<TyaUrlThreadManager> FThreadManager;
     TyaRobotsCheck FRobots;
     // Pages waiting for their host's robots.txt, by origin, in the order they came.

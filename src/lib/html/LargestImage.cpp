@@ -29,31 +29,52 @@ bool IsShownImage(QStringView AReason)
     return AReason.startsWith(u"img ") || AReason.startsWith(u"source ");
 }
 
-}
-
-QString LargestImageEntry(const QStringList &AEntries)
+// What a page's markup tells of its images.
+struct TPageImages
 {
-    QString widest;
+    QString Widest;
+    QString Shared;
+    QStringList Shown;
+};
+
+TPageImages PageImages(const QStringList &AEntries)
+{
+    TPageImages images;
     int widestWidth = 0;
-    QString shared;
-    QString first;
     for (const QString &entry : AEntries) {
         const QString reason = TyaUrlParser::EntryReason(entry);
         if (IsSharedImage(reason)) {
-            if (shared.isEmpty())
-                shared = entry;
+            if (images.Shared.isEmpty())
+                images.Shared = entry;
             continue;
         }
         if (!IsShownImage(reason) || !TyaUrlParser::IsImageReason(reason))
             continue;
-        if (first.isEmpty())
-            first = entry;
+        images.Shown.append(entry);
         if (const int width = DeclaredWidth(reason); width > widestWidth) {
-            widest = entry;
+            images.Widest = entry;
             widestWidth = width;
         }
     }
-    if (!widest.isEmpty())
-        return widest;
-    return shared.isEmpty() ? first : shared;
+    return images;
+}
+
+}
+
+QString LargestImageEntry(const QStringList &AEntries)
+{
+    const TPageImages images = PageImages(AEntries);
+    if (!images.Widest.isEmpty())
+        return images.Widest;
+    if (!images.Shared.isEmpty())
+        return images.Shared;
+    return images.Shown.isEmpty() ? QString() : images.Shown.first();
+}
+
+QStringList UnsizedImageEntries(const QStringList &AEntries, int AMax)
+{
+    const TPageImages images = PageImages(AEntries);
+    if (!images.Widest.isEmpty() || !images.Shared.isEmpty())
+        return {};
+    return images.Shown.first(qMin(qsizetype(AMax), images.Shown.size()));
 }

@@ -9,3 +9,8 @@
 // (og:image, twitter:image, link image_src); else its first img. Icons and CSS backgrounds
 // are no candidates. Empty when the page shows no image.
 QString LargestImageEntry(const QStringList &AEntries);
+
+// The img entries among AEntries, at most AMax in page order, when the markup tells nothing of
+// their sizes: no srcset width, no declared size, no image named for sharing. Their headers must
+// then tell which is largest. Empty when the markup tells it (LargestImageEntry's choice holds).
+QStringList UnsizedImageEntries(const QStringList &AEntries, int AMax);
