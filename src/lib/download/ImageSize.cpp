@@ -331,7 +331,8 @@ qsizetype SvgPrologEnd(QByteArrayView ABytes)
             end = "-->";
         else if (rest.startsWith("<!DOCTYPE") || rest.startsWith("<!doctype"))
             end = rest.contains('[') && rest.indexOf('[') < rest.indexOf('>') ? "]>" : ">";
-        else if (rest.size() < 9 && (QByteArrayView("<!DOCTYPE").startsWith(rest) || QByteArrayView("<!--").startsWith(rest)))
+        else if (rest.size() < 9
+                 && (QByteArrayView("<!DOCTYPE").startsWith(rest) || QByteArrayView("<!--").startsWith(rest)))
             return -1;
         else
             return at;
