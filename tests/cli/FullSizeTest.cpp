@@ -149,6 +149,8 @@ void AddImages(TestSite &ASite)
         TestSite::Reply reply;
         reply.ContentType = "image/png";
         reply.Body = body;
+        // One answers a range with the whole file: it is read only until its size shows.
+        reply.IgnoreRanges = path == "/i/wide.png";
         ASite.Add(path, reply);
     }
 }
