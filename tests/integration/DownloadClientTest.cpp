@@ -6,6 +6,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <algorithm>
 #include <chrono>
@@ -628,13 +629,17 @@ TEST_F(DownloadClientTest, SaveHandlerThatStoresTheDataSuppressesTheFile)
     DownloadRun run(Server.Url("/kept.bin"), Dir.path());
     QByteArray offered;
     QString offeredName;
+    QThread *offeredOn = nullptr;
     run.Client->OnSave = [&](TyaDownloadClient *, const QString &AFileName, QIODevice *AData, bool &ASaved) {
         offeredName = AFileName;
         offered = AData->readAll();
+        offeredOn = QThread::currentThread();
         ASaved = true;
     };
     ASSERT_TRUE(run.Run());
     EXPECT_EQ(run.Info()->State(), ypsFinished);
+    // The file is stored by its worker: the main thread never waits for the disk.
+    EXPECT_NE(offeredOn, QCoreApplication::instance()->thread());
     EXPECT_EQ(offeredName, Folder() + QStringLiteral("kept.bin"));
     EXPECT_EQ(offered, Bytes(reply.Body));
     EXPECT_EQ(Entries(), QStringList());

@@ -1,42 +1,18 @@
 #include "download/DownloadClient.h"
 
-#include <QFile>
-#include <QFileInfo>
-
 #include <cmath>
 
-#include "download/ContentDisposition.h"
 #include "download/PartFile.h"
-#include "download/SaveNames.h"
+#include "download/SaveNameBook.h"
 #include "download/TransferThreads.h"
 #include "foundation/NetworkThread.h"
-#include "foundation/yLanguage.h"
 #include "foundation/yUrlInfo.h"
-#include "foundation/yUrlUtils.h"
-#include "platform/FileError.h"
-#include "platform/HttpClient.h"
-#include "platform/PathDelim.h"
 
 namespace {
 
 // Files up to this size are not worth splitting.
 constexpr qint64 kMinSegmentedSize = 102400;
 constexpr int kMaxThreadCount = 10;
-
-// APattern with each "%s" replaced by the next argument, in order.
-QString FormatText(const QString &APattern, const QStringList &AArgs)
-{
-    QString text;
-    qsizetype from = 0;
-    for (const QString &arg : AArgs) {
-        const qsizetype at = APattern.indexOf(QStringLiteral("%s"), from);
-        if (at < 0)
-            break;
-        text += APattern.mid(from, at - from) + arg;
-        from = at + 2;
-    }
-    return text + APattern.mid(from);
-}
 
 }
 
@@ -130,8 +106,8 @@ TyaDownloadClient *TyaTCPClient::Sender()
 
 TyaDownloadClient::TyaDownloadClient(QObject *AOwner)
     : TyaTCPClient(AOwner)
+    , FSaveNames(std::make_shared<SaveNameBook>(false))
     , FThreadList(TyaThreadList::GetInstance())
-    , FPartFileLock(std::make_unique<PartFileLock>())
 {
 }
 
@@ -210,9 +186,9 @@ void TyaDownloadClient::SetCookies(std::shared_ptr<CookieStore> AStore)
     FCookies = std::move(AStore);
 }
 
-void TyaDownloadClient::SetReplaceFiles(std::shared_ptr<QSet<QString>> AGivenNames)
+void TyaDownloadClient::SetSaveNames(std::shared_ptr<SaveNameBook> ANames)
 {
-    FGivenNames = std::move(AGivenNames);
+    FSaveNames = std::move(ANames);
 }
 
 void TyaDownloadClient::SetSegmentGrant(std::function<int(int AWanted)> AGrant)
@@ -228,11 +204,6 @@ const std::function<int(int AWanted)> &TyaDownloadClient::SegmentGrant() const
 int TyaDownloadClient::GrantedSegments(int ACount, const std::function<int(int AWanted)> &AGrant)
 {
     return ACount > 1 && AGrant ? 1 + AGrant(ACount - 1) : ACount;
-}
-
-void TyaDownloadClient::SetNameReserved(std::function<bool(const QString &AFileName)> AReserved)
-{
-    FNameReserved = std::move(AReserved);
 }
 
 int TyaDownloadClient::ThreadItemCount() const
@@ -252,9 +223,38 @@ TyaDownloadInfo *TyaDownloadClient::DownloadInfo() const
     return FDownloadInfo.get();
 }
 
-QString TyaDownloadClient::TempFileName() const
+std::shared_ptr<PartFileHold> TyaDownloadClient::PartFile() const
 {
-    return FTempFileName;
+    return FPartFile;
+}
+
+void TyaDownloadClient::SetPartFile(std::shared_ptr<PartFileHold> APartFile)
+{
+    FPartFile = std::move(APartFile);
+}
+
+const FileSavePlan &TyaDownloadClient::SavePlan() const
+{
+    return FSavePlan;
+}
+
+FileSavePlan TyaDownloadClient::MakeSavePlan() const
+{
+    auto info = TyaDownloadInfo::Create();
+    info->Assign(*DownloadInfo());
+    FileSavePlan plan{std::move(info), FSaveNames, {}};
+    if (OnSave) {
+        plan.OnSave = [handler = OnSave, client = const_cast<TyaDownloadClient *>(this)](
+                          const QString &AFileName, QIODevice *AData, bool &ASaved) {
+            handler(client, AFileName, AData, ASaved);
+        };
+    }
+    return plan;
+}
+
+std::shared_ptr<std::atomic<int>> TyaDownloadClient::SegmentsLeft() const
+{
+    return FSegmentsLeft;
 }
 
 int TyaDownloadClient::GetSegmentCount(qint64 AFileSize, bool AAcceptRanges) const
@@ -293,6 +293,7 @@ void TyaDownloadClient::Start()
     FWhole = false;
     FTotalBytes = 0;
     FDownloadedBytes = 0;
+    FSaved.reset();
     DownloadInfo()->SetRetryAfter(-1);
     DownloadInfo()->SetErrorStatus(0);
     DownloadInfo()->SetHostUnresolved(false);
@@ -421,29 +422,37 @@ void TyaDownloadClient::DoWork(int AItemIndex, qint64 AWorkCount)
         OnWork(this);
 }
 
-void TyaDownloadClient::ReceiveData(int AItemIndex, qint64 ACount)
+void TyaDownloadClient::ReceiveData(int AItemIndex, qint64 ACount, const FileSaveOutcome *ASaved)
 {
     if (FTerminated || FEnded)
         return;
-    try {
-        TyaThreadItem *item = FThreadList->GetByItemIndex(AItemIndex);
-        if (!item)
-            return;
-        FDownloadedBytes += ACount - item->WorkCount();
-        item->SetWorkCount(ACount);
-        item->SetFinished(true);
-        if (!FThreadList->Finished())
-            return;
-        const qint64 size = DownloadInfo()->FileSize();
-        if (size > 0 && FDownloadedBytes != size) {
-            DoError(QStringLiteral("Received %1 bytes, but %2 were announced").arg(FDownloadedBytes).arg(size),
-                    yetNormal);
-            return;
-        }
-        DoSave();
-    } catch (const std::exception &AError) {
-        DoError(ExceptionText(AError), yetFinal);
+    TyaThreadItem *item = FThreadList->GetByItemIndex(AItemIndex);
+    if (!item)
+        return;
+    FDownloadedBytes += ACount - item->WorkCount();
+    item->SetWorkCount(ACount);
+    item->SetFinished(true);
+    // The saving segment's end may come before another's: each segment checked its own size.
+    if (ASaved)
+        FSaved = *ASaved;
+    if (FSaved && FThreadList->Finished())
+        EndSaved(*FSaved);
+}
+
+void TyaDownloadClient::EndSaved(const FileSaveOutcome &AOutcome)
+{
+    FPartFile.reset();
+    if (!AOutcome.Error.isEmpty()) {
+        DoError(AOutcome.Error, yetFinal);
+        return;
     }
+    if (!AOutcome.FileName.isEmpty()) {
+        // The list shows and opens the file under the name it really got, and counts the bytes
+        // it holds, whatever size was announced.
+        DownloadInfo()->SetLocalFileName(AOutcome.FileName);
+        DownloadInfo()->SetFileSize(FDownloadedBytes);
+    }
+    DoFinished();
 }
 
 void TyaDownloadClient::FallBackToOneSegment()
@@ -467,11 +476,12 @@ void TyaDownloadClient::FallBackToOneSegment()
     }
 }
 
-void TyaDownloadClient::ReceiveAnswer(int ASegmentCount)
+void TyaDownloadClient::ReceiveAnswer(int ASegmentCount, std::shared_ptr<PartFileHold> APartFile)
 {
     if (FTerminated || FEnded)
         return;
     FAwaitsAnswer = false;
+    FPartFile = std::move(APartFile);
     try {
         if (FailPageAnswer())
             return;
@@ -570,8 +580,9 @@ void TyaDownloadClient::CheckHeader()
 
 void TyaDownloadClient::PrepareSegments()
 {
-    if (!CreateTempFile())
-        return;
+    // Without a probe the first transfer makes the temporary file, on its own thread.
+    if (FAwaitsAnswer)
+        RemoveTempFile();
     // In UTC: the local time looks up the zone on disk at every call, several times a file.
     FStartTime = QDateTime::currentDateTimeUtc();
     StartThreads();
@@ -583,6 +594,8 @@ void TyaDownloadClient::StartThreads()
     // be in the record still.
     FThreadList->MakeSegments(FAwaitsAnswer ? 0 : DownloadInfo()->FileSize(), FThreadTotalCount,
                               DownloadInfo()->Url());
+    // Workers of an earlier plan keep their own count: they cannot save this one's file.
+    FSegmentsLeft = std::make_shared<std::atomic<int>>(FThreadTotalCount);
     StartSegments(0);
 }
 
@@ -593,6 +606,7 @@ void TyaDownloadClient::StartSegments(int AFirst)
         FailUnfetchable();
         return;
     }
+    FSavePlan = MakeSavePlan();
     for (int i = AFirst; i < FThreadList->Count(); ++i) {
         TyaDownloadThread *thread = cls(this, i);
         thread->OnTerminate = [](WorkerThread *AThread) {
@@ -609,115 +623,10 @@ void TyaDownloadClient::StartSegments(int AFirst)
     }
 }
 
-void TyaDownloadClient::DoSave()
-{
-    if (OnBeforeSave)
-        OnBeforeSave(this);
-    QString name = DownloadInfo()->LocalFileName();
-    try {
-        if (DownloadInfo()->IgnoreExists() && !name.isEmpty() && QFileInfo::exists(name)) {
-            DoFinished();
-        } else {
-            name = GetLocalFileName();
-            // No free name is left when a million numbered ones exist.
-            if (name.isEmpty() || !GetUrlInfo()->CheckForceFileDir(name)) {
-                SaveError(name, QStringLiteral("Error on create dir"));
-            } else {
-                SaveToFile(name);
-                // The list shows and opens the file under the name it really got, and counts
-                // the bytes it holds, whatever size was announced.
-                DownloadInfo()->SetLocalFileName(name);
-                DownloadInfo()->SetFileSize(FDownloadedBytes);
-                DoFinished();
-            }
-        }
-    } catch (const std::exception &AError) {
-        SaveError(name, ExceptionText(AError));
-    }
-    if (OnAfterSave)
-        OnAfterSave(this);
-}
-
-void TyaDownloadClient::SaveError(const QString &AFileName, const QString &AText)
-{
-    const QString pattern = GetLanguageString(QStringLiteral("rsFailedSaveFile"), QStringLiteral("Failed Save File: %s; url=%s"));
-    DoError(FormatText(pattern, {AFileName, DownloadInfo()->Url()}) + QStringLiteral("\r\n") + AText, yetFinal);
-}
-
-QString TyaDownloadClient::GetLocalFileName() const
-{
-    const TyaDownloadInfo *info = DownloadInfo();
-    // A name this run saved is taken; so is one on disk, unless files are replaced (a folder
-    // of the name blocks even then); and one held for an earlier entry of the list.
-    const auto taken = [this](const QString &AName) {
-        if (FNameReserved && FNameReserved(AName))
-            return true;
-        const QFileInfo file(AName);
-        return FGivenNames ? FGivenNames->contains(AName) || (file.isDir() && !file.isSymLink())
-                           : file.isSymLink() || file.exists();
-    };
-    const QString name = GetUniqueFileName(
-        FileSaveName(info->Url(), info->TagText(), info->OutputPath(), info->SaveType()), QStringLiteral("(%d)"), taken);
-    if (name.isEmpty())
-        return name;
-    // The answer that brought the file may name it better than its URL does.
-    const TyaResponseHeaderInfo *header = FResponseHeaderInfo.get();
-    const QString served = header ? ContentDispositionFileName(header->RawHeaders()) : QString();
-    const QString mediaType = header ? MediaTypeOf(header->ContentType()) : QString();
-    const QString answered = WithContentTypeExt(served.isEmpty() ? name : WithServedFileName(name, served), mediaType);
-    // The name was unique before the answer changed it; the changed one may name an existing file.
-    return answered == name ? name : GetUniqueFileName(answered, QStringLiteral("(%d)"), taken);
-}
-
-void TyaDownloadClient::SaveToFile(const QString &AFileName)
-{
-    bool saved = false;
-    if (OnSave) {
-        QFile data(FTempFileName);
-        if (!data.open(QIODevice::ReadOnly))
-            throw FileError(QStringLiteral("Cannot read %1: %2").arg(FTempFileName, data.errorString()));
-        OnSave(this, AFileName, &data, saved);
-    }
-    // An empty answer is an empty file, not a missing one.
-    if (saved || AFileName.isEmpty()) {
-        RemoveTempFile();
-        return;
-    }
-    if (FGivenNames) {
-        ReplaceWithPartFile(FTempFileName, AFileName);
-        FGivenNames->insert(AFileName);
-    } else {
-        MovePartFile(FTempFileName, AFileName);
-    }
-    FTempFileName.clear();
-    FPartFileLock->Release();
-}
-
-bool TyaDownloadClient::CreateTempFile()
-{
-    RemoveTempFile();
-    const QString folder = DownloadInfo()->OutputPath();
-    const QString name = folder.endsWith(PathDelim) ? folder : folder + PathDelim;
-    if (TrimBlanks(folder).isEmpty() || !GetUrlInfo()->CheckForceFileDir(name)) {
-        SaveError(folder, QStringLiteral("Error on create dir"));
-        return false;
-    }
-    try {
-        FTempFileName = CreatePartFile(folder, FAwaitsAnswer ? 0 : DownloadInfo()->FileSize(), *FPartFileLock);
-    } catch (const FileError &AError) {
-        SaveError(folder, AError.Message());
-        return false;
-    }
-    return true;
-}
-
 void TyaDownloadClient::RemoveTempFile()
 {
-    if (FTempFileName.isEmpty())
-        return;
-    QFile::remove(FTempFileName);
-    FTempFileName.clear();
-    FPartFileLock->Release();
+    // Removed once the workers still writing into it have let it go too.
+    FPartFile.reset();
 }
 
 void TyaDownloadClient::CalcSpeed()

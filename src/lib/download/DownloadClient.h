@@ -2,14 +2,16 @@
 
 #include <QDateTime>
 #include <QList>
-#include <QSet>
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "download/DownloadRecords.h"
+#include "download/FileSave.h"
 #include "foundation/StatesAndPools.h"
 
 class QIODevice;
@@ -17,7 +19,8 @@ class TyaDownloadClient;
 class TyaDownloadThread;
 class TyaGetHeadThread;
 class TyaClientHelper;
-class PartFileLock;
+class PartFileHold;
+class SaveNameBook;
 class CookieStore;
 
 // The classes a download client chooses by URL. A null value means "none".
@@ -51,8 +54,8 @@ protected:
 };
 // Client events; the sender is always the client.
 using TyaDownloadClientEvent = std::function<void(TyaDownloadClient *)>;
-// Offered the received data (read-only) before it is saved; a handler that stored it itself
-// sets ASaved and the client writes nothing.
+// Offered the received data (read-only) before it is saved, on the thread of the worker that
+// saves it; a handler that stored it itself sets ASaved and the client writes nothing.
 using TyaSaveEvent =
     std::function<void(TyaDownloadClient *, const QString &AFileName, QIODevice *AData, bool &ASaved)>;
 
@@ -88,10 +91,11 @@ protected:
 };
 
 // Fetches one file with up to GetMaxThreadCount segment workers that write their byte ranges
-// straight into one temporary file in the save folder, which is renamed to a unique save name
-// when every segment has arrived. The segments are planned from a header probe or, where the
-// helper needs none, from the answer of the first transfer, which goes on as segment 0. Runs
-// on the main thread; workers reach it only through hand-overs. The owner frees it in OnFree,
+// straight into one temporary file in the save folder, which the last segment to end renames
+// to a unique save name. The segments are planned from a header probe or, where the helper
+// needs none, from the answer of the first transfer, which goes on as segment 0; the probe or
+// that transfer makes the temporary file. Runs on the main thread; workers reach it only
+// through hand-overs, and do the file work on their own threads. The owner frees it in OnFree,
 // which comes exactly once, after the download ended and every worker of it ended.
 class TyaDownloadClient : public TyaTCPClient
 {
@@ -121,25 +125,30 @@ public:
     void SetThreadCount(int AValue);
     // The cookie store of the run, handed to every worker started from now on.
     void SetCookies(std::shared_ptr<CookieStore> AStore);
-    // Files already on disk are replaced once the new file is whole, except those this run
-    // saved: AGivenNames, shared by the run's clients, each adding the name it saved to. Without
-    // a set no file is ever replaced: a name on disk makes a numbered one.
-    void SetReplaceFiles(std::shared_ptr<QSet<QString>> AGivenNames);
+    // The run's save names, shared by its clients (whether files on disk are replaced, the
+    // names held for earlier entries); a client on its own has a book of its own that replaces
+    // no file.
+    void SetSaveNames(std::shared_ptr<SaveNameBook> ANames);
     // Asks for up to AWanted connections for segments beyond the first, from any thread; how
     // many were given. Without it every segment is given.
     void SetSegmentGrant(std::function<int(int AWanted)> AGrant);
     const std::function<int(int AWanted)> &SegmentGrant() const;
     // ACount wanted segments, as many as AGrant gives beyond the first.
     static int GrantedSegments(int ACount, const std::function<int(int AWanted)> &AGrant);
-    // Tells whether a save name is held for another entry: one before this in the list that is
-    // still downloading, so that names go out in list order whichever download ends first.
-    void SetNameReserved(std::function<bool(const QString &AFileName)> AReserved);
     // Number of segment records.
     int ThreadItemCount() const;
     TyaThreadItem *ThreadItems(int AIndex) const;
     TyaDownloadInfo *DownloadInfo() const;
-    // The temporary file the segments are written into; empty while there is none.
-    QString TempFileName() const;
+    // The temporary file the segments are written into; null while there is none.
+    std::shared_ptr<PartFileHold> PartFile() const;
+    // The probe made the temporary file.
+    void SetPartFile(std::shared_ptr<PartFileHold> APartFile);
+    // What the file is saved by, for the workers starting now.
+    const FileSavePlan &SavePlan() const;
+    // A new plan from the download record as it is now.
+    FileSavePlan MakeSavePlan() const;
+    // Segments of the running download still to end, shared by its workers.
+    std::shared_ptr<std::atomic<int>> SegmentsLeft() const;
     // Segments a file of AFileSize bytes gets: ThreadCount when it is larger than 102400
     // bytes and the server serves ranges, else 1.
     int GetSegmentCount(qint64 AFileSize, bool AAcceptRanges) const;
@@ -169,22 +178,22 @@ public:
     // Worker hand-overs, on the main thread.
     // Progress of a segment: its running byte count.
     virtual void DoWork(int AItemIndex, qint64 AWorkCount);
-    // Segment AItemIndex has written all its ACount bytes into the temporary file.
-    virtual void ReceiveData(int AItemIndex, qint64 ACount);
+    // Segment AItemIndex has written all its ACount bytes into the temporary file; ASaved is
+    // the outcome of the save when that segment was the last to end and saved the file.
+    virtual void ReceiveData(int AItemIndex, qint64 ACount, const FileSaveOutcome *ASaved);
     // A segment's range request was not answered with the range of the version the segments
     // were planned by: the segments are dropped and the file is fetched again whole, without a
     // range, its own answer telling its size, never split again in this run.
     virtual void FallBackToOneSegment();
-    // The first transfer's answer is in the header record; that transfer goes on as segment 0
-    // of ASegmentCount, and the other segments start now, unless the size filter rejects the file.
-    virtual void ReceiveAnswer(int ASegmentCount);
+    // The first transfer's answer is in the header record and its temporary file is APartFile;
+    // that transfer goes on as segment 0 of ASegmentCount, and the other segments start now,
+    // unless the size filter rejects the file.
+    virtual void ReceiveAnswer(int ASegmentCount, std::shared_ptr<PartFileHold> APartFile);
 
     TyaDownloadClientEvent OnStart;
     TyaDownloadClientEvent OnWork;
     TyaDownloadClientEvent OnProgressChange;
     TyaDownloadClientEvent OnClientStateChange;
-    TyaDownloadClientEvent OnBeforeSave;
-    TyaDownloadClientEvent OnAfterSave;
     TyaDownloadClientEvent OnEnd;
     TyaDownloadClientEvent OnFree;
     TyaSaveEvent OnSave;
@@ -197,8 +206,6 @@ protected:
     virtual void DoStart();
     virtual void PrepareSegments();
     virtual void StartThreads();
-    // Offers the data to OnSave, then moves the temporary file to AFileName.
-    virtual void SaveToFile(const QString &AFileName);
     virtual void DoFinished();
     virtual void CheckHeader();
     virtual TyaDownloadInfoClass GetDownloadInfoClass() const;
@@ -207,15 +214,13 @@ protected:
     virtual TyaDownloadThreadClass GetDownloadThreadClass(const QString &AUrl) const;
 
 private:
-    void DoSave();
-    void SaveError(const QString &AFileName, const QString &AText);
+    // Every segment has ended: the file was saved, kept or could not be saved.
+    void EndSaved(const FileSaveOutcome &AOutcome);
     // No worker of this client fetches the address's scheme: a final failure.
     void FailUnfetchable();
     // The answer in the header record is a web page where the run wants none: the file fails
     // for good. True when it did.
     bool FailPageAnswer();
-    QString GetLocalFileName() const;
-    bool CreateTempFile();
     // Starts a worker for each segment from AFirst on.
     void StartSegments(int AFirst);
     void RemoveTempFile();
@@ -230,9 +235,12 @@ private:
 
     int FThreadCount = 5;
     std::shared_ptr<CookieStore> FCookies;
-    std::shared_ptr<QSet<QString>> FGivenNames;
-    std::function<bool(const QString &AFileName)> FNameReserved;
+    std::shared_ptr<SaveNameBook> FSaveNames;
     std::function<int(int AWanted)> FSegmentGrant;
+    FileSavePlan FSavePlan;
+    std::shared_ptr<std::atomic<int>> FSegmentsLeft;
+    // The outcome of the save, once the saving segment reported it.
+    std::optional<FileSaveOutcome> FSaved;
     std::unique_ptr<TyaThreadList> FThreadList;
     QDateTime FStartTime;
     float FDownloadTime = 0;
@@ -246,9 +254,7 @@ private:
     bool FAwaitsAnswer = false;
     // The split was given up: the file comes whole.
     bool FWhole = false;
-    QString FTempFileName;
-    // Held while the temporary file exists.
-    std::unique_ptr<PartFileLock> FPartFileLock;
+    std::shared_ptr<PartFileHold> FPartFile;
     bool FTerminated = false;
     // Start was called; the run has ended (with success, error or failure) since.
     bool FStarted = false;

@@ -565,7 +565,12 @@ void TyaDownloadInfo::Assign(const TyaDownloadInfo &ASource)
 
 bool TyaDownloadInfo::CheckFilterFileSize() const
 {
-    if (FFileSize <= 0 || FFilterFileSize <= 0)
+    return PassesFileSizeFilter(FFileSize);
+}
+
+bool TyaDownloadInfo::PassesFileSizeFilter(qint64 AFileSize) const
+{
+    if (AFileSize <= 0 || FFilterFileSize <= 0)
         return true;
     const QString oper = FFileSizeOper.trimmed();
     if (oper.isEmpty()
@@ -576,8 +581,8 @@ bool TyaDownloadInfo::CheckFilterFileSize() const
     const qint64 limit = FFilterFileSize * 1024;
     if (oper.compare(GetLanguageString(QStringLiteral("rsGreaterThan"), QStringLiteral(">")), Qt::CaseInsensitive)
         == 0)
-        return FFileSize > limit;
-    return FFileSize < limit;
+        return AFileSize > limit;
+    return AFileSize < limit;
 }
 
 QString TyaDownloadInfo::GetSaveFileName() const

@@ -221,6 +221,8 @@ public:
     virtual void Assign(const TyaDownloadInfo &ASource);
     // True when the file is wanted under the size filter.
     bool CheckFilterFileSize() const;
+    // The same for a file of AFileSize bytes.
+    bool PassesFileSizeFilter(qint64 AFileSize) const;
     // The trimmed LocalFileName, or the URL's file name under OutputPath; made unique.
     QString GetSaveFileName() const;
 

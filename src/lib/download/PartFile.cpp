@@ -150,6 +150,32 @@ void ReplaceWithPartFile(const QString &APartFile, const QString &AFileName)
     throw FileError(QStringLiteral("Cannot move %1 to %2: %3").arg(APartFile, AFileName, SystemError()));
 }
 
+PartFileHold::PartFileHold(const QString &AFolder, qint64 ASize)
+    : FFileName(CreatePartFile(AFolder, ASize, FLock))
+{
+}
+
+PartFileHold::~PartFileHold()
+{
+    if (!FMoved)
+        QFile::remove(FFileName);
+}
+
+QString PartFileHold::FileName() const
+{
+    return FFileName;
+}
+
+void PartFileHold::MoveTo(const QString &AFileName, bool AReplace)
+{
+    if (AReplace)
+        ReplaceWithPartFile(FFileName, AFileName);
+    else
+        MovePartFile(FFileName, AFileName);
+    FMoved = true;
+    FLock.Release();
+}
+
 PartFileWriter::PartFileWriter(const QString &AFileName)
     : FFileName(AFileName)
     , FHandle(::open(QFile::encodeName(AFileName).constData(), O_WRONLY | O_CLOEXEC))

@@ -51,6 +51,29 @@ void MovePartFile(const QString &APartFile, const QString &AFileName);
 // the new one takes its place.
 void ReplaceWithPartFile(const QString &APartFile, const QString &AFileName);
 
+// A download's part file with its lock, shared by the client and the workers of the download:
+// removed when the last of them lets go of it, unless it was moved to its save name first.
+// Any thread; MoveTo by one of them only, once the others have written their last byte.
+class PartFileHold
+{
+public:
+    // Creates the part file in AFolder (CreatePartFile).
+    PartFileHold(const QString &AFolder, qint64 ASize);
+    ~PartFileHold();
+    PartFileHold(const PartFileHold &) = delete;
+    PartFileHold &operator=(const PartFileHold &) = delete;
+
+    QString FileName() const;
+    // Moves it to AFileName: over a file there when AReplace (ReplaceWithPartFile), else never
+    // (MovePartFile). It is the saved file from then on.
+    void MoveTo(const QString &AFileName, bool AReplace);
+
+private:
+    PartFileLock FLock;
+    QString FFileName;
+    bool FMoved = false;
+};
+
 // One worker's own handle on a part file; any thread, one at a time.
 class PartFileWriter
 {

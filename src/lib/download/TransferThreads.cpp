@@ -26,6 +26,7 @@ qint64 MonotonicMs()
 TyaGetHeadThread::TyaGetHeadThread(TyaDownloadClient *AClient, std::unique_ptr<TyaResponseHeaderInfo> AHeaderInfo)
     : FClient(AClient)
     , FResponseHeaderInfo(std::move(AHeaderInfo))
+    , FInfo(AClient->MakeSavePlan().Info)
 {
     FResponseHeaderInfo->Assign(*AClient->GetResponseHeaderInfo());
     SetFreeOnTerminate(true);
@@ -53,6 +54,7 @@ void TyaGetHeadThread::Execute()
     const bool failed = !RunCatching([this] {
         CreateTCPClient();
         GetHead(FTCPClient.get());
+        FPartFile = CreateDownloadPartFile(*FInfo, FResponseHeaderInfo->ContentLength());
         FAnswered = true;
     });
     FreeTCPClient();
@@ -61,9 +63,12 @@ void TyaGetHeadThread::Execute()
 
 void TyaGetHeadThread::DeliverResult()
 {
+    // Whoever does not take the part file lets it go now, not when the thread is freed.
+    std::shared_ptr<PartFileHold> partFile = std::move(FPartFile);
     if (Terminated() || !FClient)
         return;
     if (FAnswered) {
+        FClient->SetPartFile(std::move(partFile));
         FClient->GetResponseHeaderInfo()->Assign(*FResponseHeaderInfo);
         FClient->ReceiveHeader();
     } else if (FFailed) {
@@ -76,7 +81,7 @@ void TyaGetHeadThread::DeliverResult()
 
 TyaObjectErrorType TyaGetHeadThread::GetErrorType() const
 {
-    return NetError::IsLasting(FErrorKind) ? yetFinal : yetNormal;
+    return FFileFailed || NetError::IsLasting(FErrorKind) ? yetFinal : yetNormal;
 }
 
 // ---- TyaDownloadThread
@@ -85,7 +90,10 @@ TyaDownloadThread::TyaDownloadThread(TyaDownloadClient *AClient, int AIndex,
                                      std::unique_ptr<TyaResponseHeaderInfo> AHeaderInfo)
     : FClient(AClient)
     , FResponseHeaderInfo(std::move(AHeaderInfo))
-    , FFileName(AClient->TempFileName())
+    , FPartFile(AClient->PartFile())
+    , FSavePlan(AClient->SavePlan())
+    , FSaveUrl(FSavePlan.Info->Url())
+    , FSegmentsLeft(AClient->SegmentsLeft())
     , FRanged(AClient->ThreadItemCount() > 1)
     , FSplitInto(AClient->AwaitsAnswer() ? AClient->SplitCount() : 0)
     , FSegmentGrant(AClient->SegmentGrant())
@@ -121,16 +129,10 @@ void TyaDownloadThread::Execute()
 {
     const bool failed = !RunCatching([this] { DoExecute(); });
     FFile.reset();
+    FPartFile.reset();
     FreeTCPClient();
     if (failed)
         FOutcome = OutcomeFailed;
-}
-
-void TyaDownloadThread::CatchFailure(const std::exception &AError)
-{
-    TyaThread::CatchFailure(AError);
-    if (dynamic_cast<const FileError *>(&AError))
-        FFileFailed = true;
 }
 
 void TyaDownloadThread::DeliverResult()
@@ -146,7 +148,7 @@ void TyaDownloadThread::DeliverResult()
         DoStateChange(ycsWork, FWorkCount);
         DoStateChange(ycsWorkEnd, FWorkCount);
         FClient->GetResponseHeaderInfo()->Assign(*FResponseHeaderInfo);
-        DoReceiveData();
+        FClient->ReceiveData(FThreadItem.ItemIndex(), FWorkCount, FSaved ? &*FSaved : nullptr);
         break;
     case OutcomeRangeRefused:
         FClient->FallBackToOneSegment();
@@ -163,7 +165,10 @@ void TyaDownloadThread::DeliverResult()
 void TyaDownloadThread::DoExecute()
 {
     CreateTCPClient();
-    FFile = std::make_unique<PartFileWriter>(FFileName);
+    // Made before the request: a folder that cannot be made fails the file before it is fetched.
+    if (!FPartFile)
+        FPartFile = CreateDownloadPartFile(*FSavePlan.Info, 0);
+    FFile = std::make_unique<PartFileWriter>(FPartFile->FileName());
     FLastReport = MonotonicMs();
     Download(FTCPClient.get());
     if (!FFileFailed && !Terminated()) {
@@ -182,8 +187,17 @@ void TyaDownloadThread::DoExecute()
         return;
     }
     CheckReceivedSize();
+    SaveWhenLast();
     // Handed over with the end notification (DeliverResult): the worker need not wait for it.
     FOutcome = OutcomeData;
+}
+
+void TyaDownloadThread::SaveWhenLast()
+{
+    // The other segments have written their last byte when the count reaches 0.
+    if (FSegmentsLeft->fetch_sub(1) != 1 || FUnwanted || Terminated())
+        return;
+    FSaved = SaveDownloadedFile(FSavePlan, FSaveUrl, *FPartFile, *FResponseHeaderInfo);
 }
 
 void TyaDownloadThread::DoStateChange(TyaClientState AState, qint64 AWorkCount)
@@ -191,11 +205,6 @@ void TyaDownloadThread::DoStateChange(TyaClientState AState, qint64 AWorkCount)
     if (AState == ycsWork)
         FClient->DoWork(FThreadItem.ItemIndex(), AWorkCount);
     FClient->SetClientState(AState);
-}
-
-void TyaDownloadThread::DoReceiveData()
-{
-    FClient->ReceiveData(FThreadItem.ItemIndex(), FWorkCount);
 }
 
 TyaObjectErrorType TyaDownloadThread::GetErrorType() const
@@ -250,10 +259,20 @@ void TyaDownloadThread::TakeAnswer(std::shared_ptr<const TyaResponseHeaderInfo> 
     segments.MakeSegments(size, count, FThreadItem.Url());
     FThreadItem.Assign(*segments.Items(0));
     FCutAtEnd = count > 1;
-    Post([AAnswer, count](TyaDownloadClient *AClient) {
+    // The other segments start only once the client has the answer.
+    FSegmentsLeft->store(count);
+    FUnwanted = !PageAnswerFailure(FSavePlan.Info->PageAnswer(), AAnswer->ContentType()).isEmpty()
+                || !FSavePlan.Info->PassesFileSizeFilter(size);
+    Post([AAnswer, count, partFile = FPartFile](TyaDownloadClient *AClient) {
         AClient->GetResponseHeaderInfo()->Assign(*AAnswer);
-        AClient->ReceiveAnswer(count);
+        AClient->ReceiveAnswer(count, partFile);
     });
+}
+
+void TyaDownloadThread::Redirected(const QString &ATarget)
+{
+    FSaveUrl = ATarget;
+    Post([ATarget](TyaDownloadClient *AClient) { AClient->Redirect(ATarget); });
 }
 
 void TyaDownloadThread::Post(std::function<void(TyaDownloadClient *)> AReport)

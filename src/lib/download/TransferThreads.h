@@ -2,18 +2,23 @@
 
 #include <QString>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 #include "download/DownloadRecords.h"
+#include "download/FileSave.h"
 #include "foundation/NetworkThread.h"
 
 class TyaDownloadClient;
+class PartFileHold;
 class PartFileWriter;
 
-// The header probe of one download: learns the size and headers, reports a redirect.
+// The header probe of one download: learns the size and headers, and makes the part file the
+// segments are written into.
 class TyaGetHeadThread : public TyaThread
 {
     Q_OBJECT
@@ -27,8 +32,8 @@ public:
     // Cuts the thread off from a client that is being freed; main thread only.
     void DetachClient();
     TyaResponseHeaderInfo *ResponseHeaderInfo() const;
-    // Main thread, once the run ended: the headers (or the failure) to the client, unless the
-    // thread was told to stop or lost its client.
+    // Main thread, once the run ended: the headers and the part file (or the failure) to the
+    // client, unless the thread was told to stop or lost its client.
     void DeliverResult();
 
 protected:
@@ -40,18 +45,24 @@ protected:
     std::unique_ptr<TyaResponseHeaderInfo> FResponseHeaderInfo;
     bool FAnswered = false;
     bool FFailed = false;
+
+private:
+    std::shared_ptr<const TyaDownloadInfo> FInfo;
+    std::shared_ptr<PartFileHold> FPartFile;
 };
 
 // The worker of one segment: fetches its byte range and writes it at its offset into the
 // client's temporary file through its own file handle. The first transfer of a download
-// without a probe starts knowing nothing of the file; its answer decides the segments.
+// without a probe starts knowing nothing of the file: it makes the part file, and its answer
+// decides the segments. The segment that ends last stores the file under its unique name, on
+// its own thread, and hands the outcome over with its end.
 class TyaDownloadThread : public TyaThread
 {
     Q_OBJECT
 
 public:
     // Copies segment AIndex of the client and the client's header record (into AHeaderInfo,
-    // owned from then on), and takes the temporary file's name.
+    // owned from then on), and shares the client's part file and save plan.
     TyaDownloadThread(TyaDownloadClient *AClient, int AIndex, std::unique_ptr<TyaResponseHeaderInfo> AHeaderInfo);
     ~TyaDownloadThread() override;
 
@@ -67,12 +78,8 @@ public:
 protected:
     void Execute() override;
     virtual void DoExecute();
-    // A failure of the local file, not of the server, is final (GetErrorType).
-    void CatchFailure(const std::exception &AError) override;
     // Main thread: reports a state (and, for ycsWork, the bytes so far) to the client.
     void DoStateChange(TyaClientState AState, qint64 AWorkCount);
-    // Main thread: tells the client the segment is complete.
-    virtual void DoReceiveData();
     virtual TyaObjectErrorType GetErrorType() const;
     // The protocol transfer of the segment; every body byte goes through WriteData.
     virtual void Download(NetClient *AClient) = 0;
@@ -84,8 +91,12 @@ protected:
     // This is the first transfer, and its answer has not been taken yet.
     bool AwaitsAnswer() const;
     // The first transfer's answer, before any body byte: makes this worker segment 0 of the
-    // segments that answer calls for and reports it to the client.
+    // segments that answer calls for and reports it, with the part file, to the client. An
+    // answer the client will refuse (a web page where none is wanted, a size the filter
+    // rejects) is never saved.
     void TakeAnswer(std::shared_ptr<const TyaResponseHeaderInfo> AAnswer, bool AAcceptRanges);
+    // The first transfer was redirected to ATarget, which names the file from now on.
+    void Redirected(const QString &ATarget);
     // Posted, not waited for: the transfer goes on meanwhile. Reports reach the main thread in
     // the order sent and before the end notification, which delivers those still waiting first;
     // none reaches a client that stopped this worker or let it go. Reports sent before the main
@@ -108,8 +119,18 @@ private:
     // Main thread: the reports posted so far, in order.
     void DeliverReports();
     void CheckReceivedSize() const;
+    // Stores the file when this is the last of its segments to end.
+    void SaveWhenLast();
 
-    QString FFileName;
+    std::shared_ptr<PartFileHold> FPartFile;
+    FileSavePlan FSavePlan;
+    // The address the file is named by.
+    QString FSaveUrl;
+    // Segments of the download still to end, shared by its workers.
+    std::shared_ptr<std::atomic<int>> FSegmentsLeft;
+    // The client will refuse the first transfer's answer.
+    bool FUnwanted = false;
+    std::optional<FileSaveOutcome> FSaved;
     bool FRanged = false;
     // Segments the first transfer may split the file into; 0 for every other worker, and once
     // the answer was taken.
@@ -120,7 +141,6 @@ private:
     bool FRangeRefused = false;
     // Body bytes offered when they reached past the segment's end; 0 while they did not.
     qint64 FOverrun = 0;
-    bool FFileFailed = false;
     std::unique_ptr<PartFileWriter> FFile;
     qint64 FLastReport = 0;
     std::mutex FReportLock;

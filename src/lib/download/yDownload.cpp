@@ -14,6 +14,7 @@
 #include "download/RetryDelay.h"
 #include "platform/Clock.h"
 #include "platform/RateLimit.h"
+#include "download/SaveNameBook.h"
 #include "download/SaveNames.h"
 #include "download/yFileDownload.h"
 #include "foundation/yUrlUtils.h"
@@ -418,9 +419,6 @@ QObject *TyaDownloadClientManager::CreateObject(void *)
     TyaDownloadClient *client = GetClientClass();
     client->OnEnd = [this](TyaDownloadClient *AClient) { ClientEnded(AClient); };
     client->OnFree = [this](TyaDownloadClient *AClient) { ClientFree(AClient); };
-    // Each client writes its file under the pool's lock.
-    client->OnBeforeSave = [this](TyaDownloadClient *) { Lock(); };
-    client->OnAfterSave = [this](TyaDownloadClient *) { UnLock(); };
     return client;
 }
 
@@ -455,6 +453,7 @@ TyaDownloadHelper::TyaDownloadHelper(TyaDownloadController *AController)
     : FController(AController)
     , FTimer(std::make_unique<QTimer>())
     , FItems(std::make_unique<TyaDownloadItems>())
+    , FSaveNames(std::make_shared<SaveNameBook>(false))
     , FClientManager(std::make_unique<TyaDownloadClientManager>())
 {
     Q_ASSERT_X(FController, "Lib/Download/yDownload", "an engine needs its controller");
@@ -540,6 +539,7 @@ bool TyaDownloadHelper::DeleteTask(int AItemIndex)
         return false;
     // An entry Stop Selected took out of the run may still have its download running.
     DropClientsOf(item->Id());
+    FSaveNames->Release(item->Id());
     FPendingList.Remove(item);
     FItems->Delete(AItemIndex);
     return true;
@@ -603,8 +603,10 @@ void TyaDownloadHelper::DropClientsOf(quint64 AId)
         client->OnError = nullptr;
         client->Stop();
     }
-    if (!dropped.isEmpty())
+    if (!dropped.isEmpty()) {
+        FSaveNames->Release(AId);
         ScheduleFinishCheck();
+    }
 }
 
 void TyaDownloadHelper::DropStoppedClients()
@@ -667,7 +669,7 @@ void TyaDownloadHelper::Start()
     FRetryTimes.clear();
     FHostPauses.clear();
     FUnresolvedHosts.clear();
-    FGivenNames = FController->DownloadInfo().ReplaceFiles ? std::make_shared<QSet<QString>>() : nullptr;
+    FSaveNames = std::make_shared<SaveNameBook>(FController->DownloadInfo().ReplaceFiles);
     const QString folder = FController->DownloadInfo().OutputPath;
     if (!TrimBlanks(folder).isEmpty())
         RemoveStalePartFiles(folder);
@@ -859,7 +861,7 @@ bool TyaDownloadHelper::StartItem(TyaDownloadItem *AItem)
     FReadedList.insert(AItem->Url());
     AItem->AssignTo(client->DownloadInfo());
     FClients.insert(client, id);
-    InitClient(client, AItem);
+    InitClient(client);
     // One connection now; the segments of a split file ask for theirs once its size is known.
     const QString host = HostKey(AItem->Url());
     const auto held = std::make_shared<std::atomic<int>>(FConnections->Take(host, 1));
@@ -873,17 +875,18 @@ bool TyaDownloadHelper::StartItem(TyaDownloadItem *AItem)
         return 0;
     });
     client->Start();
+    // Held from before the next entry starts; a start that ended at once left nothing to hold.
+    if (FClients.contains(client))
+        HoldName(AItem, client->DownloadInfo()->Url());
     return true;
 }
 
-void TyaDownloadHelper::InitClient(TyaDownloadClient *AClient, TyaDownloadItem *AItem)
+void TyaDownloadHelper::InitClient(TyaDownloadClient *AClient)
 {
     const TyaDownloadControllerInfo &settings = FController->DownloadInfo();
     AClient->SetThreadCount(int(qMax(1u, settings.PerThreadCount)));
     AClient->SetCookies(settings.Cookies);
-    AClient->SetReplaceFiles(FGivenNames);
-    AClient->SetNameReserved(
-        [this, id = AItem->Id()](const QString &AFileName) { return IsNameReserved(AFileName, id); });
+    AClient->SetSaveNames(FSaveNames);
     TyaDownloadInfo *info = AClient->DownloadInfo();
     info->OnStateChanged = [this, AClient](TyaDownloadInfo *) { DoClientStateChanged(AClient); };
     info->OnFileSizeChanged = [this, AClient](TyaDownloadInfo *) { DoClientFileSizeChanged(AClient); };
@@ -902,29 +905,10 @@ void TyaDownloadHelper::InitClient(TyaDownloadClient *AClient, TyaDownloadItem *
     AClient->OnError = [this](TyaDownloadClient *AClient) { DoClientError(AClient); };
 }
 
-bool TyaDownloadHelper::IsNameReserved(const QString &AFileName, quint64 AId) const
+void TyaDownloadHelper::HoldName(const TyaDownloadItem *AItem, const QString &AUrl)
 {
-    // Only the few entries that run or wait for a retry are asked: the entries that have not
-    // started yet stand after every running one, as they start in list order.
-    const int position = FItems->IndexOfId(AId);
-    const auto holds = [&](quint64 AOther, const QString &AUrl, const QString &ATagText, const QString &AOutputPath,
-                           int ASaveType) {
-        const int other = FItems->IndexOfId(AOther);
-        return other >= 0 && other < position && FileSaveName(AUrl, ATagText, AOutputPath, ASaveType) == AFileName;
-    };
-    for (auto it = FClients.cbegin(); it != FClients.cend(); ++it) {
-        const TyaDownloadInfo *info = it.key()->DownloadInfo();
-        if (holds(it.value(), info->Url(), info->TagText(), info->OutputPath(), info->SaveType()))
-            return true;
-    }
     const TyaDownloadControllerInfo &settings = FController->DownloadInfo();
-    for (auto it = FRetryTimes.cbegin(); it != FRetryTimes.cend(); ++it) {
-        const TyaDownloadItem *item = FItems->FindById(it.key());
-        if (item && item->State() == ypsPending
-            && holds(it.key(), item->Url(), item->TagText(), settings.OutputPath, settings.SaveType))
-            return true;
-    }
-    return false;
+    FSaveNames->Hold(AItem->Id(), FileSaveName(AUrl, AItem->TagText(), settings.OutputPath, settings.SaveType));
 }
 
 void TyaDownloadHelper::SetItemState(TyaDownloadItem *AItem, TyaPersistentState AState)
@@ -945,6 +929,9 @@ void TyaDownloadHelper::DoItemStateChanged(TyaDownloadItem *AItem)
         // Stop Selected stops the download too; left running, it would end as finished.
         if (AItem->State() == ypsNone)
             DropClientsOf(AItem->Id());
+        // Out of the run: no name is held for it any more. A failure may still be retried.
+        if (AItem->State() != ypsStarting && AItem->State() != ypsFailed)
+            FSaveNames->Release(AItem->Id());
     }
     if (FController->OnTaskStateChanged)
         FController->OnTaskStateChanged(AItem);
@@ -956,8 +943,10 @@ void TyaDownloadHelper::DoClientStateChanged(TyaDownloadClient *AClient)
     if (!FClients.contains(AClient) || !IsPersistentStateEnded(info->State()))
         return;
     // The entry's attempt is over; whatever this client reports later reaches nobody.
-    TyaDownloadItem *item = FItems->FindById(ForgetClient(AClient));
+    const quint64 id = ForgetClient(AClient);
+    TyaDownloadItem *item = FItems->FindById(id);
     if (!item) {
+        FSaveNames->Release(id);
         ScheduleFinishCheck();
         return;
     }
@@ -988,8 +977,10 @@ void TyaDownloadHelper::DoItemEnd(TyaDownloadItem *AItem, int ARetryAfter)
     if (AItem->State() == ypsFinished)
         FController->DoAfterDownload(AItem->Url());
     AItem = FItems->FindById(id);
-    if (!AItem || !CheckRetry(AItem, ARetryAfter))
+    if (!AItem || !CheckRetry(AItem, ARetryAfter)) {
+        FSaveNames->Release(id);
         ++FEndCount;
+    }
     ScheduleFinishCheck();
 }
 
@@ -1004,6 +995,7 @@ bool TyaDownloadHelper::CheckRetry(TyaDownloadItem *AItem, int ARetryAfter)
     // would be asked again at once, all attempts in a fraction of a second.
     const qint64 delay = RetryDelayMs(AItem->RetryCount(), ARetryAfter);
     FRetryTimes.insert(AItem->Id(), Clock().NowMs() + delay);
+    HoldName(AItem, AItem->Url());
     StartPendingAfter(delay);
     AItem->SetState(ypsPending);
     return true;

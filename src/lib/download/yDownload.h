@@ -18,6 +18,7 @@
 class QTimer;
 class CookieStore;
 class TyaClock;
+class SaveNameBook;
 class TyaDownloadClient;
 class TyaDownloadInfo;
 class TyaDownloadItems;
@@ -263,10 +264,10 @@ private:
     // Pending entries are looked at again in AMs, when a wait may have ended.
     void StartPendingAfter(qint64 AMs);
     bool StartItem(TyaDownloadItem *AItem);
-    void InitClient(TyaDownloadClient *AClient, TyaDownloadItem *AItem);
-    // Whether AFileName is the name its address gives an entry before the entry AId in the
-    // list that is still downloading or waits for its retry: the name is held for it.
-    bool IsNameReserved(const QString &AFileName, quint64 AId) const;
+    void InitClient(TyaDownloadClient *AClient);
+    // The entry, downloading AUrl or waiting for its retry, holds the name that address gives
+    // it against the later entries of the list, so that names go out in list order.
+    void HoldName(const TyaDownloadItem *AItem, const QString &AUrl);
     void SetItemState(TyaDownloadItem *AItem, TyaPersistentState AState);
     void DoItemStateChanged(TyaDownloadItem *AItem);
     void DoClientStateChanged(TyaDownloadClient *AClient);
@@ -298,8 +299,8 @@ private:
     // Hosts whose names did not resolve in this run, with the resolver's words.
     QHash<QString, QString> FUnresolvedHosts;
     std::unique_ptr<TyaDownloadItems> FItems;
-    // The names this run saved files under, when it replaces files (ReplaceFiles).
-    std::shared_ptr<QSet<QString>> FGivenNames;
+    // The run's save names: those held for entries, and those saved under when it replaces files.
+    std::shared_ptr<SaveNameBook> FSaveNames;
     int FEndCount = 0;
     int FLockUpdateCount = 0;
     // The entry each running client downloads; a client not in here reports to nobody. Their

@@ -166,7 +166,7 @@ void TyaHTTPDownloadThread::Download(NetClient *AClient)
         // Redirects are the client's to know: the other segments ask the target at once.
         http->OnRedirect = [this](const QString &ATarget) {
             ResponseHeaderInfo()->SetRemoteFile(ATarget);
-            Post([ATarget](TyaDownloadClient *AClient) { AClient->Redirect(ATarget); });
+            Redirected(ATarget);
             return true;
         };
     }

@@ -79,6 +79,8 @@ bool TyaThread::RunCatching(const std::function<void()> &AWork)
 void TyaThread::CatchFailure(const std::exception &AError)
 {
     FErrMsg = ExceptionText(AError);
+    if (dynamic_cast<const FileError *>(&AError))
+        FFileFailed = true;
     if (const auto *net = dynamic_cast<const NetError *>(&AError)) {
         FErrorStatus = net->StatusCode();
         FErrorKind = net->ErrorKind();

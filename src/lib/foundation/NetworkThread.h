@@ -42,8 +42,8 @@ protected:
 
     // Runs AWork, handing what escapes it to CatchFailure; false when it failed.
     bool RunCatching(const std::function<void()> &AWork);
-    // Keeps a failure caught in Execute for the main thread: its text, and the kind, status
-    // code and Retry-After of a network error.
+    // Keeps a failure caught in Execute for the main thread: its text, the kind, status code
+    // and Retry-After of a network error, and whether the local disk failed.
     virtual void CatchFailure(const std::exception &AError);
 
     int FReadTimeOut = 6000;
@@ -55,4 +55,6 @@ protected:
     // What kind of failure it was, and the seconds a busy server asked to wait (-1: none).
     NetError::Kind FErrorKind = NetError::Failure;
     int FRetryAfter = -1;
+    // A failure of the local file, not of the server: trying again would fail the same way.
+    bool FFileFailed = false;
 };

@@ -60,16 +60,6 @@ void TyaObjectManager::Terminate()
     FOnTerminate = false;
 }
 
-void TyaObjectManager::Lock()
-{
-    FLock.lock();
-}
-
-void TyaObjectManager::UnLock()
-{
-    FLock.unlock();
-}
-
 void TyaObjectManager::TerminateObjects()
 {
 }

@@ -59,8 +59,6 @@ public:
     void Clear();
     // Stops every worker through TerminateObjects.
     void Terminate();
-    void Lock();
-    void UnLock();
 
 protected:
     virtual void TerminateObjects();

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class QIODevice;
+class PartFileHold;
+class SaveNameBook;
+class TyaDownloadInfo;
+class TyaResponseHeaderInfo;
+
+// A finished download stored under its unique save name, by the worker that wrote its last
+// byte, on that worker's thread.
+
+// What a download is saved by; made by its client on the main thread before the workers start,
+// read-only from then on.
+struct FileSavePlan
+{
+    // The entry as its client had it: folder, naming scheme, tag, the file it names and whether
+    // an existing one is kept (IgnoreExists).
+    std::shared_ptr<const TyaDownloadInfo> Info;
+    // The run's names; the entry's identity (Info's Id) orders it against the entries holding one.
+    std::shared_ptr<SaveNameBook> Names;
+    // Offered the data (read-only) before the file is stored; on the saving worker's thread. A
+    // handler that stored them itself sets ASaved and nothing is written.
+    std::function<void(const QString &AFileName, QIODevice *AData, bool &ASaved)> OnSave;
+};
+
+// How a save ended: the file's name, or the text of its final failure.
+struct FileSaveOutcome
+{
+    // The name the file was saved under; empty when it was not saved.
+    QString FileName;
+    // Why it could not be saved; empty when it was, or when the existing file was kept.
+    QString Error;
+};
+
+// The final failure of a file that could not be stored: "Failed Save File: NAME; url=URL",
+// a CR LF and AText.
+QString SaveFailureText(const QString &AFileName, const QString &AUrl, const QString &AText);
+
+// A new part file in the entry's save folder, sized to ASize when above 0. Throws FileError
+// with SaveFailureText when the folder cannot be made or the file cannot be created.
+std::shared_ptr<PartFileHold> CreateDownloadPartFile(const TyaDownloadInfo &AInfo, qint64 ASize);
+
+// Stores APart under the unique name the file's address (AUrl, after redirects) and the answer
+// that brought it (AAnswer) give, unless the entry keeps an existing file.
+FileSaveOutcome SaveDownloadedFile(const FileSavePlan &APlan, const QString &AUrl, PartFileHold &APart,
+                                   const TyaResponseHeaderInfo &AAnswer);

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QHash>
+#include <QSet>
+#include <QString>
+
+#include <functional>
+
+// The save names of one run, shared by the main thread and the workers that save its files.
+// Names go out in list order whichever download ends first: an entry that runs or waits for its
+// retry holds the name its address gives it against every later entry of the list. Any thread;
+// every call takes one lock of the whole process, so that no two saves anywhere pick a name
+// and move a file there at once.
+class SaveNameBook
+{
+public:
+    // AReplaceFiles: a file on disk under a name the run saves to is replaced, except one this
+    // run saved; off, every name on disk is taken.
+    explicit SaveNameBook(bool AReplaceFiles);
+    SaveNameBook(const SaveNameBook &) = delete;
+    SaveNameBook &operator=(const SaveNameBook &) = delete;
+
+    bool ReplaceFiles() const;
+    // The entry AId holds AName from now on, in place of any name it held. Entry identities
+    // grow in list order.
+    void Hold(quint64 AId, const QString &AName);
+    void Release(quint64 AId);
+
+    // Runs ASave under the lock. ASave picks a name by asking ATaken of each it tries, stores the
+    // file under it and returns it; that name is this run's from then on. An exception from
+    // ASave passes through, and the name stays free.
+    using TakenTest = std::function<bool(const QString &AName)>;
+    QString Save(quint64 AId, const std::function<QString(const TakenTest &ATaken)> &ASave);
+
+private:
+    bool Taken(quint64 AId, const QString &AName) const;
+
+    const bool FReplaceFiles;
+    QHash<quint64, QString> FHeld;
+    QMultiHash<QString, quint64> FHolders;
+    // The names this run saved files under, when it replaces files.
+    QSet<QString> FGiven;
+};
