@@ -3,6 +3,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <utility>
 
 #include "app/Icons.h"
 #include "app/UrlText.h"
@@ -17,6 +18,8 @@ namespace {
 constexpr qint64 SpeedSampleMs = 500;
 // More separate runs of deleted rows than this are told as a reset of the list.
 constexpr qsizetype MaxRemovalRanges = 32;
+// Views are told of changed rows this often at most.
+constexpr int ChangeIntervalMs = 250;
 
 QString SpeedText(qint64 ABytesPerSecond)
 {
@@ -39,6 +42,9 @@ TyaDownloadListModel::TyaDownloadListModel(TyaDownloadController *AController, Q
     , FController(AController)
 {
     FClock.start();
+    FChangeTimer.setSingleShot(true);
+    FChangeTimer.setInterval(ChangeIntervalMs);
+    connect(&FChangeTimer, &QTimer::timeout, this, &TyaDownloadListModel::EmitChanges);
     // The entry already exists when these come; no view asks for data in between.
     FController->OnTaskAdded = [this](TyaDownloadItem *AItem) {
         const int row = FController->IndexOfItemId(AItem->Id());
@@ -54,6 +60,8 @@ TyaDownloadListModel::TyaDownloadListModel(TyaDownloadController *AController, Q
         beginResetModel();
         FProgress.clear();
         FRunEnded.clear();
+        FChanged.clear();
+        FProgressed.clear();
         endResetModel();
     };
     FController->OnTaskStateChanged = [this](TyaDownloadItem *AItem) { RowChanged(AItem); };
@@ -260,7 +268,9 @@ void TyaDownloadListModel::RowChanged(TyaDownloadItem *AItem)
         FRunEnded.insert(AItem->Id(), AItem->State());
     else if (AItem->State() == ypsPending || AItem->State() == ypsStarting)
         FRunEnded.remove(AItem->Id());
-    emit dataChanged(index(row, 0), index(row, ColumnCount - 1));
+    FChanged.insert(AItem->Id());
+    if (!FChangeTimer.isActive())
+        FChangeTimer.start();
 }
 
 void TyaDownloadListModel::ProgressChanged(TyaDownloadClient *AClient)
@@ -282,7 +292,37 @@ void TyaDownloadListModel::ProgressChanged(TyaDownloadClient *AClient)
         progress.SampleTime = now;
         progress.SampleBytes = progress.Received;
     }
-    emit dataChanged(index(row, ColProgress), index(row, ColProgress));
+    FProgressed.insert(id);
+    if (!FChangeTimer.isActive())
+        FChangeTimer.start();
+}
+
+void TyaDownloadListModel::EmitChanges()
+{
+    const QSet<quint64> changed = std::exchange(FChanged, {});
+    QSet<quint64> progressed = std::exchange(FProgressed, {});
+    progressed.subtract(changed);
+    EmitRuns(changed, 0, ColumnCount - 1);
+    EmitRuns(progressed, ColProgress, ColProgress);
+}
+
+void TyaDownloadListModel::EmitRuns(const QSet<quint64> &AIds, int AFirst, int ALast)
+{
+    QList<int> rows;
+    rows.reserve(AIds.size());
+    for (const quint64 id : AIds) {
+        // Gone since it changed: a deleted entry has no row to repaint.
+        if (const int row = FController->IndexOfItemId(id); row >= 0)
+            rows.append(row);
+    }
+    std::sort(rows.begin(), rows.end());
+    for (qsizetype i = 0; i < rows.size();) {
+        qsizetype last = i;
+        while (last + 1 < rows.size() && rows[last + 1] == rows[last] + 1)
+            ++last;
+        emit dataChanged(index(rows[i], AFirst), index(rows[last], ALast));
+        i = last + 1;
+    }
 }
 
 void TyaDownloadListModel::StartRun()

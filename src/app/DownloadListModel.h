@@ -3,6 +3,8 @@
 #include <QAbstractTableModel>
 #include <QElapsedTimer>
 #include <QHash>
+#include <QSet>
+#include <QTimer>
 
 #include "foundation/StatesAndPools.h"
 
@@ -13,8 +15,10 @@ class TyaDownloadClient;
 // The download list as a table: row i is the download controller's entry i, always, because
 // the rows follow the controller's add, delete and reset notices. Columns 0 to 3 are the
 // first fields of the download list file; column 4 shows the progress of a running file (or
-// why it failed), column 5 why the analysis took the link, column 6 the name it was saved as. Main thread only; the model installs the controller's list
-// and progress handlers.
+// why it failed), column 5 why the analysis took the link, column 6 the name it was saved as.
+// Main thread only; the model installs the controller's list and progress handlers. Views hear
+// of changed rows a few times a second, in runs of adjacent rows, not once per report: a run of
+// thousands of small files would keep the main thread busy repainting and re-sorting.
 class TyaDownloadListModel : public QAbstractTableModel
 {
     Q_OBJECT
@@ -57,6 +61,10 @@ private:
     void RowChanged(TyaDownloadItem *AItem);
     void RowsDeleted(const QList<int> &AIndexes);
     void ProgressChanged(TyaDownloadClient *AClient);
+    // Tells the views of the rows changed since the last time.
+    void EmitChanges();
+    // Emits dataChanged from AFirst to ALast column for each run of adjacent rows of AIds.
+    void EmitRuns(const QSet<quint64> &AIds, int AFirst, int ALast);
     QString ProgressText(const TyaDownloadItem *AItem) const;
     int Percent(const TyaDownloadItem *AItem) const;
 
@@ -66,4 +74,8 @@ private:
     // The entries that ended in this run (finished or failed), by id.
     QHash<quint64, TyaPersistentState> FRunEnded;
     QElapsedTimer FClock;
+    // Entries whose row changed, and those whose progress alone did, since the views were told.
+    QSet<quint64> FChanged;
+    QSet<quint64> FProgressed;
+    QTimer FChangeTimer;
 };

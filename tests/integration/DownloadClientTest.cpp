@@ -495,6 +495,49 @@ TEST_F(DownloadClientTest, RedirectsAreReportedAndSegmentsAskTheTarget)
     EXPECT_EQ(Saved(QStringLiteral("final.bin")), Bytes(reply.Body));
 }
 
+// Each attempt ends with one result, told once: how it ended, the address fetched after
+// redirects, where the file is and what the server said.
+TEST_F(DownloadClientTest, AnAttemptEndsWithOneResult)
+{
+    FileServer::Reply hop;
+    hop.Location = "/landed.bin";
+    Server.Add("/hop", hop);
+    FileServer::Reply reply;
+    reply.Body = Pattern(3000);
+    Server.Add("/landed.bin", reply);
+    FileServer::Reply gone;
+    gone.GetStatus = 410;
+    Server.Add("/gone.bin", gone);
+    struct Row {
+        const char *Path;
+        TyaPersistentState State;
+        TyaObjectErrorType ErrorType;
+        int HttpStatus;
+        const char *FinalPath;
+        const char *SavedName;
+        qint64 Bytes;
+    };
+    const Row rows[] = {
+        {"/hop", ypsFinished, yetNone, 0, "/landed.bin", "landed.bin", 3000},
+        {"/gone.bin", ypsFailed, yetFinal, 410, "/gone.bin", "", 0},
+    };
+    for (const Row &row : rows) {
+        DownloadRun run(Server.Url(row.Path), Dir.path());
+        QList<TyaDownloadResult> results;
+        run.Client->OnResult = [&](TyaDownloadClient *, const TyaDownloadResult &AResult) { results.append(AResult); };
+        ASSERT_TRUE(run.Run()) << row.Path;
+        ASSERT_EQ(results.size(), 1) << row.Path;
+        const TyaDownloadResult &result = results.first();
+        EXPECT_EQ(result.State, row.State) << row.Path;
+        EXPECT_EQ(result.ErrorType, row.ErrorType) << row.Path;
+        EXPECT_EQ(result.HttpStatus, row.HttpStatus) << row.Path;
+        EXPECT_EQ(result.Message.isEmpty(), row.State == ypsFinished) << result.Message.toStdString();
+        EXPECT_EQ(result.FinalUrl, Server.Url(row.FinalPath)) << row.Path;
+        EXPECT_EQ(result.SavedPath, *row.SavedName ? Folder() + QString::fromUtf8(row.SavedName) : QString());
+        EXPECT_EQ(result.Bytes, row.Bytes) << row.Path;
+    }
+}
+
 // Every link of a page, as the link extractor finds it, downloaded in its order into one
 // folder: the name each file is saved under.
 TEST_F(DownloadClientTest, SavedNamesWorkAsFiles)

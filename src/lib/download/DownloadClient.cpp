@@ -342,8 +342,7 @@ void TyaDownloadClient::DoError(const QString &AErrorMsg, TyaObjectErrorType AEr
     DownloadInfo()->SetErrorType(AErrorType);
     DownloadInfo()->SetState(ypsFailed);
     GetResponseHeaderInfo()->Clear();
-    if (OnEnd)
-        OnEnd(this);
+    RaiseEnd();
     RaiseError({DownloadInfo()->Url(), AErrorMsg});
     CheckFree();
 }
@@ -374,8 +373,7 @@ void TyaDownloadClient::DoFailed()
     DownloadInfo()->SetErrorType(yetFinal);
     DownloadInfo()->SetState(ypsFailed);
     GetResponseHeaderInfo()->Clear();
-    if (OnEnd)
-        OnEnd(this);
+    RaiseEnd();
     TyaTCPClient::DoFailed();
     CheckFree();
 }
@@ -386,9 +384,30 @@ void TyaDownloadClient::DoFinished()
     RemoveTempFile();
     SetClientState(ycsFinished);
     DownloadInfo()->SetState(ypsFinished);
+    RaiseEnd();
+    CheckFree();
+}
+
+void TyaDownloadClient::RaiseEnd()
+{
+    const TyaDownloadInfo *info = DownloadInfo();
+    if (OnResult) {
+        const bool finished = info->State() == ypsFinished;
+        OnResult(this, {info->State(), info->ErrorType(), info->ErrorStatus(), info->ErrorMsg(), info->Url(),
+                        finished ? info->LocalFileName() : QString(), FDownloadedBytes, info->RetryAfter(),
+                        info->HostUnresolved()});
+    }
     if (OnEnd)
         OnEnd(this);
-    CheckFree();
+}
+
+void TyaDownloadClient::WorkerFailed(const QString &AErrorMsg, TyaObjectErrorType AErrorType, int AHttpStatus,
+                                     int ARetryAfter, bool AHostUnresolved)
+{
+    DownloadInfo()->SetRetryAfter(ARetryAfter);
+    DownloadInfo()->SetHostUnresolved(AHostUnresolved);
+    DownloadInfo()->SetErrorStatus(AHttpStatus);
+    DoError(AErrorMsg, AErrorType);
 }
 
 void TyaDownloadClient::ReceiveHeader()

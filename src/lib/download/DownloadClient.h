@@ -54,6 +54,7 @@ protected:
 };
 // Client events; the sender is always the client.
 using TyaDownloadClientEvent = std::function<void(TyaDownloadClient *)>;
+using TyaDownloadResultEvent = std::function<void(TyaDownloadClient *, const TyaDownloadResult &AResult)>;
 // Offered the received data (read-only) before it is saved, on the thread of the worker that
 // saves it; a handler that stored it itself sets ASaved and the client writes nothing.
 using TyaSaveEvent =
@@ -176,6 +177,9 @@ public:
     void Redirect(const QString &ARedirectUrl) override;
 
     // Worker hand-overs, on the main thread.
+    // A worker failed: what it learned of the server, then the failure (DoError).
+    void WorkerFailed(const QString &AErrorMsg, TyaObjectErrorType AErrorType, int AHttpStatus, int ARetryAfter,
+                      bool AHostUnresolved);
     // Progress of a segment: its running byte count.
     virtual void DoWork(int AItemIndex, qint64 AWorkCount);
     // Segment AItemIndex has written all its ACount bytes into the temporary file; ASaved is
@@ -194,6 +198,8 @@ public:
     TyaDownloadClientEvent OnWork;
     TyaDownloadClientEvent OnProgressChange;
     TyaDownloadClientEvent OnClientStateChange;
+    // The attempt's one result, when it ended; before OnEnd.
+    TyaDownloadResultEvent OnResult;
     TyaDownloadClientEvent OnEnd;
     TyaDownloadClientEvent OnFree;
     TyaSaveEvent OnSave;
@@ -232,6 +238,8 @@ private:
     void DetachThreads();
     void CheckFree();
     void DoFree();
+    // Raises OnResult, then OnEnd.
+    void RaiseEnd();
 
     int FThreadCount = 5;
     std::shared_ptr<CookieStore> FCookies;

@@ -142,6 +142,27 @@ private:
     std::vector<std::unique_ptr<TyaThreadItem>> FItems;
 };
 
+// How one attempt at a file ended, as one value: what the engine hears of it, once.
+struct TyaDownloadResult
+{
+    // ypsFinished or ypsFailed.
+    TyaPersistentState State = ypsNone;
+    TyaObjectErrorType ErrorType = yetNone;
+    // The HTTP status of a failed request; 0 for any other end.
+    int HttpStatus = 0;
+    // Why it failed; for a finished attempt, what an earlier one said.
+    QString Message;
+    // The address fetched in the end, after redirects.
+    QString FinalUrl;
+    // The file on disk, for a finished attempt.
+    QString SavedPath;
+    qint64 Bytes = 0;
+    // Why it ended as it did, as far as its host is concerned: the seconds the server asked to
+    // wait (-1: none), and whether the host's name did not resolve.
+    int RetryAfter = -1;
+    bool HostUnresolved = false;
+};
+
 // What one download fetches, where it is saved, and how it went.
 class TyaDownloadInfo
 {

@@ -72,10 +72,7 @@ void TyaGetHeadThread::DeliverResult()
         FClient->GetResponseHeaderInfo()->Assign(*FResponseHeaderInfo);
         FClient->ReceiveHeader();
     } else if (FFailed) {
-        FClient->DownloadInfo()->SetRetryAfter(FRetryAfter);
-        FClient->DownloadInfo()->SetErrorStatus(FErrorStatus);
-        FClient->DownloadInfo()->SetHostUnresolved(FErrorKind == NetError::Unresolved);
-        FClient->DoError(FErrMsg, GetErrorType());
+        FClient->WorkerFailed(FErrMsg, GetErrorType(), FErrorStatus, FRetryAfter, FErrorKind == NetError::Unresolved);
     }
 }
 
@@ -154,10 +151,7 @@ void TyaDownloadThread::DeliverResult()
         FClient->FallBackToOneSegment();
         break;
     case OutcomeFailed:
-        FClient->DownloadInfo()->SetRetryAfter(FRetryAfter);
-        FClient->DownloadInfo()->SetErrorStatus(FErrorStatus);
-        FClient->DownloadInfo()->SetHostUnresolved(FErrorKind == NetError::Unresolved);
-        FClient->DoError(FErrMsg, GetErrorType());
+        FClient->WorkerFailed(FErrMsg, GetErrorType(), FErrorStatus, FRetryAfter, FErrorKind == NetError::Unresolved);
         break;
     }
 }

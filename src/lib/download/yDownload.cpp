@@ -577,7 +577,7 @@ void TyaDownloadHelper::DetachClients()
 {
     // A detached client may still end, stopped, as "Aborted": that reaches nobody either.
     for (auto it = FClients.cbegin(); it != FClients.cend(); ++it)
-        it.key()->OnError = nullptr;
+        it.key()->OnResult = nullptr;
     FClients.clear();
     FHeldConnections.clear();
     FConnections = std::make_shared<TyaHostConnections>(int(FController->DownloadInfo().HostConnectionCount));
@@ -600,7 +600,7 @@ void TyaDownloadHelper::DropClientsOf(quint64 AId)
     }
     for (TyaDownloadClient *client : std::as_const(dropped)) {
         ForgetClient(client);
-        client->OnError = nullptr;
+        client->OnResult = nullptr;
         client->Stop();
     }
     if (!dropped.isEmpty()) {
@@ -614,7 +614,7 @@ void TyaDownloadHelper::DropStoppedClients()
     const QHash<TyaDownloadClient *, quint64> stopped = std::exchange(FClients, {});
     FHeldConnections.clear();
     for (auto it = stopped.cbegin(); it != stopped.cend(); ++it) {
-        it.key()->OnError = nullptr;
+        it.key()->OnResult = nullptr;
         it.key()->Stop();
         // Its report would have failed the entry; a start that does not take the entry up again
         // finds it so.
@@ -786,20 +786,20 @@ QSet<QString> TyaDownloadHelper::RunningHosts() const
     return hosts;
 }
 
-void TyaDownloadHelper::NoteHostOutcome(const TyaDownloadInfo *AInfo)
+void TyaDownloadHelper::NoteHostOutcome(const TyaDownloadResult &AResult)
 {
-    const QString host = HostKey(AInfo->Url());
-    if (AInfo->HostUnresolved()) {
-        FUnresolvedHosts.insert(host, AInfo->ErrorMsg());
+    const QString host = HostKey(AResult.FinalUrl);
+    if (AResult.HostUnresolved) {
+        FUnresolvedHosts.insert(host, AResult.Message);
         return;
     }
-    const qint64 pause = RetryAfterMs(AInfo->RetryAfter());
+    const qint64 pause = RetryAfterMs(AResult.RetryAfter);
     if (pause > 0) {
         const qint64 now = Clock().NowMs();
         const qint64 until = now + pause;
         const qint64 paused = FHostPauses.value(host);
         // The 429s that answer requests sent before the pause began ask for no second step.
-        if (AInfo->ErrorStatus() == 429 && paused <= now)
+        if (AResult.HttpStatus == 429 && paused <= now)
             StepDown(host);
         if (paused < until)
             FHostPauses.insert(host, until);
@@ -888,7 +888,6 @@ void TyaDownloadHelper::InitClient(TyaDownloadClient *AClient)
     AClient->SetCookies(settings.Cookies);
     AClient->SetSaveNames(FSaveNames);
     TyaDownloadInfo *info = AClient->DownloadInfo();
-    info->OnStateChanged = [this, AClient](TyaDownloadInfo *) { DoClientStateChanged(AClient); };
     info->OnFileSizeChanged = [this, AClient](TyaDownloadInfo *) { DoClientFileSizeChanged(AClient); };
     info->SetOutputPath(settings.OutputPath);
     info->SetReadTimeOut(settings.ReadTimeOut);
@@ -902,7 +901,9 @@ void TyaDownloadHelper::InitClient(TyaDownloadClient *AClient)
         if (FController->OnProgressChange)
             FController->OnProgressChange(AClient);
     };
-    AClient->OnError = [this](TyaDownloadClient *AClient) { DoClientError(AClient); };
+    AClient->OnResult = [this](TyaDownloadClient *AClient, const TyaDownloadResult &AResult) {
+        ClientEnded(AClient, AResult);
+    };
 }
 
 void TyaDownloadHelper::HoldName(const TyaDownloadItem *AItem, const QString &AUrl)
@@ -937,26 +938,27 @@ void TyaDownloadHelper::DoItemStateChanged(TyaDownloadItem *AItem)
         FController->OnTaskStateChanged(AItem);
 }
 
-void TyaDownloadHelper::DoClientStateChanged(TyaDownloadClient *AClient)
+void TyaDownloadHelper::ClientEnded(TyaDownloadClient *AClient, const TyaDownloadResult &AResult)
 {
-    const TyaDownloadInfo *info = AClient->DownloadInfo();
-    if (!FClients.contains(AClient) || !IsPersistentStateEnded(info->State()))
+    if (!FClients.contains(AClient))
         return;
     // The entry's attempt is over; whatever this client reports later reaches nobody.
     const quint64 id = ForgetClient(AClient);
-    TyaDownloadItem *item = FItems->FindById(id);
-    if (!item) {
+    if (TyaDownloadItem *item = FItems->FindById(id)) {
+        item->SetErrorMsg(AResult.Message);
+        item->SetErrorType(AResult.ErrorType);
+        if (AResult.State == ypsFinished)
+            item->SetLocalFileName(AResult.SavedPath);
+        NoteHostOutcome(AResult);
+        SetItemState(item, AResult.State);
+        DoItemEnd(item, AResult.RetryAfter);
+    } else {
         FSaveNames->Release(id);
         ScheduleFinishCheck();
-        return;
     }
-    item->SetErrorMsg(info->ErrorMsg());
-    item->SetErrorType(info->ErrorType());
-    if (info->State() == ypsFinished)
-        item->SetLocalFileName(info->LocalFileName());
-    NoteHostOutcome(info);
-    SetItemState(item, info->State());
-    DoItemEnd(item, info->RetryAfter());
+    // Told in one shape: the address fetched and what went wrong.
+    if (AResult.State == ypsFailed)
+        FController->DoError({AResult.FinalUrl, AResult.Message});
 }
 
 void TyaDownloadHelper::DoClientFileSizeChanged(TyaDownloadClient *AClient)
@@ -1053,11 +1055,6 @@ void TyaDownloadHelper::BeginUpdate()
 void TyaDownloadHelper::EndUpdate()
 {
     --FLockUpdateCount;
-}
-
-void TyaDownloadHelper::DoClientError(TyaDownloadClient *AClient)
-{
-    FController->DoError(AClient->LastUrlError());
 }
 
 // ---- TyaDownloadController

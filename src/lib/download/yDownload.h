@@ -19,6 +19,7 @@ class QTimer;
 class CookieStore;
 class TyaClock;
 class SaveNameBook;
+struct TyaDownloadResult;
 class TyaDownloadClient;
 class TyaDownloadInfo;
 class TyaDownloadItems;
@@ -234,9 +235,6 @@ public:
     // Forgets every running client: their later reports reach no entry.
     void DetachClients();
 
-protected:
-    virtual void DoClientError(TyaDownloadClient *AClient);
-
 private:
     int DownloadThreadCount() const;
     // Takes the client out of the running ones and frees the connections it held; its entry.
@@ -256,7 +254,7 @@ private:
     QSet<QString> RunningHosts() const;
     // What an attempt's end tells of its host: a name that does not resolve, a pause it asked
     // for, or, when it answered without one, that its pause is over.
-    void NoteHostOutcome(const TyaDownloadInfo *AInfo);
+    void NoteHostOutcome(const TyaDownloadResult &AResult);
     TyaClock &Clock() const;
     // A host that answered 429 gets half its connections (at least one), for this run and the
     // next ones.
@@ -270,7 +268,8 @@ private:
     void HoldName(const TyaDownloadItem *AItem, const QString &AUrl);
     void SetItemState(TyaDownloadItem *AItem, TyaPersistentState AState);
     void DoItemStateChanged(TyaDownloadItem *AItem);
-    void DoClientStateChanged(TyaDownloadClient *AClient);
+    // A client's attempt ended with AResult: the entry takes it, and a failure is reported.
+    void ClientEnded(TyaDownloadClient *AClient, const TyaDownloadResult &AResult);
     void DoClientFileSizeChanged(TyaDownloadClient *AClient);
     // ARetryAfter: seconds the server asked to wait before the next attempt, -1 for none.
     void DoItemEnd(TyaDownloadItem *AItem, int ARetryAfter);
