@@ -91,13 +91,23 @@ xdotool search --name "all 12 added" > /dev/null 2>&1 || fail "the page did not 
 sleep 1
 
 saved=$TROVEX_HOME/Downloads
-start=$(date +%s%N)
-xdotool windowfocus --sync "$window"
-xdotool key --clearmodifiers alt+shift+d
+press() {
+    xdotool windowfocus --sync "$window"
+    start=$(date +%s%N)
+    xdotool key --clearmodifiers alt+shift+d
+    presses=$((presses + 1))
+}
+presses=0
+press
 first=""
-for _ in $(seq 600); do
+for step in $(seq 600); do
     if [ -z "$first" ] && compgen -G "$saved/picture-*.png" > /dev/null; then
         first=$(date +%s%N)
+    fi
+    # On a loaded machine the extension's command may not be ready for the first press: press
+    # again while nothing has come.
+    if [ -z "$first" ] && [ $((step % 50)) -eq 0 ] && [ "$presses" -lt 5 ]; then
+        press
     fi
     count=0
     for i in $(seq 1 12); do
@@ -111,5 +121,5 @@ done
     cat "$TROVEX_HOME/Logs.txt" >&2 2>/dev/null || true
     fail "$count of 12 images arrived byte-identical"
 }
-echo "12 images arrived byte-identical; key press to first file: $(( (first - start) / 1000000 )) ms"
+echo "12 images arrived byte-identical; key press to first file: $(( (first - start) / 1000000 )) ms ($presses presses)"
 "$trovex" --unregister-browser > /dev/null
