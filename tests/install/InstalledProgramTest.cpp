@@ -121,6 +121,8 @@ TEST_F(InstalledProgram, ShipsTheBrowserExtensionAndRegistersItsHostAsForOneUser
     EXPECT_EQ(QFileInfo(Installed(QStringLiteral("share/chromium/extensions/trovex"))).canonicalFilePath(),
               QFileInfo(Installed(QStringLiteral("share/trovex/browser"))).canonicalFilePath());
 
+    // A Debian package may not write under /etc/opt (Chrome's system folder).
+    EXPECT_FALSE(QFileInfo::exists(Installed(QStringLiteral("../etc/opt"))));
     // The system-wide manifests say what a user's registration says, for the installed program.
     const QString config = FUser.path() + QStringLiteral("/config");
     const ProgramRun run = Start(QStringLiteral("trovex"), {QStringLiteral("--register-browser")},
@@ -130,8 +132,6 @@ TEST_F(InstalledProgram, ShipsTheBrowserExtensionAndRegistersItsHostAsForOneUser
     const QList<std::pair<QString, QString>> pairs{
         {Installed(QStringLiteral("../etc/chromium/native-messaging-hosts/")) + name,
          config + QStringLiteral("/chromium/NativeMessagingHosts/") + name},
-        {Installed(QStringLiteral("../etc/opt/chrome/native-messaging-hosts/")) + name,
-         config + QStringLiteral("/google-chrome/NativeMessagingHosts/") + name},
         {Installed(QStringLiteral("lib/mozilla/native-messaging-hosts/")) + name,
          FUser.path() + QStringLiteral("/.mozilla/native-messaging-hosts/") + name},
     };
