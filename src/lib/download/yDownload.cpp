@@ -540,7 +540,7 @@ bool TyaDownloadHelper::DeleteTask(int AItemIndex)
     // An entry Stop Selected took out of the run may still have its download running.
     DropClientsOf(item->Id());
     FSaveNames->Release(item->Id());
-    FPendingList.Remove(item);
+    RemovePending(item);
     FItems->Delete(AItemIndex);
     return true;
 }
@@ -556,7 +556,7 @@ QList<int> TyaDownloadHelper::DeleteTasks(const QList<int> &AItemIndexes)
         if (!item || item->State() == ypsStarting)
             continue;
         DropClientsOf(item->Id());
-        FPendingList.Remove(item);
+        RemovePending(item);
         deleted.append(index);
     }
     FItems->Delete(deleted);
@@ -569,6 +569,8 @@ void TyaDownloadHelper::ClearTasks()
     FClientManager->Terminate();
     DetachClients();
     FPendingList.Clear();
+    FPendingHosts.clear();
+    FPendingPerHost.clear();
     FReadedList.clear();
     FItems->Clear();
 }
@@ -633,7 +635,7 @@ void TyaDownloadHelper::SetAllPending()
         TyaDownloadItem *item = FItems->Item(i);
         item->SetRetryCount(0);
         item->StoreState(ypsPending);
-        FPendingList.Append(item);
+        AddPending(item);
     }
 }
 
@@ -646,7 +648,7 @@ void TyaDownloadHelper::PreparePendingList(bool AIgnoreFailed)
         item->SetRetryCount(0);
         if (item->State() != ypsFinished) {
             item->StoreState(ypsPending);
-            FPendingList.Append(item);
+            AddPending(item);
         }
     }
 }
@@ -703,23 +705,48 @@ void TyaDownloadHelper::StartPending()
     QList<TyaDownloadItem *> batch;
     // Connections each host gives this batch; a host at its cap lets the others' entries pass.
     QHash<QString, int> planned;
+    // Hosts that take no more in this batch, and how many of their entries lie ahead: when only
+    // those are left the scan ends, or a long list on one host would be walked whole at every
+    // file's end.
+    QSet<QString> closed;
+    QHash<QString, qsizetype> seen;
+    qsizetype ahead = FPendingList.Count();
+    qsizetype closedAhead = 0;
+    const auto close = [&](const QString &AHost) {
+        if (!closed.contains(AHost)) {
+            closed.insert(AHost);
+            closedAhead += FPendingPerHost.value(AHost) - seen.value(AHost);
+        }
+    };
     for (TyaDownloadItem *item : std::as_const(FPendingList)) {
-        if (batch.size() >= free)
+        if (batch.size() >= free || ahead == closedAhead)
             break;
+        --ahead;
+        const QString host = FPendingHosts.value(item->Id());
+        ++seen[host];
+        if (closed.contains(host)) {
+            --closedAhead;
+            continue;
+        }
         if (FRetryTimes.value(item->Id(), now) > now)
             continue;
-        const QString host = HostKey(item->Url());
         int &hostPlanned = planned[host];
-        if (FConnections->Free(host) - hostPlanned <= 0)
+        if (FConnections->Free(host) - hostPlanned <= 0) {
+            close(host);
             continue;
+        }
         // With a wait between requests, a host takes one entry a batch.
-        if (FController->DownloadInfo().RequestWaitMs > 0 && (hostPlanned > 0 || !RequestWaitOver(host, now)))
+        if (FController->DownloadInfo().RequestWaitMs > 0 && (hostPlanned > 0 || !RequestWaitOver(host, now))) {
+            close(host);
             continue;
+        }
         if (!FHostPauses.isEmpty()) {
             const auto pause = FHostPauses.constFind(host);
             if (pause != FHostPauses.cend()) {
-                if (*pause > now || probed.contains(host))
+                if (*pause > now || probed.contains(host)) {
+                    close(host);
                     continue;
+                }
                 probed.insert(host);
             }
         }
@@ -733,6 +760,25 @@ void TyaDownloadHelper::StartPending()
         if (FPendingList.Contains(item))
             StartItem(item);
     }
+}
+
+void TyaDownloadHelper::AddPending(TyaDownloadItem *AItem)
+{
+    if (FPendingList.Contains(AItem))
+        return;
+    FPendingList.Append(AItem);
+    const QString host = HostKey(AItem->Url());
+    FPendingHosts.insert(AItem->Id(), host);
+    ++FPendingPerHost[host];
+}
+
+void TyaDownloadHelper::RemovePending(TyaDownloadItem *AItem)
+{
+    if (!FPendingList.Remove(AItem))
+        return;
+    const QString host = FPendingHosts.take(AItem->Id());
+    if (--FPendingPerHost[host] <= 0)
+        FPendingPerHost.remove(host);
 }
 
 void TyaDownloadHelper::FailUnresolvedHosts()
@@ -924,9 +970,9 @@ void TyaDownloadHelper::DoItemStateChanged(TyaDownloadItem *AItem)
     if (AItem->State() == ypsPending) {
         // A new attempt replaces one still running (Start Selected after Stop Selected).
         DropClientsOf(AItem->Id());
-        FPendingList.Append(AItem);
+        AddPending(AItem);
     } else {
-        FPendingList.Remove(AItem);
+        RemovePending(AItem);
         // Stop Selected stops the download too; left running, it would end as finished.
         if (AItem->State() == ypsNone)
             DropClientsOf(AItem->Id());

@@ -247,6 +247,9 @@ private:
     void StartPending();
     // Fails at once the pending entries of hosts whose names did not resolve in this run.
     void FailUnresolvedHosts();
+    // Every change of the pending list goes through these, which keep its count per host.
+    void AddPending(TyaDownloadItem *AItem);
+    void RemovePending(TyaDownloadItem *AItem);
     // Whether AHost's wait between requests is over at ANow; when not, pending entries are
     // looked at again once it is.
     bool RequestWaitOver(const QString &AHost, qint64 ANow);
@@ -284,6 +287,10 @@ private:
     std::unique_ptr<QTimer> FTimer;
     QSet<QString> FReadedList;
     TyaOrderedSet<TyaDownloadItem *> FPendingList;
+    // Each pending entry's host as it was when the entry joined, and how many entries each host
+    // has pending: a scan for entries to start ends once only hosts that take none are left.
+    QHash<quint64, QString> FPendingHosts;
+    QHash<QString, qsizetype> FPendingPerHost;
     // When entries waiting for a retry may start again (Clock), by entry identity.
     QHash<quint64, qint64> FRetryTimes;
     // Hosts that answered a 429 or 503 with Retry-After: none of their entries starts before the
