@@ -348,6 +348,47 @@ TEST_F(AnalysisTest, EveryPageOfALargerSiteIsFetchedOnce)
     EXPECT_EQ(Controller.Helper()->RootNode()->ChildCount(), 0); // the finished tree is freed
 }
 
+TEST_F(AnalysisTest, APageOfThousandsOfLinksReportsEachFileOnceInPageOrder)
+{
+    // More links than the engine makes nodes of at once: repeats across the blocks, and
+    // extensionless links probed at the start, the end and the edges of the blocks.
+    constexpr int kLinks = 2500;
+    const auto probed = [](int AIndex) { return AIndex == 0 || AIndex % 1024 == 1023 || AIndex == kLinks - 1; };
+    std::string html;
+    QStringList expected;
+    for (int i = 0; i < kLinks; ++i) {
+        const std::string name = "/f/" + std::to_string(i) + (probed(i) ? "" : ".jpg");
+        html += "<a href='" + name + "'>" + std::to_string(i) + "</a>\n";
+        if (probed(i))
+            Site.Add(name, Image());
+        expected.append(Url(name));
+    }
+    for (int i = 0; i < kLinks; i += 500)
+        html += "<a href='/f/" + std::to_string(i) + (probed(i) ? "" : ".jpg") + "'>again</a>\n";
+    Site.AddPage("/many.html", html);
+    ASSERT_TRUE(Run.Run(Url("/many.html")));
+
+    QStringList reported;
+    for (const CrawlRun::Found &found : Run.Reports)
+        reported.append(found.Url);
+    // The probed files come when their answers do; the rest in the order of the page.
+    QStringList unprobed = expected;
+    unprobed.removeIf([](const QString &AUrl) { return !AUrl.endsWith(u".jpg"); });
+    QStringList reportedUnprobed = reported;
+    reportedUnprobed.removeIf([](const QString &AUrl) { return !AUrl.endsWith(u".jpg"); });
+    EXPECT_EQ(reportedUnprobed, unprobed);
+    expected.sort();
+    EXPECT_EQ(Run.FoundUrls(), expected);
+    EXPECT_EQ(Site.Count("GET", "/many.html"), 1);
+    for (int i = 0; i < kLinks; ++i) {
+        if (probed(i)) {
+            const std::string name = "/f/" + std::to_string(i);
+            EXPECT_EQ(Site.Count("HEAD", name) + Site.Count("GET", name), 1) << name; // once, repeats or not
+        }
+    }
+    EXPECT_EQ(Controller.Helper()->RootNode()->ChildCount(), 0); // the finished tree is freed
+}
+
 // Paths are case sensitive on most servers: "A.jpg" and "a.jpg" are two files, each reported and
 // each probed; a URL that differs only in the case of its scheme is the same one.
 TEST_F(AnalysisTest, RepeatsDifferOnlyInTheCaseOfSchemeAndHost)

@@ -1,5 +1,7 @@
 #include "analysis/CrawlTree.h"
 
+#include <utility>
+
 #include "analysis/RenderedLinks.h"
 #include "data/yUrlPlugIns.h"
 #include "download/ImageSize.h"
@@ -9,6 +11,7 @@
 #include "html/LargestImage.h"
 #include "html/PageDecoder.h"
 #include "platform/ChromiumBrowser.h"
+#include "platform/FreeMemory.h"
 #include "platform/HttpClient.h"
 #include "platform/NetError.h"
 #include "platform/PageRender.h"
@@ -16,6 +19,8 @@
 
 namespace {
 
+// A page whose parse frees so much that the memory goes back to the system at once.
+constexpr qsizetype kLargePageChars = 1024 * 1024;
 // A page larger than this is parsed as far as it was read; no page may exhaust memory.
 constexpr qsizetype kMaxPageBytes = 64 * 1024 * 1024;
 // A body up to this size that is not wanted is read and dropped rather than cut off.
@@ -349,6 +354,8 @@ TyaUrlNode::Seldom &TyaUrlNode::SeldomFields()
 
 void TyaUrlNode::UpdateNodeState()
 {
+    if (FAddingChildren)
+        return;
     for (int i = 0; i < ChildCount(); ++i) {
         if (ChildUrlNode(i)->NodeState() != unsEnd)
             return;
@@ -369,6 +376,16 @@ void TyaUrlNode::DoReceiveUrl(const QString &AContentType, bool AEndNode, int AS
     FEndNode = AEndNode;
     if (OnReceiveUrl)
         OnReceiveUrl(this, AContentType, AEndNode, AStatusCode);
+}
+
+QStringList TyaUrlNode::TakeUrlList()
+{
+    return FSeldom ? std::exchange(FSeldom->UrlList, QStringList()) : QStringList();
+}
+
+void TyaUrlNode::SetAddingChildren(bool AValue)
+{
+    FAddingChildren = AValue;
 }
 
 void TyaUrlNode::SetChildUrls(const QStringList &AList)
@@ -526,7 +543,7 @@ void TyaUrlThread::DeliverResult()
         FNode->SetImagePixels(FImagePixels);
     FNode->DoReceiveUrl(FContentType, FIsLast || FEndNode, FStatusCode);
     if (!FIsLast && !FEndNode && !Terminated() && FNode)
-        FNode->ParseData(FData, FRendered);
+        FNode->ParseData(std::exchange(FData, QString()), FRendered);
 }
 
 void TyaUrlThread::SetBrowser(std::shared_ptr<ChromiumBrowser> ABrowser)
@@ -755,6 +772,15 @@ void TyaParseThread::Execute()
         FErrMsg = ExceptionText(AError);
         DoError();
     }
+    // Only the links are handed over; the page text and the parser's working lists are many
+    // times their size on a large page, and the thread lives on until the main thread has made
+    // a node of every link.
+    const bool large = FDocText.size() >= kLargePageChars;
+    FParser.reset();
+    FDocText = QString();
+    FRendered.reset();
+    if (large)
+        ReleaseFreeMemory();
 }
 
 void TyaParseThread::DoParse()

@@ -143,6 +143,10 @@ public:
     quint64 ImagePixels() const;
     void SetImagePixels(quint64 AValue);
     const QStringList &UrlList() const;
+    // Hands the links over; the node keeps none.
+    QStringList TakeUrlList();
+    // While set, children that end do not end the node: its links are being made children.
+    void SetAddingChildren(bool AValue);
     TyaUrlNodeState NodeState() const;
     // A new state also lets the parent see whether all its children have ended.
     void SetNodeState(TyaUrlNodeState AValue);
@@ -202,6 +206,7 @@ private:
     bool FWideLinkSearch = true;
     bool FFullSize = false;
     bool FIsLast = false;
+    bool FAddingChildren = false;
     std::unique_ptr<Seldom> FSeldom;
     QString FContentType;
     QString FTitle;

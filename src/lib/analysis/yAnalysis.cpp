@@ -4,6 +4,7 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <utility>
 
 #include "data/yUrlPlugIns.h"
 #include "download/ContentTypes.h"
@@ -16,6 +17,9 @@
 #include "platform/CurlTransfer.h"
 
 namespace {
+
+// How many of a page's links are made nodes at once.
+constexpr qsizetype kChildBlock = 1024;
 
 // URLs are compared trimmed; only their scheme and host without regard to case.
 QString UrlKey(const QString &AUrl)
@@ -859,54 +863,71 @@ void TyaAnalysisHelper::GetChildUrls(TyaUrlNode *ANode)
     FReadedList.reserve(FReadedList.size() + ANode->UrlList().size());
     // A detail page gives more than one image only when their headers must decide.
     const bool probes = ANode->Kind() == unkDetailPage && ANode->UrlList().size() > 1;
-    for (const QString &entry : ANode->UrlList()) {
-        auto *child = static_cast<TyaUrlNode *>(ANode->AddChild());
-        QString url = TyaUrlParser::EntryUrl(entry);
-        GetUrlInfo()->CheckUrl(url, base);
-        child->SetUrl(url);
-        const QString reason = *FReasons.insert(TyaUrlParser::EntryReason(entry));
-        const bool stylesheet = TyaUrlParser::NamesStylesheet(reason);
-        if (entry.contains(TyaUrlParser::NameValueSeparator) && !stylesheet)
-            child->SetTitle(GetUrlHelper()->GetUrlTagText(url, TyaUrlParser::EntryTitle(entry)));
-        child->SetReason(reason);
-        // A stylesheet's links are its page's, on the page's level.
-        const bool inStylesheet = IsStylesheetKind(ANode->Kind());
-        child->SetLevel(ANode->Level() + (inStylesheet ? 0 : 1));
-        ConnectNode(child);
-        if (stylesheet) {
-            child->SetKind(inStylesheet ? unkImportedStylesheet : unkStylesheet);
-            child->OnError = [this](TyaUrlNode *AStylesheet) { StylesheetError(AStylesheet); };
-        }
-        // The image a detail page gives stands for its thumbnail as the page did.
-        if (ANode->Kind() == unkDetailPage) {
-            child->SetThumbnail(ANode->Thumbnail(), ANode->ThumbnailReason());
-            if (probes) {
-                child->SetKind(unkImageProbe);
-                // An image that cannot be read is only out of the choice.
-                child->OnError = [this](TyaUrlNode *AProbe) {
-                    if (!FTerminated)
-                        FinishNode(AProbe);
-                };
-                TImageProbes &pageProbes = FImageProbes[ANode];
-                pageProbes.Probes.append(child);
-                ++pageProbes.Left;
-            }
-        } else if (const QString thumbnail = TyaUrlParser::EntryThumbnail(entry); !thumbnail.isEmpty()) {
-            QString thumbnailUrl = thumbnail;
-            GetUrlInfo()->CheckUrl(thumbnailUrl, base);
-            child->SetThumbnail(thumbnailUrl, *FReasons.insert(TyaUrlParser::EntryThumbnailReason(entry)));
-            PrepareFullSize(child);
-        }
+    QStringList entries = ANode->TakeUrlList();
+    // The links become children a block at a time, each block reported and read before the
+    // next is made: a page of many file links never holds a node for every link at once.
+    ANode->SetAddingChildren(true);
+    for (qsizetype next = 0; next < entries.size() && !FTerminated;) {
+        const int first = ANode->ChildCount();
+        for (const qsizetype end = qMin(entries.size(), next + kChildBlock); next < end; ++next)
+            MakeChildNode(ANode, std::exchange(entries[next], QString()), base, probes);
+        // Reported in page order, the order in which files are listed and named. No child
+        // ends while it is reported.
+        for (int i = first; i < ANode->ChildCount() && !FTerminated; ++i)
+            StartNode(ANode->ChildUrlNode(i));
+        // Then read backwards: a child that ends at once is freed at once, and the children
+        // of earlier blocks keep their places.
+        for (int i = ANode->ChildCount() - 1; i >= first && !FTerminated; --i)
+            ReadOrFinishNode(ANode->ChildUrlNode(i));
     }
-    ANode->SetChildUrls({});
-    // Reported in page order, the order in which files are listed and named. No child ends
-    // while it is reported.
-    for (int i = 0; i < ANode->ChildCount() && !FTerminated; ++i)
-        StartNode(ANode->ChildUrlNode(i));
-    // Then read backwards: a child that ends at once is freed at once. The node itself cannot
-    // end before its last unprocessed child, so it stays alive through the loop.
-    for (int i = ANode->ChildCount() - 1; i >= 0 && !FTerminated; --i)
-        ReadOrFinishNode(ANode->ChildUrlNode(i));
+    ANode->SetAddingChildren(false);
+    if (FTerminated)
+        return;
+    // The node ends here when every child did already.
+    ANode->UpdateNodeState();
+    if (ANode->NodeState() == unsEnd)
+        FinishNode(ANode);
+}
+
+void TyaAnalysisHelper::MakeChildNode(TyaUrlNode *ANode, const QString &AEntry, const QString &ABase, bool AProbes)
+{
+    auto *child = static_cast<TyaUrlNode *>(ANode->AddChild());
+    QString url = TyaUrlParser::EntryUrl(AEntry);
+    GetUrlInfo()->CheckUrl(url, ABase);
+    child->SetUrl(url);
+    const QString reason = *FReasons.insert(TyaUrlParser::EntryReason(AEntry));
+    const bool stylesheet = TyaUrlParser::NamesStylesheet(reason);
+    if (AEntry.contains(TyaUrlParser::NameValueSeparator) && !stylesheet)
+        child->SetTitle(GetUrlHelper()->GetUrlTagText(url, TyaUrlParser::EntryTitle(AEntry)));
+    child->SetReason(reason);
+    // A stylesheet's links are its page's, on the page's level.
+    const bool inStylesheet = IsStylesheetKind(ANode->Kind());
+    child->SetLevel(ANode->Level() + (inStylesheet ? 0 : 1));
+    ConnectNode(child);
+    if (stylesheet) {
+        child->SetKind(inStylesheet ? unkImportedStylesheet : unkStylesheet);
+        child->OnError = [this](TyaUrlNode *AStylesheet) { StylesheetError(AStylesheet); };
+    }
+    // The image a detail page gives stands for its thumbnail as the page did.
+    if (ANode->Kind() == unkDetailPage) {
+        child->SetThumbnail(ANode->Thumbnail(), ANode->ThumbnailReason());
+        if (AProbes) {
+            child->SetKind(unkImageProbe);
+            // An image that cannot be read is only out of the choice.
+            child->OnError = [this](TyaUrlNode *AProbe) {
+                if (!FTerminated)
+                    FinishNode(AProbe);
+            };
+            TImageProbes &pageProbes = FImageProbes[ANode];
+            pageProbes.Probes.append(child);
+            ++pageProbes.Left;
+        }
+    } else if (const QString thumbnail = TyaUrlParser::EntryThumbnail(AEntry); !thumbnail.isEmpty()) {
+        QString thumbnailUrl = thumbnail;
+        GetUrlInfo()->CheckUrl(thumbnailUrl, ABase);
+        child->SetThumbnail(thumbnailUrl, *FReasons.insert(TyaUrlParser::EntryThumbnailReason(AEntry)));
+        PrepareFullSize(child);
+    }
 }
 
 void TyaAnalysisHelper::TimerStep()

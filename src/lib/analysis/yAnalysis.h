@@ -180,6 +180,8 @@ private:
     void ReportProbedImage(const TyaUrlNode *APage, const TImageProbes &AProbes);
     void ReceiveUrl(TyaUrlNode *ANode, const QString &AContentType, bool AEndNode, int AStatusCode);
     void GetChildUrls(TyaUrlNode *ANode);
+    // One link of a page's list (TyaUrlParser's entry) as a new child of the page, not started.
+    void MakeChildNode(TyaUrlNode *ANode, const QString &AEntry, const QString &ABase, bool AProbes);
     void TimerStep();
     // Raises the end of the crawl once the root has ended, from the event loop.
     void CheckAllFinished();

@@ -575,7 +575,10 @@ void TyaUrlParser::AddFoundLinks()
         if (!HasUrlScheme(base))
             base.clear();
     }
-    for (TFoundLink &link : FFoundLinks) {
+    FResultSet.Reserve(qsizetype(FFoundLinks.size()));
+    for (TFoundLink &found : FFoundLinks) {
+        // Each link's texts go as it is stored, so that a page of many links holds them once.
+        TFoundLink link = std::exchange(found, TFoundLink());
         // A link that leads nowhere (a script's "#") shows its thumbnail: it is taken itself.
         if (!link.Thumbnail.isEmpty() && LeadsNowhere(TrimBlanks(link.Url))) {
             link.Url = std::exchange(link.Thumbnail, QString());
@@ -597,7 +600,8 @@ void TyaUrlParser::AddFoundLinks()
                      QString(link.Reason + NameValueSeparator + ResolvedLink(thumbnail, base) + NameValueSeparator
                              + link.ThumbnailReason));
     }
-    FFoundLinks.clear();
+    // Its room too: the result list is made next, and a page of many links needs it there.
+    std::vector<TFoundLink>().swap(FFoundLinks);
 }
 
 QString TyaUrlParser::ResolvedLink(const QString &AWritten, const QString &ABase) const

@@ -184,6 +184,11 @@ void TUrlResultSet::Add(QStringView AUrl, QStringView ATitle, QStringView AReaso
     FAdds.push_back(add);
 }
 
+void TUrlResultSet::Reserve(qsizetype ACount)
+{
+    FAdds.reserve(FAdds.size() + size_t(ACount));
+}
+
 void TUrlResultSet::Clear()
 {
     FAdds.clear();

@@ -28,6 +28,8 @@ public:
 
     // AReason says why the link was taken (empty: not told); it is not part of the key.
     void Add(QStringView AUrl, QStringView ATitle, QStringView AReason, bool AUniqued, bool AUrlOnly);
+    // Room for this many more adds, made at once.
+    void Reserve(qsizetype ACount);
     void Clear();
     QStringList SortedTexts() const;
     // The same entries in the order their keys were first added: the order of the page.

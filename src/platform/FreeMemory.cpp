@@ -1,0 +1,8 @@
+#include "platform/FreeMemory.h"
+
+#include <malloc.h>
+
+void ReleaseFreeMemory()
+{
+    malloc_trim(0);
+}
