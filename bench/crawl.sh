@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
 # Crawls generated local sites of about 2,000 and about 20,000 pages at depth 3 with
-# trovex-cli --list and, in the same run, with wget2 --spider; prints wall time, CPU time and
-# peak memory of each and the ratios. BENCH_CRAWL_SIZES picks the sites ("2k 20k" by default).
+# trovex-cli --list and, in the same interleaved rounds, with wget2 --spider; each tool also
+# crawls the same site at depth 1, which holds what its libraries take before the crawl grows.
+# Prints wall time, CPU time and peak memory of each, the wall-time ratio and the ratio of the
+# peak memory each tool's depth-3 crawl takes above its depth-1 crawl. BENCH_CRAWL_SIZES picks
+# the sites ("2k 20k" by default), BENCH_RUNS the rounds (default 5).
 # "floor" is a program of a few lines that starts Qt Core and fetches the start page once with
 # libcurl: the memory the libraries take before any crawling.
-# BEFORE=PATH adds a second trovex-cli (an older build, say) to every row.
+# BEFORE=PATH adds a second trovex-cli (an older build, say) to every round.
 # Usage: bench/crawl.sh [BUILD_DIR]   (default build/release; builds it when missing)
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -72,12 +75,16 @@ c++ -O2 -fPIC floor.cpp -o floor $(pkg-config --cflags --libs Qt6Core libcurl)
 for size in ${BENCH_CRAWL_SIZES:-2k 20k}; do
     url="http://127.0.0.1:$NGINX_PORT/$size/index.html"
     echo "== $size: $(find "$site/$size" -type f | wc -l) pages at $url"
-    measure trovex "$build/src/cli/trovex-cli" --list -d 3 -t all --threads 10 "$url"
-    if [ -n "$before" ]; then measure before "$before" --list -d 3 -t all --threads 10 "$url"; fi
-    measure wget2 wget2 --spider -r -l3 --max-threads=10 --no-robots -q "$url"
-    measure floor ./floor "$url"
-    echo "trovex / wget2 wall time: $(ratio trovex wget2)"
-    echo "peak memory / wget2's: trovex $(echo "scale=2; $RSS_trovex / $RSS_wget2" | bc -l)," \
-        "floor $(echo "scale=2; $RSS_floor / $RSS_wget2" | bc -l)"
-    if [ -n "$before" ]; then echo "before / wget2 wall time: $(ratio before wget2)"; fi
+    jobs=("trovex=$build/src/cli/trovex-cli --list -d 3 -t all --threads 10 $url"
+          "trovex_d1=$build/src/cli/trovex-cli --list -d 1 -t all --threads 10 $url"
+          "wget2=wget2 --spider -r -l3 --max-threads=10 --no-robots -q $url"
+          "wget2_d1=wget2 --spider -r -l1 --max-threads=10 --no-robots -q $url"
+          "floor=./floor $url")
+    ratios=(--ratio trovex/wget2 --above trovex-trovex_d1/wget2-wget2_d1)
+    if [ -n "$before" ]; then
+        jobs+=("before=$before --list -d 3 -t all --threads 10 $url"
+               "before_d1=$before --list -d 1 -t all --threads 10 $url")
+        ratios+=(--ratio before/wget2 --above before-before_d1/wget2-wget2_d1)
+    fi
+    python3 "$here/rounds.py" --rounds "${BENCH_RUNS:-5}" "${ratios[@]}" "${jobs[@]}"
 done

@@ -4,8 +4,10 @@
 #      extension, served as image/jpeg): trovex-cli against wget (one file at a time),
 #      wget2 (10 threads) and aria2c (10 at once, given the image list, as it cannot crawl);
 #  (b) one 1 GiB file: trovex-cli -s 10 against aria2c -x10 -s10, curl and wget.
-# Prints median wall time, peak memory, files saved (a) and throughput (b), the ratios against
-# wget2 (a) and curl (b), and checks that trovex-cli's files equal the served ones.
+# (b) runs in interleaved rounds (BENCH_RUNS, default 5), with trovex-cli on one connection too.
+# Prints median wall time, peak memory, files saved (a), the wall-time ratios against wget2 (a)
+# and curl (b), and checks that trovex-cli's files equal the served ones. BENCH_PARTS picks the
+# parts ("a b" by default).
 # BEFORE=PATH adds a second trovex-cli (an older build, say) to both, for a before/after table.
 # Usage: bench/download.sh [BUILD_DIR]   (default build/release; builds it when missing)
 set -euo pipefail
@@ -17,6 +19,7 @@ bench_install nginx-light wget wget2 aria2 curl time bc python3
 [ -x "$build/src/cli/trovex-cli" ] || "$here/../scripts/build.sh" "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cli=$build/src/cli/trovex-cli
 before=${BEFORE:-}
+parts=${BENCH_PARTS:-a b}
 
 bench_workdir
 
@@ -87,53 +90,56 @@ PY
     eval "FILES_$1=\$counts"
 }
 
-echo "== (a) gallery, 300 images"
-measure trovex_a "$cli" "$base/gallery.html" -o "$out" -q
-images_saved trovex_a
-trovex_images=$FILES_trovex_a
-if [ -n "$before" ]; then measure before_a "$before" "$base/gallery.html" -o "$out" -q; fi
-measure wget_a wget -r -l1 -nd -A jpg,jpeg -q -P "$out" "$base/gallery.html"
-images_saved wget_a
-measure wget2_a wget2 --max-threads=10 -r -l1 -nd -A jpg,jpeg -q -P "$out" "$base/gallery.html"
-images_saved wget2_a
-measure aria2c_a aria2c -j10 -q -d "$out" -i "$BENCH_WORK/images.list"
-images_saved aria2c_a
+if [[ " $parts " == *" a "* ]]; then
+    echo "== (a) gallery, 300 images"
+    measure trovex_a "$cli" "$base/gallery.html" -o "$out" -q
+    images_saved trovex_a
+    trovex_images=$FILES_trovex_a
+    if [ -n "$before" ]; then measure before_a "$before" "$base/gallery.html" -o "$out" -q; fi
+    measure wget_a wget -r -l1 -nd -A jpg,jpeg -q -P "$out" "$base/gallery.html"
+    images_saved wget_a
+    measure wget2_a wget2 --max-threads=10 -r -l1 -nd -A jpg,jpeg -q -P "$out" "$base/gallery.html"
+    images_saved wget2_a
+    measure aria2c_a aria2c -j10 -q -d "$out" -i "$BENCH_WORK/images.list"
+    images_saved aria2c_a
+fi
 
-echo "== (b) one file of $big_bytes bytes"
-measure trovex_b "$cli" -i "$BENCH_WORK/big.list" -o "$out" -s 10 -q
-trovex_big=same
-cmp -s "$site/big.bin" "$out/big.bin" || trovex_big=DIFFERENT
-if [ -n "$before" ]; then measure before_b "$before" -i "$BENCH_WORK/big.list" -o "$out" -s 10 -q; fi
-measure aria2c_b aria2c -x10 -s10 -q -d "$out" "$base/big.bin"
-measure curl_b curl -s -o "$out/big.bin" "$base/big.bin"
-measure wget_b wget -q -O "$out/big.bin" "$base/big.bin"
-BENCH_BEFORE=
-
-mbps() { local w="WALL_$1"; echo "scale=1; $big_bytes / 1000000 / ${!w}" | bc -l; }
 row() { # NAME LABEL EXTRA
     local w="WALL_$1" r="RSS_$1" c="RC_$1"
     printf '%-22s %8.2f %10.1f %5s   %s\n' "$2" "${!w}" "$(echo "${!r} / 1024" | bc -l)" "${!c}" "$3"
 }
-echo
-echo "== results (median of 3 runs; peak RSS is the largest of the 3; rc the largest exit code)"
-printf '%-22s %8s %10s %5s   %s\n' "(a) gallery" "wall s" "RSS MiB" "rc" "images saved/files"
-for t in trovex wget wget2 aria2c; do
-    f="FILES_${t}_a"
-    row "${t}_a" "$t" "${!f}"
-done
-printf '%-22s %8s %10s %5s   %s\n' "(b) 1 GiB file" "wall s" "RSS MiB" "rc" "MB/s"
-for t in trovex aria2c curl wget; do
-    row "${t}_b" "$t" "$(mbps "${t}_b")"
-done
-echo
-printf '(a) trovex / wget2 wall time: %.2f   (trovex / wget: %.2f, trovex / aria2c: %.2f)\n' \
-    "$(ratio trovex_a wget2_a)" "$(ratio trovex_a wget_a)" "$(ratio trovex_a aria2c_a)"
-printf '(b) trovex / curl wall time: %.2f   throughput trovex / curl: %.2f\n' \
-    "$(ratio trovex_b curl_b)" "$(ratio curl_b trovex_b)"
-if [ -n "$before" ]; then
-    printf 'before / wget2 gallery wall time: %.2f   before / curl 1 GiB wall time: %.2f\n' \
-        "$(ratio before_a wget2_a)" "$(ratio before_b curl_b)"
+if [[ " $parts " == *" a "* ]]; then
+    echo
+    echo "== (a) results (median of ${BENCH_RUNS:-3} runs; peak RSS is the largest; rc the largest exit code)"
+    printf '%-22s %8s %10s %5s   %s\n' "(a) gallery" "wall s" "RSS MiB" "rc" "images saved/files"
+    for t in trovex wget wget2 aria2c; do
+        f="FILES_${t}_a"
+        row "${t}_a" "$t" "${!f}"
+    done
+    printf '(a) trovex / wget2 wall time: %.2f   (trovex / wget: %.2f, trovex / aria2c: %.2f)\n' \
+        "$(ratio trovex_a wget2_a)" "$(ratio trovex_a wget_a)" "$(ratio trovex_a aria2c_a)"
+    if [ -n "$before" ]; then printf 'before / wget2 gallery wall time: %.2f\n' "$(ratio before_a wget2_a)"; fi
+    echo "trovex: images equal to the served ones/files saved: $trovex_images (of 300)"
 fi
-echo "trovex: images equal to the served ones/files saved: $trovex_images (of 300); 1 GiB file: $trovex_big"
+
+# The big file in interleaved rounds; throughput is the inverse of the wall-time ratio.
+if [[ " $parts " == *" b "* ]]; then
+    echo
+    echo "== (b) one file of $big_bytes bytes"
+    eval "$BENCH_BEFORE"
+    "$cli" -i "$BENCH_WORK/big.list" -o "$out" -s 10 -q
+    cmp -s "$site/big.bin" "$out/big.bin" && echo "trovex: 1 GiB file same as served" || echo "trovex: 1 GiB file DIFFERENT"
+    jobs=("trovex=$cli -i $BENCH_WORK/big.list -o $out -s 10 -q"
+          "trovex_s1=$cli -i $BENCH_WORK/big.list -o $out -s 1 -q"
+          "curl=curl -s -o $out/big.bin $base/big.bin"
+          "aria2c=aria2c -x10 -s10 -q -d $out $base/big.bin"
+          "wget=wget -q -O $out/big.bin $base/big.bin")
+    ratios=(--ratio trovex/curl --ratio trovex_s1/curl)
+    if [ -n "$before" ]; then
+        jobs+=("before=$before -i $BENCH_WORK/big.list -o $out -s 10 -q")
+        ratios+=(--ratio before/curl)
+    fi
+    python3 "$here/rounds.py" --rounds "${BENCH_RUNS:-5}" --before "rm -rf '$out'; mkdir '$out'; sync" "${ratios[@]}" "${jobs[@]}"
+fi
 [ -n "${BENCH_KEEP:-}" ] && { echo "kept $BENCH_WORK"; trap 'nginx_stop "$BENCH_WORK"' EXIT; }
 exit 0
