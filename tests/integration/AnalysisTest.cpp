@@ -365,6 +365,8 @@ TEST_F(AnalysisTest, APageOfThousandsOfLinksReportsEachFileOnceInPageOrder)
     }
     for (int i = 0; i < kLinks; i += 500)
         html += "<a href='/f/" + std::to_string(i) + (probed(i) ? "" : ".jpg") + "'>again</a>\n";
+    // Text enough to make it a large page, whose parse hands its memory back at once.
+    html += "<p>" + std::string(size_t(1) << 20, 'x') + "</p>";
     Site.AddPage("/many.html", html);
     ASSERT_TRUE(Run.Run(Url("/many.html")));
 
