@@ -750,8 +750,9 @@ TyaParseThread::TyaParseThread(TyaUrlNode *ANode, const QString &ADocText,
         TyaUrlNode *node = thread->FNode;
         if (!node)
             return;
+        // Handed over, not shared: the node frees each link as it makes it a child.
         if (!thread->Terminated())
-            node->SetChildUrls(thread->FResult);
+            node->SetChildUrls(std::exchange(thread->FResult, QStringList()));
         node->ParseEnded();
     };
 }
