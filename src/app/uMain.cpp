@@ -142,7 +142,7 @@ void TfrmMain::InstallEngineHandlers()
         ShowMessageText(PackTextWithUrl("rsAnalysisUrl", "Analyzing page: %s", AUrl));
     };
     GetClientMaster()->DownloadController()->OnAfterDownload = [this](const QString &AUrl, bool &) {
-        ShowMessageText(PackTextWithUrl("rsFinishedFile", "Saved: %s", AUrl));
+        ShowSavedSoon(AUrl);
     };
 }
 
@@ -405,8 +405,22 @@ void TfrmMain::ShowStatusText(const QString &AText, int AIndex)
 
 void TfrmMain::ShowMessageText(const QString &AText)
 {
+    // A message told later than a saved file must not be covered by it.
+    FSavedTimer->stop();
     // One line: an error text may carry line breaks.
     ShowStatusText(QString(AText).replace(u'\r', u' ').replace(u'\n', u' '), 1);
+}
+
+void TfrmMain::ShowSavedSoon(const QString &AUrl)
+{
+    FLastSaved = AUrl;
+    if (!FSavedTimer->isActive())
+        FSavedTimer->start();
+}
+
+void TfrmMain::ShowSaved()
+{
+    ShowMessageText(PackTextWithUrl("rsFinishedFile", "Saved: %s", FLastSaved));
 }
 
 void TfrmMain::ShowProgress(bool AVisible)

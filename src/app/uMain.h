@@ -120,6 +120,10 @@ private:
     void SetStatus(TyaTaskStatus AStatus);
     void ShowStatusText(const QString &AText, int AIndex);
     void ShowMessageText(const QString &AText);
+    // "Saved: URL" for the last file saved, shown a few times a second at most: a run of small
+    // files would otherwise spend the main thread laying out and painting the status bar.
+    void ShowSavedSoon(const QString &AUrl);
+    void ShowSaved();
     // "3 links added", with the lines that were no web address.
     static QString AddedUrlsText(int AAdded, const QStringList &ARefused);
     // Restart all and Open file are offered only where they have something to act on.
@@ -180,6 +184,9 @@ private:
     QLabel *FSummaryLabel = nullptr;
     QProgressBar *FProgressBar = nullptr;
     QTimer *FTimer = nullptr;
+    // The file named on the status bar when FSavedTimer fires; any other message cancels it.
+    QString FLastSaved;
+    QTimer *FSavedTimer = nullptr;
     TyaMainTray *FTray = nullptr;
     TyaDesktopNotice *FNotice = nullptr;
     TyaObjectDrawHelper *FUrlCapture = nullptr;

@@ -333,6 +333,10 @@ void TfrmMain::CreateStatusBar()
     FTimer->setInterval(1000);
     connect(FTimer, &QTimer::timeout, this, &TfrmMain::RefreshProgress);
     FTimer->start();
+    FSavedTimer = new QTimer(this);
+    FSavedTimer->setSingleShot(true);
+    FSavedTimer->setInterval(250);
+    connect(FSavedTimer, &QTimer::timeout, this, &TfrmMain::ShowSaved);
 }
 
 void TfrmMain::CreateTray()
