@@ -16,13 +16,17 @@ namespace {
 
 std::atomic<int> gLiveCount{0};
 
-// Workers whose run ended and whose end notification has not been delivered yet, oldest first.
-// The notifications go to the main thread in batches: one queued call for the ends that come
-// while the main thread is busy, not a wake-up of its event loop for each; a crawl ends a
-// worker per page.
-std::mutex gEndedLock;
-std::deque<WorkerThread *> gEnded;
-bool gEndsPosted = false;
+// What workers hand to the main thread, oldest first: their reports, and their ends (an entry
+// without a report). The entries go to the main thread in batches: one queued call for those
+// that come while the main thread is busy, not a wake-up of its event loop for each; a crawl
+// ends a worker per page, a run of small files a worker per file.
+struct HandedReport {
+    WorkerThread *Worker;
+    std::function<void()> Report;
+};
+std::mutex gHandOverLock;
+std::deque<HandedReport> gHandOvers;
+bool gHandOverPosted = false;
 
 }
 
@@ -37,11 +41,14 @@ WorkerThread::~WorkerThread()
     // waiting here keeps a running worker from touching freed memory.
     Terminate();
     WaitFor();
+    // Freed outside the lock: a report may hold the last reference to a file.
+    std::vector<HandedReport> dropped;
     {
-        std::lock_guard lock(gEndedLock);
-        const auto ended = std::find(gEnded.begin(), gEnded.end(), this);
-        if (ended != gEnded.end())
-            gEnded.erase(ended);
+        std::lock_guard lock(gHandOverLock);
+        const auto mine = std::stable_partition(gHandOvers.begin(), gHandOvers.end(),
+                                                [this](const HandedReport &AEntry) { return AEntry.Worker != this; });
+        dropped.assign(std::make_move_iterator(mine), std::make_move_iterator(gHandOvers.end()));
+        gHandOvers.erase(mine, gHandOvers.end());
     }
     --gLiveCount;
 }
@@ -87,7 +94,7 @@ void WorkerThread::Run()
     }
     // Queued before the run is marked ended: once it is, the owner may delete the object,
     // which also takes it off the queue.
-    QueueEnd(this);
+    HandOver(this, {});
     std::lock_guard lock(FRunLock);
     FRunning = false;
     FRunEnded.notify_all();
@@ -134,32 +141,49 @@ void WorkerThread::Synchronize(const std::function<void()> &AMethod)
     QMetaObject::invokeMethod(app, HandedOver([&AMethod] { AMethod(); }), Qt::BlockingQueuedConnection);
 }
 
-void WorkerThread::QueueEnd(WorkerThread *AWorker)
+void WorkerThread::PostToMain(std::function<void()> AReport)
 {
-    {
-        std::lock_guard lock(gEndedLock);
-        gEnded.push_back(AWorker);
-        if (gEndsPosted)
-            return;
-        gEndsPosted = true;
-    }
-    QMetaObject::invokeMethod(QCoreApplication::instance(), HandedOver([] { DeliverEnds(); }), Qt::QueuedConnection);
+    HandOver(this, std::move(AReport));
 }
 
-void WorkerThread::DeliverEnds()
+void WorkerThread::HandOver(WorkerThread *AWorker, std::function<void()> AReport)
 {
-    // Guarded once taken off the queue: a handler may free another worker of the batch. A
-    // handler may also run the event loop, which then delivers the ends queued meanwhile.
-    std::vector<QPointer<WorkerThread>> batch;
     {
-        std::lock_guard lock(gEndedLock);
-        batch.assign(gEnded.begin(), gEnded.end());
-        gEnded.clear();
-        gEndsPosted = false;
+        std::lock_guard lock(gHandOverLock);
+        gHandOvers.push_back({AWorker, std::move(AReport)});
+        if (gHandOverPosted)
+            return;
+        gHandOverPosted = true;
     }
-    for (const QPointer<WorkerThread> &worker : batch) {
-        if (worker)
-            worker->DoTerminate();
+    QMetaObject::invokeMethod(QCoreApplication::instance(), HandedOver([] { DeliverHandOvers(); }), Qt::QueuedConnection);
+}
+
+void WorkerThread::DeliverHandOvers()
+{
+    // Those queued from now on post a call of their own; this one takes the entries queued so
+    // far, so the event loop gets its turn between batches.
+    std::size_t left = 0;
+    {
+        std::lock_guard lock(gHandOverLock);
+        gHandOverPosted = false;
+        left = gHandOvers.size();
+    }
+    // One entry at a time off the shared queue: a handler may free a worker (which takes its
+    // entries off) or run the event loop, which then goes on with the queue in order, so a
+    // worker's end never overtakes its reports.
+    for (; left > 0; --left) {
+        HandedReport next;
+        {
+            std::lock_guard lock(gHandOverLock);
+            if (gHandOvers.empty())
+                return;
+            next = std::move(gHandOvers.front());
+            gHandOvers.pop_front();
+        }
+        if (next.Report)
+            next.Report();
+        else
+            next.Worker->DoTerminate();
     }
 }
 

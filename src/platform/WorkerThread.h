@@ -56,6 +56,12 @@ public:
     static void Synchronize(const std::function<void()> &AMethod);
 
 protected:
+    // Runs AReport on the main thread, not waited for: after the reports this worker posted
+    // before and before its end notification. Every worker's reports and ends reach the main
+    // thread through one queue, drained by one queued call for all that came meanwhile. A
+    // report still waiting when the worker is destroyed is dropped.
+    void PostToMain(std::function<void()> AReport);
+
     // Runs AMethod on the main thread with the object ATarget points to, unless the worker was
     // told to stop or lost its target. The pointer is read on the main thread, where a target
     // that is being freed cuts its workers off (clears their pointer) first.
@@ -69,8 +75,9 @@ protected:
 private:
     void Run();
     void DoTerminate();
-    static void QueueEnd(WorkerThread *AWorker);
-    static void DeliverEnds();
+    // Queues AReport of AWorker, or its end when AReport is empty.
+    static void HandOver(WorkerThread *AWorker, std::function<void()> AReport);
+    static void DeliverHandOvers();
     static void FreeLater(WorkerThread *AWorker);
 
     std::shared_ptr<WorkerLane> FLane;

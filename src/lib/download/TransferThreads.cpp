@@ -6,7 +6,6 @@
 #include "download/PartFile.h"
 #include "platform/FileError.h"
 #include "platform/NetError.h"
-#include "platform/ThreadHandOver.h"
 
 namespace {
 
@@ -134,8 +133,6 @@ void TyaDownloadThread::Execute()
 
 void TyaDownloadThread::DeliverResult()
 {
-    // Ends are handed over in batches that may overtake the last reports' hand-over.
-    DeliverReports();
     if (Terminated() || !FClient)
         return;
     switch (FOutcome) {
@@ -271,29 +268,10 @@ void TyaDownloadThread::Redirected(const QString &ATarget)
 
 void TyaDownloadThread::Post(std::function<void(TyaDownloadClient *)> AReport)
 {
-    bool first = false;
-    {
-        const std::lock_guard lock(FReportLock);
-        first = FReports.empty();
-        FReports.push_back(std::move(AReport));
-    }
-    // One hand-over per batch: the reports that follow before it runs join the batch.
-    if (first)
-        QMetaObject::invokeMethod(this, HandedOver([this] { DeliverReports(); }), Qt::QueuedConnection);
-}
-
-void TyaDownloadThread::DeliverReports()
-{
-    std::vector<std::function<void(TyaDownloadClient *)>> reports;
-    {
-        const std::lock_guard lock(FReportLock);
-        reports.swap(FReports);
-    }
-    for (const auto &report : reports) {
-        if (Terminated() || !FClient)
-            return;
-        report(FClient);
-    }
+    PostToMain([this, report = std::move(AReport)] {
+        if (!Terminated() && FClient)
+            report(FClient);
+    });
 }
 
 bool TyaDownloadThread::Ranged() const

@@ -5,9 +5,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
-#include <vector>
 
 #include "download/DownloadRecords.h"
 #include "download/FileSave.h"
@@ -98,9 +96,8 @@ protected:
     // The first transfer was redirected to ATarget, which names the file from now on.
     void Redirected(const QString &ATarget);
     // Posted, not waited for: the transfer goes on meanwhile. Reports reach the main thread in
-    // the order sent and before the end notification, which delivers those still waiting first;
-    // none reaches a client that stopped this worker or let it go. Reports sent before the main
-    // thread took the earlier ones travel together, so a small file costs one hand-over, not three.
+    // the order sent and before the end notification, through the one queue of every worker
+    // (PostToMain); none reaches a client that stopped this worker or let it go.
     void Post(std::function<void(TyaDownloadClient *)> AReport);
     // The range text's bounds are only sent when the download has several segments.
     bool Ranged() const;
@@ -116,8 +113,6 @@ protected:
 private:
     void ReportState(TyaClientState AState);
     void ReportWork();
-    // Main thread: the reports posted so far, in order.
-    void DeliverReports();
     void CheckReceivedSize() const;
     // Stores the file when this is the last of its segments to end.
     void SaveWhenLast();
@@ -143,8 +138,6 @@ private:
     qint64 FOverrun = 0;
     std::unique_ptr<PartFileWriter> FFile;
     qint64 FLastReport = 0;
-    std::mutex FReportLock;
-    std::vector<std::function<void(TyaDownloadClient *)>> FReports;
     enum Outcome { OutcomeNone, OutcomeData, OutcomeRangeRefused, OutcomeFailed } FOutcome = OutcomeNone;
 };
 

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QPointer>
+#include <QStringList>
 #include <QThread>
 
 #include <atomic>
@@ -208,4 +209,76 @@ TEST(WorkerThread, WaitForAllInACloseHandlerSeesAWorkerThatEndedJustBefore)
     QEvent close(QEvent::Close);
     QCoreApplication::sendEvent(&window, &close);
     EXPECT_EQ(WorkerThread::LiveCount(), 0);
+}
+
+namespace {
+
+// Posts its first report, waits until the main thread runs it, then posts the others and ends.
+// Each report adds its name to the log on the main thread.
+class ReportingThread : public WorkerThread
+{
+public:
+    ReportingThread(QStringList &ALog, QStringList AReports)
+        : FLog(ALog)
+        , FReports(std::move(AReports))
+    {
+    }
+
+    // Runs on the main thread inside the first report, before it is logged.
+    std::function<void()> OnFirstReport;
+
+protected:
+    void Execute() override
+    {
+        for (const QString &report : std::as_const(FReports)) {
+            PostToMain([this, report] {
+                if (report == FReports.first()) {
+                    FFirstCame = true;
+                    if (OnFirstReport)
+                        OnFirstReport();
+                }
+                FLog.append(report);
+            });
+            while (!FFirstCame && !Terminated())
+                QThread::msleep(1);
+        }
+    }
+
+private:
+    QStringList &FLog;
+    const QStringList FReports;
+    std::atomic<bool> FFirstCame{false};
+};
+
+}
+
+// A report that runs the event loop lets the later reports and the end through, in order.
+TEST(WorkerThread, ReportsComeInOrderAndBeforeTheEndEvenWhenAReportRunsTheEventLoop)
+{
+    QStringList log;
+    ReportingThread thread(log, {QStringLiteral("a1"), QStringLiteral("a2"), QStringLiteral("a3")});
+    thread.OnFirstReport = [&] {
+        thread.WaitFor();
+        QCoreApplication::processEvents();
+    };
+    thread.OnTerminate = [&](WorkerThread *) { log.append(QStringLiteral("end")); };
+    thread.Start();
+    ASSERT_TRUE(WaitFor([&] { return log.contains(QStringLiteral("a1")); }));
+    // The first report is logged once the loop it ran has returned.
+    EXPECT_EQ(log, (QStringList{QStringLiteral("a2"), QStringLiteral("a3"), QStringLiteral("end"), QStringLiteral("a1")}));
+}
+
+TEST(WorkerThread, ReportsOfAWorkerFreedBeforeTheyCameAreDropped)
+{
+    QStringList log;
+    auto *thread = new ReportingThread(log, {QStringLiteral("late")});
+    bool ended = false;
+    thread->OnTerminate = [&](WorkerThread *) { ended = true; };
+    thread->Start();
+    thread->Terminate();
+    thread->WaitFor();
+    delete thread;
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(log.isEmpty());
+    EXPECT_FALSE(ended);
 }
