@@ -588,8 +588,11 @@ void TyaDownloadHelper::DetachClients()
 quint64 TyaDownloadHelper::ForgetClient(TyaDownloadClient *AClient)
 {
     const TyaHeldConnections held = FHeldConnections.take(AClient);
-    if (held.Count)
+    if (held.Count) {
         FConnections->Give(held.Host, held.Count->exchange(kGivenBack));
+        if (FController->DownloadInfo().RequestWaitMs > 0)
+            FHostLastRequest.insert(held.Host, Clock().NowMs());
+    }
     return FClients.take(AClient);
 }
 
@@ -735,8 +738,11 @@ void TyaDownloadHelper::StartPending()
             close(host);
             continue;
         }
-        // With a wait between requests, a host takes one entry a batch.
-        if (FController->DownloadInfo().RequestWaitMs > 0 && (hostPlanned > 0 || !RequestWaitOver(host, now))) {
+        // With a wait between requests, a host has one request at a time, the next one the wait
+        // after the last ended: no request can reach it inside the wait, however late a worker
+        // sent the one before.
+        if (FController->DownloadInfo().RequestWaitMs > 0
+            && (hostPlanned > 0 || FConnections->Free(host) < FConnections->Limit(host) || !RequestWaitOver(host, now))) {
             close(host);
             continue;
         }

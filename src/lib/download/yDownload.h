@@ -296,7 +296,7 @@ private:
     // Hosts that answered a 429 or 503 with Retry-After: none of their entries starts before the
     // time given; after it, one at a time until one is answered without a new pause.
     QHash<QString, qint64> FHostPauses;
-    // When each host was last sent a file's request (Clock), and when pending entries are
+    // When each host's last request was sent or ended (Clock), and when pending entries are
     // looked at again for the wait between requests; both for RequestWaitMs.
     QHash<QString, qint64> FHostLastRequest;
     qint64 FWaitWakeAt = 0;
