@@ -109,6 +109,19 @@ QString TyaDownloadListModel::StateText(TyaPersistentState AState)
     return GetLanguageString(QStringLiteral("rsStatusNone"), QStringLiteral("Waiting"));
 }
 
+QString TyaDownloadListModel::RowStateText(const TyaDownloadItem *AItem) const
+{
+    if (AItem->State() == ypsPending && FController->State() != yosStart)
+        return GetLanguageString(QStringLiteral("rsStatusStopped"), QStringLiteral("Stopped"));
+    return StateText(AItem->State());
+}
+
+void TyaDownloadListModel::RunStateChanged()
+{
+    if (rowCount() > 0)
+        emit dataChanged(index(0, ColStatus), index(rowCount() - 1, ColProgress));
+}
+
 int TyaDownloadListModel::Percent(const TyaDownloadItem *AItem) const
 {
     if (AItem->State() != ypsStarting)
@@ -124,7 +137,7 @@ QString TyaDownloadListModel::ProgressText(const TyaDownloadItem *AItem) const
     if (AItem->State() == ypsFailed && !AItem->ErrorMsg().isEmpty())
         return AItem->ErrorMsg().section(u'\n', 0, 0).trimmed();
     if (AItem->State() != ypsStarting)
-        return StateText(AItem->State());
+        return RowStateText(AItem);
     const Progress progress = FProgress.value(AItem->Id());
     QStringList parts;
     const int percent = Percent(AItem);
@@ -151,11 +164,11 @@ QVariant TyaDownloadListModel::data(const QModelIndex &AIndex, int ARole) const
         if (ARole == Qt::DecorationRole)
             return StateIcon(item->State());
         if (ARole == Qt::ToolTipRole)
-            return StateText(item->State());
+            return RowStateText(item);
         if (ARole == SortRole)
             return int(item->State());
         if (ARole == Qt::AccessibleTextRole)
-            return StateText(item->State());
+            return RowStateText(item);
         break;
     case ColUrl:
         if (ARole == Qt::DisplayRole)

@@ -44,6 +44,8 @@ public:
     int RunSaved() const;
     int RunFailed() const;
     void StartRun();
+    // The run started or ended: pending rows read "Stopped" while no run goes.
+    void RunStateChanged();
     // Captions follow the loaded language pack.
     void Retranslate();
     static QString StateText(TyaPersistentState AState);
@@ -65,6 +67,8 @@ private:
     void EmitChanges();
     // Emits dataChanged from AFirst to ALast column for each run of adjacent rows of AIds.
     void EmitRuns(const QSet<quint64> &AIds, int AFirst, int ALast);
+    // The state's text, or "Stopped" for a row a stopped run left pending.
+    QString RowStateText(const TyaDownloadItem *AItem) const;
     QString ProgressText(const TyaDownloadItem *AItem) const;
     int Percent(const TyaDownloadItem *AItem) const;
 

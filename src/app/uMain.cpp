@@ -391,6 +391,8 @@ void TfrmMain::SetStatus(TyaTaskStatus AStatus)
         ShowProgress(true);
     if (downloading && AStatus != ytsDownloading)
         ShowRunSummary();
+    if (downloading != (AStatus == ytsDownloading))
+        DownloadListClient()->Model()->RunStateChanged();
     if (idle)
         ShowProgress(false);
 }

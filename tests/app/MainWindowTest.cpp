@@ -37,6 +37,8 @@
 #include "download/yDownload.h"
 #include "foundation/yUrlUtils.h"
 #include "run/DownloadListFile.h"
+#include "support/PacedFile.h"
+#include "support/RandomBytes.h"
 #include "support/TestHttpServer.h"
 #include "support/TestNginx.h"
 #include "support/TestSite.h"
@@ -176,6 +178,38 @@ TEST_F(WindowTest, StopEndsARunQuietly)
     WaitFor([] { return false; }, 500);
     EXPECT_NE(FWindow->MessageText(), u"All done.");
     EXPECT_TRUE(FWindow->Command(QStringLiteral("dbbDownload"))->isEnabled());
+}
+
+// A large file stopped halfway: its row says so, and Download, also after the program was
+// closed, goes on where it stopped.
+TEST_F(WindowTest, AStoppedFileSaysStoppedAndDownloadGoesOnWithIt)
+{
+    constexpr qsizetype kSize = 8 * 1024 * 1024;
+    const QByteArray body = RandomBytes(kSize, 3);
+    PacedFile file("/big.jpg", body, "image/jpeg", 4 * 1024 * 1024);
+    file.Server().Server().Get("/index.html", [](const httplib::Request &, httplib::Response &AResponse) {
+        AResponse.set_content("<a href=\"big.jpg\">b</a>", "text/html");
+    });
+    const QString folder = FHome.Path() + QStringLiteral("saved");
+    FWindow->SetEditAUrl(file.Server().Url(QStringLiteral("/index.html")));
+    FWindow->SetEditSavePath(folder);
+    FWindow->Command(QStringLiteral("dbbDownload"))->trigger();
+    ASSERT_TRUE(WaitFor([&] { return file.Sent() >= kSize / 2; }));
+    FWindow->Command(QStringLiteral("dbbStop"))->trigger();
+    const QAbstractItemModel *list = FWindow->DownloadListClient()->TableView()->model();
+    ASSERT_TRUE(WaitFor([&] { return list->index(0, TyaDownloadListModel::ColProgress).data().toString() == u"Stopped"; }));
+    EXPECT_EQ(list->index(0, TyaDownloadListModel::ColStatus).data(Qt::ToolTipRole).toString(), u"Stopped");
+    const qint64 firstRun = file.Sent();
+
+    // The next start of the program brings the task back; its Download goes on with the file.
+    Reopen();
+    ASSERT_EQ(RowCount(), 1);
+    FWindow->Command(QStringLiteral("dbbDownload"))->trigger();
+    ASSERT_TRUE(WaitFor([&] { return FWindow->Status() == ytsNone && RowCount() == 1 && StateOfRow(0) == ypsFinished; }));
+    EXPECT_TRUE(ReadFileBytes(folder + QStringLiteral("/big.jpg")) == body);
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("big.jpg")});
+    EXPECT_LT(file.Sent() - firstRun, kSize);
+    EXPECT_LE(file.Sent(), kSize * 16 / 10);
 }
 
 TEST_F(WindowTest, TheProgressCountsEveryFileOfTheRunAndOnlyOfIt)

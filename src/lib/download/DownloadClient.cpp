@@ -3,10 +3,13 @@
 #include <cmath>
 
 #include "download/PartFile.h"
+#include "download/PartJournal.h"
+#include "download/PartShelf.h"
 #include "download/SaveNameBook.h"
 #include "download/TransferThreads.h"
 #include "foundation/NetworkThread.h"
 #include "foundation/yUrlInfo.h"
+#include "platform/FileError.h"
 
 namespace {
 
@@ -191,6 +194,16 @@ void TyaDownloadClient::SetSaveNames(std::shared_ptr<SaveNameBook> ANames)
     FSaveNames = std::move(ANames);
 }
 
+void TyaDownloadClient::SetPartShelf(std::shared_ptr<PartShelf> AShelf)
+{
+    FPartShelf = std::move(AShelf);
+}
+
+bool TyaDownloadClient::Resuming() const
+{
+    return FResuming;
+}
+
 void TyaDownloadClient::SetSegmentGrant(std::function<int(int AWanted)> AGrant)
 {
     FSegmentGrant = std::move(AGrant);
@@ -291,6 +304,7 @@ void TyaDownloadClient::Start()
     FTerminated = false;
     FAwaitsAnswer = false;
     FWhole = false;
+    FResuming = false;
     FTotalBytes = 0;
     FDownloadedBytes = 0;
     FSaved.reset();
@@ -336,6 +350,9 @@ void TyaDownloadClient::DoError(const QString &AErrorMsg, TyaObjectErrorType AEr
     // The download has failed as a whole: the other workers' bytes would never be saved.
     FEnded = true;
     TerminateThreads();
+    // Stopped, or failed in a way a retry may mend: the next attempt goes on from here.
+    if (FPartFile && AErrorType == yetNormal)
+        FPartFile->KeepForResume(FPartShelf);
     RemoveTempFile();
     SetClientState(ycsError);
     DownloadInfo()->SetErrorMsg(AErrorMsg);
@@ -478,6 +495,20 @@ void TyaDownloadClient::FallBackToOneSegment()
 {
     if (FTerminated || FEnded)
         return;
+    if (FResuming) {
+        try {
+            // The server serves no ranges, or no longer the version the part file holds: the
+            // file comes afresh, split as a new download is, and the part file goes.
+            FResuming = false;
+            TerminateThreads();
+            FPartFile.reset();
+            FDownloadedBytes = 0;
+            DoGetFirst();
+        } catch (const std::exception &AError) {
+            DoError(ExceptionText(AError), yetFinal);
+        }
+        return;
+    }
     if (FThreadList->Count() <= 1) {
         DoError(QStringLiteral("The server did not answer with the requested range"), yetNormal);
         return;
@@ -569,10 +600,67 @@ void TyaDownloadClient::DoStart()
     const TyaClientHelperClass helper = GetClientHelperClass(url);
     if (helper)
         helper->PrepareRequest(url, FResponseHeaderInfo.get(), DownloadInfo()->Referer());
-    if (helper && !helper->NeedsProbe())
-        DoGetFirst();
-    else
+    if (helper && !helper->NeedsProbe()) {
+        const QString part = FPartShelf ? FPartShelf->Take(url) : QString();
+        if (part.isEmpty() || !StartResumed(part))
+            DoGetFirst();
+    } else {
         DoGetHead();
+    }
+}
+
+bool TyaDownloadClient::StartResumed(const QString &APartFile)
+{
+    const std::optional<PartJournalData> journal = ReadPartJournal(PartJournalName(APartFile));
+    if (FTerminated || !journal)
+        return false;
+    try {
+        FPartFile = std::make_shared<PartFileHold>(APartFile, *journal);
+    } catch (const FileError &) {
+        return false;
+    }
+    QList<ByteSpan> missing = MissingSpans(journal->Received, journal->Size);
+    // Every byte is there: the last one is asked for again, so that the server vouches for the
+    // version before the file is saved.
+    if (missing.isEmpty())
+        missing.append({journal->Size - 1, journal->Size});
+    // Fewer connections than gaps: the last one spans the rest, bytes already there included.
+    const int granted = GrantedSegments(int(missing.size()), FSegmentGrant);
+    if (granted < missing.size()) {
+        missing[granted - 1].To = missing.last().To;
+        missing.resize(granted);
+    }
+    if (journal->Target != DownloadInfo()->Url()) {
+        Redirect(journal->Target);
+        GetResponseHeaderInfo()->SetRemoteFile(journal->Target);
+    }
+    // The segments ask for the version the journal names, and check their answers against it.
+    QStringList validators;
+    if (!journal->ETag.isEmpty())
+        validators << QStringLiteral("ETag: ") + journal->ETag;
+    if (!journal->LastModified.isEmpty())
+        validators << QStringLiteral("Last-Modified: ") + journal->LastModified;
+    GetResponseHeaderInfo()->SetRawHeaders(validators);
+    GetResponseHeaderInfo()->SetContentLength(journal->Size);
+    DownloadInfo()->SetFileSize(journal->Size);
+    SetTotalBytes(journal->Size);
+    FResuming = true;
+    FDownloadedBytes = journal->Size;
+    FThreadList->Clear();
+    for (int i = 0; i < missing.size(); ++i) {
+        TyaThreadItem *item = FThreadList->AddItem();
+        item->SetStartPos(missing[i].From);
+        item->SetEndPos(missing[i].To - 1);
+        item->SetByteCount(missing[i].To - missing[i].From);
+        item->SetUrl(DownloadInfo()->Url());
+        item->SetItemIndex(i);
+        FDownloadedBytes -= item->ByteCount();
+    }
+    FThreadTotalCount = int(missing.size());
+    FSegmentsLeft = std::make_shared<std::atomic<int>>(FThreadTotalCount);
+    FStartTime = QDateTime::currentDateTimeUtc();
+    StartSegments(0);
+    return true;
 }
 
 void TyaDownloadClient::CheckHeader()

@@ -20,6 +20,7 @@ class TyaDownloadThread;
 class TyaGetHeadThread;
 class TyaClientHelper;
 class PartFileHold;
+class PartShelf;
 class SaveNameBook;
 class CookieStore;
 
@@ -130,6 +131,13 @@ public:
     // names held for earlier entries); a client on its own has a book of its own that replaces
     // no file.
     void SetSaveNames(std::shared_ptr<SaveNameBook> ANames);
+    // The part files the run keeps for downloads to go on with: a download of an address on
+    // the shelf asks only for the ranges its part file lacks, of the version it holds (If-Range),
+    // and keeps its part file there when it is stopped or fails in a way a retry may mend.
+    void SetPartShelf(std::shared_ptr<PartShelf> AShelf);
+    // The running download goes on with a part file an earlier attempt left: every segment asks
+    // for its range, and one answered otherwise starts the file afresh.
+    bool Resuming() const;
     // Asks for up to AWanted connections for segments beyond the first, from any thread; how
     // many were given. Without it every segment is given.
     void SetSegmentGrant(std::function<int(int AWanted)> AGrant);
@@ -227,6 +235,8 @@ private:
     // The answer in the header record is a web page where the run wants none: the file fails
     // for good. True when it did.
     bool FailPageAnswer();
+    // Goes on with APartFile, which the shelf kept for this address; false when it cannot.
+    bool StartResumed(const QString &APartFile);
     // Starts a worker for each segment from AFirst on.
     void StartSegments(int AFirst);
     void RemoveTempFile();
@@ -244,6 +254,8 @@ private:
     int FThreadCount = 5;
     std::shared_ptr<CookieStore> FCookies;
     std::shared_ptr<SaveNameBook> FSaveNames;
+    std::shared_ptr<PartShelf> FPartShelf;
+    bool FResuming = false;
     std::function<int(int AWanted)> FSegmentGrant;
     FileSavePlan FSavePlan;
     std::shared_ptr<std::atomic<int>> FSegmentsLeft;

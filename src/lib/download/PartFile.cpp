@@ -9,11 +9,14 @@
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <optional>
 
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
 
+#include "download/PartJournal.h"
+#include "download/PartShelf.h"
 #include "platform/FileError.h"
 #include "platform/PathDelim.h"
 
@@ -108,21 +111,35 @@ QString CreatePartFile(const QString &AFolder, qint64 ASize, PartFileLock &ALock
     throw FileError(QStringLiteral("Cannot create a temporary file in %1").arg(AFolder));
 }
 
-void RemoveStalePartFiles(const QString &AFolder)
+QHash<QString, QString> RemoveStalePartFiles(const QString &AFolder)
 {
     const QDir folder(AFolder);
     const QString form = QString::fromUtf16(PartFilePrefix) + QString(kRandomChars, u'?') + QStringLiteral(".part");
-    const QStringList names =
-        folder.entryList({form}, QDir::Files | QDir::Hidden | QDir::NoSymLinks | QDir::CaseSensitive);
-    for (const QString &name : names) {
-        const QByteArray path = QFile::encodeName(folder.filePath(name));
-        const int handle = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+    const QDir::Filters filter = QDir::Files | QDir::Hidden | QDir::NoSymLinks | QDir::CaseSensitive;
+    QHash<QString, QString> kept;
+    for (const QString &name : folder.entryList({form}, filter)) {
+        const QString path = folder.filePath(name);
+        const int handle = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
         if (handle < 0)
             continue;
         PartFileLock lock;
-        if (lock.Take(handle))
-            ::unlink(path.constData());
+        if (!lock.Take(handle))
+            continue;
+        const std::optional<PartJournalData> journal = ReadPartJournal(PartJournalName(path));
+        if (journal && !kept.contains(journal->Url)) {
+            kept.insert(journal->Url, path);
+            continue;
+        }
+        QFile::remove(PartJournalName(path));
+        ::unlink(QFile::encodeName(path).constData());
     }
+    // Journals whose part file is gone, and what a write of one left when it was cut short.
+    for (const QString &name : folder.entryList({form + QStringLiteral(".journal*")}, filter)) {
+        const QString part = name.left(form.size());
+        if (!folder.exists(part))
+            QFile::remove(folder.filePath(name));
+    }
+    return kept;
 }
 
 void MovePartFile(const QString &APartFile, const QString &AFileName)
@@ -155,10 +172,30 @@ PartFileHold::PartFileHold(const QString &AFolder, qint64 ASize)
 {
 }
 
+PartFileHold::PartFileHold(const QString &APartFile, const PartJournalData &AData)
+    : FFileName(APartFile)
+{
+    const int handle = ::open(QFile::encodeName(APartFile).constData(), O_WRONLY | O_CLOEXEC);
+    if (handle < 0)
+        throw FileError(QStringLiteral("Cannot open %1: %2").arg(APartFile, SystemError()));
+    if (!FLock.Take(handle))
+        throw FileError(QStringLiteral("%1 is in use").arg(APartFile));
+    StartJournal(AData);
+}
+
 PartFileHold::~PartFileHold()
 {
-    if (!FMoved)
-        QFile::remove(FFileName);
+    if (FMoved)
+        return;
+    if (FKeep && FJournal) {
+        FLock.Release();
+        if (FKeepOn)
+            FKeepOn->Put(FJournalUrl, FFileName);
+        return;
+    }
+    if (FJournal)
+        FJournal->Remove();
+    QFile::remove(FFileName);
 }
 
 QString PartFileHold::FileName() const
@@ -173,7 +210,26 @@ void PartFileHold::MoveTo(const QString &AFileName, bool AReplace)
     else
         MovePartFile(FFileName, AFileName);
     FMoved = true;
+    if (FJournal)
+        FJournal->Remove();
     FLock.Release();
+}
+
+void PartFileHold::StartJournal(const PartJournalData &AData)
+{
+    FJournalUrl = AData.Url;
+    FJournal = std::make_unique<PartJournal>(PartJournalName(FFileName), AData);
+}
+
+PartJournal *PartFileHold::Journal() const
+{
+    return FJournal.get();
+}
+
+void PartFileHold::KeepForResume(std::shared_ptr<PartShelf> AShelf)
+{
+    FKeep = true;
+    FKeepOn = std::move(AShelf);
 }
 
 PartFileWriter::PartFileWriter(const QString &AFileName)
@@ -220,4 +276,10 @@ void PartFileWriter::Flush()
         offset += written;
     }
     FBuffer.clear();
+}
+
+void PartFileWriter::Sync()
+{
+    if (::fdatasync(FHandle) != 0)
+        throw FileError(QStringLiteral("Cannot write %1: %2").arg(FFileName, SystemError()));
 }

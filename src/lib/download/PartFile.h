@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
 #include <QString>
 
 #include <memory>
@@ -11,6 +12,9 @@
 // throws FileError.
 
 class PartFileLock;
+class PartJournal;
+class PartShelf;
+struct PartJournalData;
 
 // Part files are named ".trovex-XXXXXX.part" (six letters or digits). No saved file's name
 // begins with PartFilePrefix, in any letter case (see SafeRelativePath), so a file of that form
@@ -21,9 +25,11 @@ inline constexpr char16_t PartFilePrefix[] = u".trovex-";
 // data) when ASize is above 0, and locked (see PartFileLock); returns its full name.
 QString CreatePartFile(const QString &AFolder, qint64 ASize, PartFileLock &ALock);
 
-// Removes the part files in AFolder that no process holds a lock on: what a killed process
-// left behind, allocated at full size. A file of another form is never touched.
-void RemoveStalePartFiles(const QString &AFolder);
+// Removes the part files in AFolder that no process holds a lock on and no readable journal
+// knows (PartJournal.h), with journals left without their part file: what a killed process
+// left behind. A file of another form is never touched. Returns the part files a journal knows,
+// by the address their download started from; of two for one address the second is removed.
+QHash<QString, QString> RemoveStalePartFiles(const QString &AFolder);
 
 // An advisory lock on a part file for as long as its download runs, so that other runs can
 // tell it from the leftovers of a killed process (the system drops the lock with the process).
@@ -52,13 +58,18 @@ void MovePartFile(const QString &APartFile, const QString &AFileName);
 void ReplaceWithPartFile(const QString &APartFile, const QString &AFileName);
 
 // A download's part file with its lock, shared by the client and the workers of the download:
-// removed when the last of them lets go of it, unless it was moved to its save name first.
-// Any thread; MoveTo by one of them only, once the others have written their last byte.
+// removed with its journal when the last of them lets go of it, unless it was moved to its save
+// name first or kept for a later attempt. Any thread; MoveTo by one of them only, once the
+// others have written their last byte; StartJournal before other workers than its caller share
+// the hold.
 class PartFileHold
 {
 public:
     // Creates the part file in AFolder (CreatePartFile).
     PartFileHold(const QString &AFolder, qint64 ASize);
+    // Takes over APartFile, which an earlier attempt left with the journal AData; throws
+    // FileError when another process holds it.
+    PartFileHold(const QString &APartFile, const PartJournalData &AData);
     ~PartFileHold();
     PartFileHold(const PartFileHold &) = delete;
     PartFileHold &operator=(const PartFileHold &) = delete;
@@ -67,11 +78,23 @@ public:
     // Moves it to AFileName: over a file there when AReplace (ReplaceWithPartFile), else never
     // (MovePartFile). It is the saved file from then on.
     void MoveTo(const QString &AFileName, bool AReplace);
+    // Keeps a journal of the byte ranges received from now on.
+    void StartJournal(const PartJournalData &AData);
+    // Null while no journal is kept.
+    PartJournal *Journal() const;
+    // When the last holder lets go, the file and its journal stay and go on AShelf (when
+    // given) under the address the download started from. Nothing is kept without a journal.
+    void KeepForResume(std::shared_ptr<PartShelf> AShelf);
 
 private:
     PartFileLock FLock;
     QString FFileName;
     bool FMoved = false;
+    std::unique_ptr<PartJournal> FJournal;
+    QString FJournalUrl;
+    // Read only when the last holder lets go, which sees every holder's writes.
+    bool FKeep = false;
+    std::shared_ptr<PartShelf> FKeepOn;
 };
 
 // One worker's own handle on a part file; any thread, one at a time.
@@ -87,6 +110,8 @@ public:
     // discards what it still holds (its download failed or stopped anyway).
     void WriteAt(qint64 AOffset, const char *AData, qsizetype ASize);
     void Flush();
+    // Waits until the bytes flushed so far, by any writer of the file, are on the disk.
+    void Sync();
 
 private:
     static constexpr qsizetype kBufferBytes = 256 * 1024;

@@ -4,13 +4,19 @@
 
 #include "download/DownloadClient.h"
 #include "download/PartFile.h"
+#include "download/PartJournal.h"
 #include "platform/FileError.h"
+#include "platform/HttpClient.h"
 #include "platform/NetError.h"
 
 namespace {
 
 // Workers hand their progress to the main thread at most this often.
 constexpr qint64 kReportIntervalMs = 100;
+// Each worker puts its bytes on the disk and records them in the journal at most this often.
+constexpr qint64 kJournalIntervalMs = 1000;
+// Smaller files come again whole sooner than their journal is kept.
+constexpr qint64 kMinJournaledSize = 1024 * 1024;
 
 qint64 MonotonicMs()
 {
@@ -90,12 +96,14 @@ TyaDownloadThread::TyaDownloadThread(TyaDownloadClient *AClient, int AIndex,
     , FSavePlan(AClient->SavePlan())
     , FSaveUrl(FSavePlan.Info->Url())
     , FSegmentsLeft(AClient->SegmentsLeft())
-    , FRanged(AClient->ThreadItemCount() > 1)
+    , FRanged(AClient->ThreadItemCount() > 1 || AClient->Resuming())
     , FSplitInto(AClient->AwaitsAnswer() ? AClient->SplitCount() : 0)
     , FSegmentGrant(AClient->SegmentGrant())
 {
     FThreadItem.Assign(*AClient->ThreadItems(AIndex));
     FResponseHeaderInfo->Assign(*AClient->GetResponseHeaderInfo());
+    if (FPartFile)
+        FJournal = FPartFile->Journal();
     SetFreeOnTerminate(true);
 }
 
@@ -161,8 +169,15 @@ void TyaDownloadThread::DoExecute()
         FPartFile = CreateDownloadPartFile(*FSavePlan.Info, 0);
     FFile = std::make_unique<PartFileWriter>(FPartFile->FileName());
     FLastReport = MonotonicMs();
-    Download(FTCPClient.get());
-    if (!FFileFailed && !Terminated()) {
+    FLastJournal = FLastReport;
+    try {
+        Download(FTCPClient.get());
+    } catch (...) {
+        // A dropped connection keeps what came, for the next attempt.
+        KeepReceived();
+        throw;
+    }
+    if (!FFileFailed) {
         try {
             FFile->Flush();
         } catch (const FileError &AError) {
@@ -170,6 +185,7 @@ void TyaDownloadThread::DoExecute()
             FErrMsg = AError.Message();
         }
     }
+    KeepReceived();
     FFile.reset();
     if (FFileFailed)
         throw FileError(FErrMsg);
@@ -217,6 +233,8 @@ bool TyaDownloadThread::WriteData(const char *AData, qsizetype ASize)
     }
     try {
         FFile->WriteAt(FThreadItem.StartPos() + FWorkCount, AData, ASize);
+        if (FJournal && MonotonicMs() - FLastJournal >= kJournalIntervalMs)
+            RecordReceived(FWorkCount + ASize);
     } catch (const FileError &AError) {
         // Raised again once the transfer has returned; nothing may unwind through it.
         FFileFailed = true;
@@ -254,10 +272,35 @@ void TyaDownloadThread::TakeAnswer(std::shared_ptr<const TyaResponseHeaderInfo> 
     FSegmentsLeft->store(count);
     FUnwanted = !PageAnswerFailure(FSavePlan.Info->PageAnswer(), AAnswer->ContentType()).isEmpty()
                 || !FSavePlan.Info->PassesFileSizeFilter(size);
+    if (!FUnwanted && size >= kMinJournaledSize && !IfRangeValidator(AAnswer->RawHeaders()).isEmpty()) {
+        const QStringList &headers = AAnswer->RawHeaders();
+        FPartFile->StartJournal({FSavePlan.Info->Url(), FSaveUrl, HeaderLineValue(headers, u"ETag"),
+                                 HeaderLineValue(headers, u"Last-Modified"), size, {}});
+        FJournal = FPartFile->Journal();
+    }
     Post([AAnswer, count, partFile = FPartFile](TyaDownloadClient *AClient) {
         AClient->GetResponseHeaderInfo()->Assign(*AAnswer);
         AClient->ReceiveAnswer(count, partFile);
     });
+}
+
+void TyaDownloadThread::RecordReceived(qint64 AWorkCount)
+{
+    FLastJournal = MonotonicMs();
+    FFile->Flush();
+    FJournal->Update(FThreadItem.StartPos(), FThreadItem.StartPos() + AWorkCount);
+    FJournal->Save([this] { FFile->Sync(); });
+}
+
+void TyaDownloadThread::KeepReceived()
+{
+    if (!FJournal || FFileFailed || FWorkCount == 0)
+        return;
+    try {
+        RecordReceived(FWorkCount);
+    } catch (const FileError &) {
+        // The journal keeps what it had: the next attempt fetches a little more again.
+    }
 }
 
 void TyaDownloadThread::Redirected(const QString &ATarget)

@@ -14,6 +14,7 @@
 class TyaDownloadClient;
 class PartFileHold;
 class PartFileWriter;
+class PartJournal;
 
 // The header probe of one download: learns the size and headers, and makes the part file the
 // segments are written into.
@@ -116,6 +117,10 @@ private:
     void CheckReceivedSize() const;
     // Stores the file when this is the last of its segments to end.
     void SaveWhenLast();
+    // Puts the segment's first AWorkCount bytes on the disk, then records them in the journal.
+    void RecordReceived(qint64 AWorkCount);
+    // The same at the worker's end, however it ended; the journal's failure is not the file's.
+    void KeepReceived();
 
     std::shared_ptr<PartFileHold> FPartFile;
     FileSavePlan FSavePlan;
@@ -137,6 +142,9 @@ private:
     // Body bytes offered when they reached past the segment's end; 0 while they did not.
     qint64 FOverrun = 0;
     std::unique_ptr<PartFileWriter> FFile;
+    // The part file's journal, when one is kept.
+    PartJournal *FJournal = nullptr;
+    qint64 FLastJournal = 0;
     qint64 FLastReport = 0;
     enum Outcome { OutcomeNone, OutcomeData, OutcomeRangeRefused, OutcomeFailed } FOutcome = OutcomeNone;
 };

@@ -10,7 +10,7 @@
 #include "foundation/UrlIdentity.h"
 #include "foundation/UrlReference.h"
 #include "download/HostLimits.h"
-#include "download/PartFile.h"
+#include "download/PartShelf.h"
 #include "download/RetryDelay.h"
 #include "platform/Clock.h"
 #include "platform/RateLimit.h"
@@ -676,8 +676,7 @@ void TyaDownloadHelper::Start()
     FUnresolvedHosts.clear();
     FSaveNames = std::make_shared<SaveNameBook>(FController->DownloadInfo().ReplaceFiles);
     const QString folder = FController->DownloadInfo().OutputPath;
-    if (!TrimBlanks(folder).isEmpty())
-        RemoveStalePartFiles(folder);
+    FPartShelf = TrimBlanks(folder).isEmpty() ? std::make_shared<PartShelf>() : std::make_shared<PartShelf>(folder);
     FItems->Reset();
     FTimer->start();
     FItems->SetState(yosStart);
@@ -939,6 +938,7 @@ void TyaDownloadHelper::InitClient(TyaDownloadClient *AClient)
     AClient->SetThreadCount(int(qMax(1u, settings.PerThreadCount)));
     AClient->SetCookies(settings.Cookies);
     AClient->SetSaveNames(FSaveNames);
+    AClient->SetPartShelf(FPartShelf);
     TyaDownloadInfo *info = AClient->DownloadInfo();
     info->OnFileSizeChanged = [this, AClient](TyaDownloadInfo *) { DoClientFileSizeChanged(AClient); };
     info->SetOutputPath(settings.OutputPath);
@@ -996,7 +996,13 @@ void TyaDownloadHelper::ClientEnded(TyaDownloadClient *AClient, const TyaDownloa
         return;
     // The entry's attempt is over; whatever this client reports later reaches nobody.
     const quint64 id = ForgetClient(AClient);
-    if (TyaDownloadItem *item = FItems->FindById(id)) {
+    TyaDownloadItem *item = FItems->FindById(id);
+    if (item && FTerminated && AResult.State != ypsFinished) {
+        // Stopped with its run, not failed: the next start goes on with it.
+        SetItemState(item, ypsPending);
+        return;
+    }
+    if (item) {
         item->SetErrorMsg(AResult.Message);
         item->SetErrorType(AResult.ErrorType);
         if (AResult.State == ypsFinished)

@@ -19,6 +19,7 @@ class QTimer;
 class CookieStore;
 class TyaClock;
 class SaveNameBook;
+class PartShelf;
 struct TyaDownloadResult;
 class TyaDownloadClient;
 class TyaDownloadInfo;
@@ -307,6 +308,8 @@ private:
     std::unique_ptr<TyaDownloadItems> FItems;
     // The run's save names: those held for entries, and those saved under when it replaces files.
     std::shared_ptr<SaveNameBook> FSaveNames;
+    // The part files this run may go on with.
+    std::shared_ptr<PartShelf> FPartShelf;
     int FEndCount = 0;
     int FLockUpdateCount = 0;
     // The entry each running client downloads; a client not in here reports to nobody. Their

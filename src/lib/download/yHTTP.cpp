@@ -1,5 +1,6 @@
 #include "download/yHTTP.h"
 
+#include "download/PartJournal.h"
 #include "platform/HttpClient.h"
 #include "platform/NetError.h"
 #include "foundation/yUrlUtils.h"
@@ -22,13 +23,6 @@ QString VersionOf(const QStringList &AHeaders)
 {
     const QString tag = HeaderLineValue(AHeaders, u"ETag");
     return tag.isEmpty() ? HeaderLineValue(AHeaders, u"Last-Modified") : tag;
-}
-
-// If-Range compares strongly: a weak ETag would never match, so the date stands in for it.
-QString IfRangeValidator(const QStringList &AHeaders)
-{
-    const QString tag = HeaderLineValue(AHeaders, u"ETag");
-    return tag.isEmpty() || tag.startsWith(u"W/") ? HeaderLineValue(AHeaders, u"Last-Modified") : tag;
 }
 
 void SetUpRequest(HttpClient *AHttp, const TyaResponseHeaderInfo *AHeaderInfo, const std::atomic<bool> *AStopFlag)
