@@ -628,6 +628,35 @@ TEST_F(DownloadEngineTest, PartFilesNoProcessHoldsAreRemovedAtTheStart)
                                          QStringLiteral("slow.jpg")}));
 }
 
+// A connection dropped in the middle of a large file: the retry asks only for the rest, of the
+// version the first attempt had, and the file is saved whole.
+TEST_F(DownloadEngineTest, ARetryAfterADroppedConnectionGoesOnWhereItStopped)
+{
+    const QByteArray body = RandomBytes(2 * 1024 * 1024, 11);
+    TestSite site;
+    TestSite::Reply reply;
+    reply.ContentType = "image/jpeg";
+    reply.Body = body.toStdString();
+    reply.AcceptRanges = true;
+    reply.ETag = "\"v1\"";
+    reply.FaultyGets = 1;
+    reply.DropAfter = 1500000;
+    site.Add("/big.jpg", reply);
+    Controller.DownloadInfo().PerThreadCount = 1;
+    Controller.AddTask(site.Url("/big.jpg"), QString(), ypsNone, QString(), QString(), false);
+    Controller.Start(ydmNormal);
+    ASSERT_TRUE(WaitFor([&] { return Finished > 0; }));
+    WaitForWorkers();
+
+    EXPECT_EQ(StateOf(0), ypsFinished);
+    EXPECT_EQ(SavedFiles(), QStringList{QStringLiteral("big.jpg")});
+    EXPECT_TRUE(ReadFileBytes(Out + QStringLiteral("/big.jpg")) == body);
+    const std::vector<std::string> ranges = site.Ranges("GET", "/big.jpg");
+    ASSERT_EQ(ranges.size(), 2u);
+    EXPECT_EQ(ranges[0], "");
+    EXPECT_TRUE(ranges[1].rfind("bytes=", 0) == 0 && ranges[1].rfind("bytes=0-", 0) != 0) << ranges[1];
+}
+
 // A file the server names as a part file is saved under another name, which the next run's
 // sweep leaves alone, as it does a file that only resembles a part file.
 TEST_F(DownloadEngineTest, TheSweepTakesNoSavedFileForAPartFile)
