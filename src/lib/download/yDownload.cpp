@@ -997,7 +997,7 @@ void TyaDownloadHelper::ClientEnded(TyaDownloadClient *AClient, const TyaDownloa
     // The entry's attempt is over; whatever this client reports later reaches nobody.
     const quint64 id = ForgetClient(AClient);
     TyaDownloadItem *item = FItems->FindById(id);
-    if (item && FTerminated && AResult.State != ypsFinished) {
+    if (item && FTerminated && AResult.State == ypsFailed && AResult.ErrorType == yetNormal) {
         // Stopped with its run, not failed: the next start goes on with it.
         SetItemState(item, ypsPending);
         return;
