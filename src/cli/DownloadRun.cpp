@@ -100,7 +100,7 @@ int DownloadRun::Exec(const QString &AUrl, const QStringList &AUrls)
     FClock.start();
     FTicker.start();
     // A closed terminal, or a reader of the output that went away, stops the run as Ctrl-C
-    // does: no part file may stay behind.
+    // does: only part files the next run can go on with stay behind.
     for (const int signal : {SIGINT, SIGTERM, SIGHUP})
         StopOn(signal);
     std::signal(SIGPIPE, SIG_IGN);

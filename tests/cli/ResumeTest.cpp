@@ -10,8 +10,9 @@
 
 namespace {
 
-// trovex-cli with AArguments fetching AUrl, killed with SIGKILL once AFile has sent AKillAt bytes.
-void RunKilled(const QStringList &AArguments, const QString &AUrl, const PacedFile &AFile, qint64 AKillAt)
+// trovex-cli with AArguments fetching AUrl, killed with SIGKILL (or stopped with SIGTERM, as
+// Ctrl-C does, when AStop) once AFile has sent AKillAt bytes.
+void RunKilled(const QStringList &AArguments, const QString &AUrl, const PacedFile &AFile, qint64 AKillAt, bool AStop)
 {
     QProcess process;
     process.start(QStringLiteral(TROVEX_CLI_PATH), AArguments);
@@ -23,7 +24,10 @@ void RunKilled(const QStringList &AArguments, const QString &AUrl, const PacedFi
     for (int i = 0; i < 6000 && AFile.Sent() < AKillAt && !ended; ++i)
         ended = process.waitForFinished(5);
     ASSERT_FALSE(ended) << "the download ended before it was killed";
-    process.kill();
+    if (AStop)
+        process.terminate();
+    else
+        process.kill();
     ASSERT_TRUE(process.waitForFinished(10000));
 }
 
@@ -31,6 +35,8 @@ struct ResumeCase {
     const char *Name;
     // Connections for the file (-s).
     int Split;
+    // The first run is stopped (SIGTERM) instead of killed.
+    bool Stopped;
     // Between the two runs: the file changes on the server, or the server stops serving ranges.
     bool Replaced;
     bool RangesIgnored;
@@ -40,7 +46,7 @@ class Resume : public ::testing::TestWithParam<ResumeCase>
 {
 };
 
-// The file is killed halfway, then the same command runs again: the saved file is the one the
+// The file is killed or stopped halfway, then the same command runs again: the saved file is the one the
 // server has now, byte for byte, and a file that did not change is not fetched again whole.
 TEST_P(Resume, AKilledDownloadGoesOnWhereItStopped)
 {
@@ -51,7 +57,7 @@ TEST_P(Resume, AKilledDownloadGoesOnWhereItStopped)
     const QString out = home.Path() + QStringLiteral("out");
     const QStringList arguments = {QStringLiteral("-i"), QStringLiteral("-"), QStringLiteral("-o"), out, QStringLiteral("-q"),
                                    QStringLiteral("-s"), QString::number(row.Split)};
-    RunKilled(arguments, file.Url(), file, kSize / 2);
+    RunKilled(arguments, file.Url(), file, kSize / 2, row.Stopped);
     const qint64 firstRun = file.Sent();
     const QDir folder(out);
     EXPECT_FALSE(folder.entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral(".part")).isEmpty());
@@ -82,8 +88,11 @@ TEST_P(Resume, AKilledDownloadGoesOnWhereItStopped)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Resume,
-                         ::testing::Values(ResumeCase{"Unchanged", 1, false, false}, ResumeCase{"Split", 4, false, false},
-                                           ResumeCase{"Replaced", 4, true, false}, ResumeCase{"RangesIgnored", 1, false, true}),
+                         ::testing::Values(ResumeCase{"Unchanged", 1, false, false, false},
+                                           ResumeCase{"Split", 4, false, false, false},
+                                           ResumeCase{"Stopped", 2, true, false, false},
+                                           ResumeCase{"Replaced", 4, false, true, false},
+                                           ResumeCase{"RangesIgnored", 1, false, false, true}),
                          [](const ::testing::TestParamInfo<ResumeCase> &AInfo) { return std::string(AInfo.param.Name); });
 
 }
