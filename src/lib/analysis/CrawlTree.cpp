@@ -4,7 +4,7 @@
 
 #include "analysis/RenderedLinks.h"
 #include "data/yUrlPlugIns.h"
-#include "download/ImageSize.h"
+#include "download/ImageProbe.h"
 #include "download/yHTTP.h"
 #include "foundation/yUrlInfo.h"
 #include "foundation/yUrlUtils.h"
@@ -25,10 +25,8 @@ constexpr qsizetype kLargePageChars = 1024 * 1024;
 constexpr qsizetype kMaxPageBytes = 64 * 1024 * 1024;
 // A body up to this size that is not wanted is read and dropped rather than cut off.
 constexpr qint64 kDrainBytes = 256 * 1024;
-// The images of a detail page read for their size, and how much of each: room for a JPEG's
-// Exif block before its frame header; the other kinds tell their size in the first bytes.
+// The images of a detail page read for their size.
 constexpr int kMaxProbedImages = 8;
-constexpr qsizetype kImageProbeBytes = 64 * 1024;
 }
 
 bool IsStylesheetKind(TyaUrlNodeKind AKind)
@@ -583,16 +581,7 @@ bool TyaUrlThread::GetStep()
 void TyaUrlThread::ProbeStep()
 {
     auto *http = static_cast<HttpClient *>(FTCPClient.get());
-    // A server that ignores the range sends the whole file: it is read only until its header
-    // shows the size.
-    http->SetRange(0, kImageProbeBytes - 1);
-    QByteArray bytes;
-    TyaImageSize size;
-    http->Get(FUrl, [&](const char *AData, qsizetype ASize) {
-        bytes.append(AData, qMin(ASize, kImageProbeBytes - bytes.size()));
-        size = ReadImageSize(bytes);
-        return size.Outcome == TyaImageSize::TOutcome::NeedMore && bytes.size() < kImageProbeBytes;
-    });
+    const TyaImageSize size = ProbeImageSize(*http, FUrl);
     FContentType = http->Response().MediaType();
     FImagePixels = size.Pixels();
 }
