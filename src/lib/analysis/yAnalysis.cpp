@@ -223,6 +223,16 @@ void TyaAnalysisInfo::SetFullSize(bool AValue)
     FFullSize = AValue;
 }
 
+const TyaUrlPatterns &TyaAnalysisInfo::UrlPatterns() const
+{
+    return FUrlPatterns;
+}
+
+void TyaAnalysisInfo::SetUrlPatterns(const TyaUrlPatterns &AValue)
+{
+    FUrlPatterns = AValue;
+}
+
 bool TyaAnalysisInfo::CheckGetUrl(const QString &AUrl, const QString &AContentType) const
 {
     if (FMaxDepth == 0 || FFileTypes->IsEmpty())
@@ -1063,6 +1073,12 @@ void TyaAnalysisController::DoAllFinished()
 void TyaAnalysisController::DoGetUrl(const QString &AUrl, const QString &, const QString &AReferer,
                                      const QString &ATitle, const QString &AReason, const QString &ACheckFailure)
 {
+    // Every way a file is found (a link, a thumbnail's full image, a probed image) ends here.
+    if (const QString refusal = AnalysisInfo()->UrlPatterns().Refusal(AUrl); !refusal.isEmpty()) {
+        if (OnLinkSkipped)
+            OnLinkSkipped(AUrl, refusal);
+        return;
+    }
     const qsizetype known = FUrlList.size();
     FUrlList.insert(UrlKey(AUrl));
     if (AnalysisInfo()->IgnoreExistedUrl() && FUrlList.size() == known)

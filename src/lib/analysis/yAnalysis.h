@@ -9,6 +9,7 @@
 
 #include "analysis/CrawlTree.h"
 #include "analysis/RobotsCheck.h"
+#include "analysis/UrlPatterns.h"
 #include "foundation/OrderedSet.h"
 #include "foundation/StatesAndPools.h"
 
@@ -62,6 +63,9 @@ public:
     // none leaves the thumbnail taken, with a warning. Needs WideLinkSearch. Default false.
     bool FullSize() const;
     void SetFullSize(bool AValue);
+    // The patterns a wanted file's URL must pass to be reported; none by default.
+    const TyaUrlPatterns &UrlPatterns() const;
+    void SetUrlPatterns(const TyaUrlPatterns &AValue);
     // The run's cookie store, which every page request of the crawl shares; none when null.
     const std::shared_ptr<CookieStore> &Cookies() const;
     void SetCookies(std::shared_ptr<CookieStore> AStore);
@@ -97,6 +101,7 @@ private:
     bool FRender = false;
     bool FHonorRobots = true;
     bool FFullSize = false;
+    TyaUrlPatterns FUrlPatterns;
     // A wanted extension is served as an image type (or every type is wanted).
     bool FWantsImages = true;
     std::shared_ptr<CookieStore> FCookies;

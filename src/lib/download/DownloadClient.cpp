@@ -412,7 +412,7 @@ void TyaDownloadClient::RaiseEnd()
         const bool finished = info->State() == ypsFinished;
         OnResult(this, {info->State(), info->ErrorType(), info->ErrorStatus(), info->ErrorMsg(), info->Url(),
                         finished ? info->LocalFileName() : QString(), FDownloadedBytes, info->RetryAfter(),
-                        info->HostUnresolved()});
+                        info->HostUnresolved(), finished ? info->FilteredOut() : yfoNone});
     }
     if (OnEnd)
         OnEnd(this);
@@ -538,9 +538,7 @@ void TyaDownloadClient::ReceiveAnswer(int ASegmentCount, std::shared_ptr<PartFil
         const qint64 size = qMax<qint64>(GetResponseHeaderInfo()->ContentLength(), 0);
         DownloadInfo()->SetFileSize(size);
         if (!DownloadInfo()->CheckFilterFileSize()) {
-            // Not wanted: the transfer stops here, and what it wrote goes with the temporary file.
-            TerminateThreads();
-            DoFinished();
+            KeepOutBySize(size);
             return;
         }
         SetTotalBytes(size);
@@ -552,6 +550,25 @@ void TyaDownloadClient::ReceiveAnswer(int ASegmentCount, std::shared_ptr<PartFil
     } catch (const std::exception &AError) {
         DoError(ExceptionText(AError), yetFinal);
     }
+}
+
+void TyaDownloadClient::KeepOut(TyaFilteredOut AWhy, const QString &AReason)
+{
+    if (FTerminated || FEnded)
+        return;
+    // Not wanted: the transfer stops here, and what it wrote goes with the temporary file.
+    TerminateThreads();
+    DownloadInfo()->SetFilteredOut(AWhy);
+    DownloadInfo()->SetErrorMsg(AReason);
+    DoFinished();
+}
+
+void TyaDownloadClient::KeepOutBySize(qint64 ASize)
+{
+    QString reason = DownloadInfo()->FileFilter().SizeRejection(ASize);
+    if (reason.isEmpty())
+        reason = QStringLiteral("not kept: %1 bytes, outside the size limit").arg(ASize);
+    KeepOut(yfoSize, reason);
 }
 
 void TyaDownloadClient::DoGetHead()
@@ -593,6 +610,7 @@ void TyaDownloadClient::DoGetFirst()
 
 void TyaDownloadClient::DoStart()
 {
+    DownloadInfo()->SetFilteredOut(yfoNone);
     QString url = DownloadInfo()->Url();
     GetUrlInfo()->CheckUrl(url, QString());
     DownloadInfo()->SetUrl(url);
@@ -676,7 +694,7 @@ void TyaDownloadClient::CheckHeader()
     const qint64 size = header->ContentLength();
     DownloadInfo()->SetFileSize(size);
     if (!DownloadInfo()->CheckFilterFileSize()) {
-        DoFinished();
+        KeepOutBySize(size);
         return;
     }
     SetTotalBytes(size);

@@ -201,6 +201,9 @@ public:
     // that transfer goes on as segment 0 of ASegmentCount, and the other segments start now,
     // unless the size filter rejects the file.
     virtual void ReceiveAnswer(int ASegmentCount, std::shared_ptr<PartFileHold> APartFile);
+    // A filter keeps the file out, for AReason: the transfers stop, nothing is saved, and the
+    // attempt ends as finished.
+    void KeepOut(TyaFilteredOut AWhy, const QString &AReason);
 
     TyaDownloadClientEvent OnStart;
     TyaDownloadClientEvent OnWork;
@@ -237,6 +240,8 @@ private:
     bool FailPageAnswer();
     // Goes on with APartFile, which the shelf kept for this address; false when it cannot.
     bool StartResumed(const QString &APartFile);
+    // The answer's announced size is outside the size filter.
+    void KeepOutBySize(qint64 ASize);
     // Starts a worker for each segment from AFirst on.
     void StartSegments(int AFirst);
     void RemoveTempFile();

@@ -561,6 +561,28 @@ void TyaDownloadInfo::Assign(const TyaDownloadInfo &ASource)
     FHostUnresolved = ASource.FHostUnresolved;
     FTagText = ASource.FTagText;
     FPageAnswer = ASource.FPageAnswer;
+    FFileFilter = ASource.FFileFilter;
+    FFilteredOut = ASource.FFilteredOut;
+}
+
+const TyaFileFilter &TyaDownloadInfo::FileFilter() const
+{
+    return FFileFilter;
+}
+
+void TyaDownloadInfo::SetFileFilter(const TyaFileFilter &AValue)
+{
+    FFileFilter = AValue;
+}
+
+TyaFilteredOut TyaDownloadInfo::FilteredOut() const
+{
+    return FFilteredOut;
+}
+
+void TyaDownloadInfo::SetFilteredOut(TyaFilteredOut AValue)
+{
+    FFilteredOut = AValue;
 }
 
 bool TyaDownloadInfo::CheckFilterFileSize() const
@@ -570,6 +592,8 @@ bool TyaDownloadInfo::CheckFilterFileSize() const
 
 bool TyaDownloadInfo::PassesFileSizeFilter(qint64 AFileSize) const
 {
+    if (!FFileFilter.SizeRejection(AFileSize).isEmpty())
+        return false;
     if (AFileSize <= 0 || FFilterFileSize <= 0)
         return true;
     const QString oper = FFileSizeOper.trimmed();

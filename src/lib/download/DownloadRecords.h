@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "download/FileFilter.h"
 #include "download/PageAnswer.h"
 #include "foundation/StatesAndPools.h"
 
@@ -161,6 +162,8 @@ struct TyaDownloadResult
     // wait (-1: none), and whether the host's name did not resolve.
     int RetryAfter = -1;
     bool HostUnresolved = false;
+    // A finished attempt whose file a filter kept out: nothing was saved, Message says why.
+    TyaFilteredOut FilteredOut = yfoNone;
 };
 
 // What one download fetches, where it is saved, and how it went.
@@ -234,13 +237,20 @@ public:
     // What a web page answered for the file makes of it.
     TyaPageAnswer PageAnswer() const;
     void SetPageAnswer(TyaPageAnswer AValue);
+    // The bounds in bytes and pixels a file must keep to be saved, beside the KiB limit above.
+    const TyaFileFilter &FileFilter() const;
+    void SetFileFilter(const TyaFileFilter &AValue);
+    // Which filter kept the file of the last attempt out; yfoNone when none did.
+    TyaFilteredOut FilteredOut() const;
+    void SetFilteredOut(TyaFilteredOut AValue);
 
     std::function<void(TyaDownloadInfo *)> OnStateChanged;
     std::function<void(TyaDownloadInfo *)> OnFileSizeChanged;
 
     // Copies every field except the events; State and FileSize through their setters.
     virtual void Assign(const TyaDownloadInfo &ASource);
-    // True when the file is wanted under the size filter.
+    // True when the file is wanted under the size filter (the KiB limit and the file filter's
+    // bounds in bytes).
     bool CheckFilterFileSize() const;
     // The same for a file of AFileSize bytes.
     bool PassesFileSizeFilter(qint64 AFileSize) const;
@@ -270,6 +280,8 @@ private:
     QString FTagText;
     quint64 FId = 0;
     TyaPageAnswer FPageAnswer = ypaSave;
+    TyaFileFilter FFileFilter;
+    TyaFilteredOut FFilteredOut = yfoNone;
 };
 // State of a client and of each of its workers.
 enum TyaClientState : std::uint8_t {

@@ -193,6 +193,7 @@ void TyaDownloadThread::DoExecute()
         FOutcome = OutcomeRangeRefused;
         return;
     }
+    JudgeArrivedSize();
     CheckReceivedSize();
     SaveWhenLast();
     // Handed over with the end notification (DeliverResult): the worker need not wait for it.
@@ -224,6 +225,13 @@ TyaObjectErrorType TyaDownloadThread::GetErrorType() const
 bool TyaDownloadThread::WriteData(const char *AData, qsizetype ASize)
 {
     const qint64 expected = FThreadItem.ByteCount();
+    if (expected <= 0 && !FUnwanted) {
+        // No size was announced (a chunked answer): the most size is judged as the bytes come.
+        if (const QString reason = FileFilter().ArrivedRejection(FWorkCount + ASize); !reason.isEmpty()) {
+            KeepOut(yfoSize, reason);
+            return false;
+        }
+    }
     if (expected > 0 && FWorkCount + ASize > expected) {
         if (!FCutAtEnd) {
             FOverrun = FWorkCount + ASize;
@@ -325,6 +333,25 @@ bool TyaDownloadThread::Ranged() const
 void TyaDownloadThread::RangeRefused()
 {
     FRangeRefused = true;
+}
+
+const TyaFileFilter &TyaDownloadThread::FileFilter() const
+{
+    return FSavePlan.Info->FileFilter();
+}
+
+void TyaDownloadThread::KeepOut(TyaFilteredOut AWhy, const QString &AReason)
+{
+    FUnwanted = true;
+    Post([AWhy, AReason](TyaDownloadClient *AClient) { AClient->KeepOut(AWhy, AReason); });
+}
+
+void TyaDownloadThread::JudgeArrivedSize()
+{
+    if (FUnwanted || Terminated() || FThreadItem.ByteCount() > 0)
+        return;
+    if (const QString reason = FileFilter().SizeRejection(FWorkCount); !reason.isEmpty())
+        KeepOut(yfoSize, reason);
 }
 
 void TyaDownloadThread::ReportState(TyaClientState AState)

@@ -104,6 +104,11 @@ protected:
     bool Ranged() const;
     // A range request was not answered with exactly that range.
     void RangeRefused();
+    // The bounds in bytes and pixels the file must keep to be saved.
+    const TyaFileFilter &FileFilter() const;
+    // A filter keeps the file out, for AReason: nothing of it is saved, and the client is told
+    // to end the download as finished (TyaDownloadClient::KeepOut).
+    void KeepOut(TyaFilteredOut AWhy, const QString &AReason);
 
     qint64 FWorkCount = 0;
     qint64 FWorkCountMax = 0;
@@ -115,6 +120,8 @@ private:
     void ReportState(TyaClientState AState);
     void ReportWork();
     void CheckReceivedSize() const;
+    // A file whose size nobody announced is judged by the bytes that came, once they all came.
+    void JudgeArrivedSize();
     // Stores the file when this is the last of its segments to end.
     void SaveWhenLast();
     // Puts the segment's first AWorkCount bytes on the disk, then records them in the journal.
@@ -128,7 +135,7 @@ private:
     QString FSaveUrl;
     // Segments of the download still to end, shared by its workers.
     std::shared_ptr<std::atomic<int>> FSegmentsLeft;
-    // The client will refuse the first transfer's answer.
+    // The client will refuse the first transfer's answer, or a filter kept the file out.
     bool FUnwanted = false;
     std::optional<FileSaveOutcome> FSaved;
     bool FRanged = false;

@@ -210,6 +210,16 @@ void TyaDownloadItem::SetFoundReason(const QString &AValue)
     FFoundReason = AValue;
 }
 
+TyaFilteredOut TyaDownloadItem::FilteredOut() const
+{
+    return FFilteredOut;
+}
+
+void TyaDownloadItem::SetFilteredOut(TyaFilteredOut AValue)
+{
+    FFilteredOut = AValue;
+}
+
 void TyaDownloadItem::AssignTo(TyaDownloadItem *ATarget) const
 {
     ATarget->SetUrl(FUrl);
@@ -948,6 +958,7 @@ void TyaDownloadHelper::InitClient(TyaDownloadClient *AClient)
     info->SetSaveType(settings.SaveType);
     info->SetFilterFileSize(settings.FilterFileSize);
     info->SetFileSizeOper(settings.FileSizeOper);
+    info->SetFileFilter(settings.FileFilter);
     info->SetPageAnswer(settings.PageAnswer);
     AClient->OnProgressChange = [this](TyaDownloadClient *AClient) {
         if (FController->OnProgressChange)
@@ -1005,6 +1016,7 @@ void TyaDownloadHelper::ClientEnded(TyaDownloadClient *AClient, const TyaDownloa
     if (item) {
         item->SetErrorMsg(AResult.Message);
         item->SetErrorType(AResult.ErrorType);
+        item->SetFilteredOut(AResult.FilteredOut);
         if (AResult.State == ypsFinished)
             item->SetLocalFileName(AResult.SavedPath);
         NoteHostOutcome(AResult);

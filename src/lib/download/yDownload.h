@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "download/FileFilter.h"
 #include "download/HostConnections.h"
 #include "download/PageAnswer.h"
 #include "foundation/OrderedSet.h"
@@ -73,6 +74,10 @@ public:
     // hand or read from a list file, which does not keep it.
     QString FoundReason() const;
     void SetFoundReason(const QString &AValue);
+    // Which filter kept the file of the last attempt out, which then ended finished with
+    // nothing saved; yfoNone when none did.
+    TyaFilteredOut FilteredOut() const;
+    void SetFilteredOut(TyaFilteredOut AValue);
 
     std::function<void(TyaDownloadItem *)> OnStateChanged;
 
@@ -96,6 +101,7 @@ private:
     TyaObjectErrorType FErrorType = yetNone;
     QString FTagText;
     QString FFoundReason;
+    TyaFilteredOut FFilteredOut = yfoNone;
 };
 
 // The download queue; owns its entries.
@@ -182,6 +188,8 @@ struct TyaDownloadControllerInfo
     bool AutoSetDir = false;
     qint64 FilterFileSize = 0;
     QString FileSizeOper;
+    // The bounds in bytes and pixels a file must keep to be saved.
+    TyaFileFilter FileFilter;
     bool IgnoreFailed = false;
     int SaveType = 0;
     // A file on disk under a name the run saves to is replaced once the new file is whole;

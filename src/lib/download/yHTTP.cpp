@@ -1,4 +1,5 @@
 #include "download/yHTTP.h"
+#include "download/ImageProbe.h"
 
 #include "download/PartJournal.h"
 #include "platform/HttpClient.h"
@@ -150,6 +151,14 @@ void TyaHTTPDownloadThread::Download(NetClient *AClient)
 {
     auto *http = static_cast<HttpClient *>(AClient);
     SetUpRequest(http, ResponseHeaderInfo(), TerminatedFlag());
+    if (AwaitsAnswer() && FileFilter().JudgesPixels()) {
+        // An image too small is never fetched whole: its size is read from its first bytes.
+        const TyaImageSize size = ProbeImageSize(*http, ResponseHeaderInfo()->RemoteFile());
+        if (const QString reason = FileFilter().PixelRejection(size); !reason.isEmpty()) {
+            KeepOut(yfoTooSmall, reason);
+            return;
+        }
+    }
     // One segment is the whole file: asking for a range would only invite a 200 instead. A range
     // is asked of the version the segments were planned by; another answers whole.
     if (Ranged()) {
