@@ -3,6 +3,7 @@
 #include <QFileInfo>
 
 #include "Console.h"
+#include "FilterOptions.h"
 #include "analysis/yAnalysis.h"
 #include "data/Settings.h"
 #include "foundation/yUrlInfo.h"
@@ -15,7 +16,8 @@ bool CheckCrawlOptions(const CrawlOptions &AOptions, QString &AError)
     if (!Console::CheckRange(AOptions.Depth, {0, 1000}, "--depth", AError)
         || !Console::CheckRange(AOptions.Threads, TyaDownloadSettings::AnalysisThreadCountRange, "--threads", AError)
         || !Console::CheckRange(AOptions.TimeOut, TyaDownloadSettings::AnalyzeReadTimeOutRange, "--timeout", AError)
-        || !Console::CheckRange(AOptions.SiteRule, {0, 2}, "--site-rule", AError))
+        || !Console::CheckRange(AOptions.SiteRule, {0, 2}, "--site-rule", AError)
+        || !CheckFileFilter(AOptions.FileFilter, AError))
         return false;
     if (!AOptions.CaCertificate.isEmpty() && !QFileInfo(AOptions.CaCertificate).isReadable()) {
         AError = QStringLiteral("cannot read the certificate file %1").arg(AOptions.CaCertificate);
@@ -75,4 +77,5 @@ void ApplyCrawlOptions(const CrawlOptions &AOptions, TyaAnalysisInfo *AInfo)
     AInfo->SetFullSize(AOptions.FullSize);
     if (AOptions.NoRobots)
         AInfo->SetHonorRobots(false);
+    AInfo->SetUrlPatterns(AOptions.UrlPatterns);
 }

@@ -7,6 +7,9 @@
 #include <memory>
 #include <optional>
 
+#include "analysis/UrlPatterns.h"
+#include "download/FileFilter.h"
+
 class CookieStore;
 class TyaAnalysisInfo;
 class TyaDownloadSettings;
@@ -33,10 +36,14 @@ struct CrawlOptions
     bool FullSize = false; // links that wrap thumbnails are taken instead of the thumbnails
     bool Verbose = false; // requests and skipped links are told on standard error
     bool Json = false; // files found or downloaded are told as JSON lines
+    TyaUrlPatterns UrlPatterns; // --accept-regex, --reject-regex on a found file's URL
+    // --min-width, --min-height, --min-size, --max-size: judged as a file downloads, so --list
+    // cannot apply them.
+    TyaFileFilter FileFilter;
 };
 
-// Every set value within its range, the certificate file readable and Chromium ready for
-// --render; otherwise false, with the message in AError.
+// Every set value within its range, the file filter's bounds agreeing, the certificate file
+// readable and Chromium ready for --render; otherwise false, with the message in AError.
 bool CheckCrawlOptions(const CrawlOptions &AOptions, QString &AError);
 // Hands the user agent, the headers, the referer and the certificate options to every request
 // of the process; warns on standard error when certificates go unchecked.

@@ -62,6 +62,7 @@ DownloadRun::DownloadRun(const DownloadOptions &AOptions, TyaDownloadSettings &A
 {
     FDownload.DownloadInfo().SaveType = FSaveScheme;
     FDownload.DownloadInfo().ReplaceFiles = AOptions.Overwrite;
+    FDownload.DownloadInfo().FileFilter = AOptions.Crawl.FileFilter;
     FFlow.SetCookies(std::move(ACookies));
     FFlow.OnPrepareAnalysis = [this](TyaAnalysisInfo *AInfo) { ApplyCrawlOptions(FOptions.Crawl, AInfo); };
     if (AOptions.Crawl.Verbose)
@@ -158,6 +159,12 @@ void DownloadRun::TaskStateChanged(TyaDownloadItem *AItem)
 {
     switch (AItem->State()) {
     case ypsFinished:
+        if (AItem->FilteredOut() != yfoNone) {
+            if (FOptions.Crawl.Verbose)
+                Verbose(QStringLiteral("file %1: %2").arg(UrlWithoutPassword(AItem->Url()), AItem->ErrorMsg()));
+            TellFile(AItem, "filtered", QString());
+            break;
+        }
         FProgress.SetSaved(AItem);
         if (FOptions.Crawl.Verbose)
             Verbose(QStringLiteral("file %1: saved as %2")
@@ -239,21 +246,40 @@ QString DownloadRun::SaveName(const TyaDownloadItem *AItem) const
     return FileSaveName(AItem->Url(), AItem->TagText(), FSaveFolder, FSaveScheme);
 }
 
+int DownloadRun::FilteredCount(TyaFilteredOut AWhy) const
+{
+    int count = 0;
+    for (int i = 0; i < FDownload.DownloadItemCount(); ++i) {
+        const TyaDownloadItem *item = FDownload.GetDownloadItem(i);
+        count += item->State() == ypsFinished && item->FilteredOut() == AWhy;
+    }
+    return count;
+}
+
 void DownloadRun::WriteSummary() const
 {
-    const int finished = FDownload.GetStateCount(ypsFinished);
+    const int tooSmall = FilteredCount(yfoTooSmall);
+    const int outOfSize = FilteredCount(yfoSize);
+    const int finished = FDownload.GetStateCount(ypsFinished) - tooSmall - outOfSize;
     const int failed = FDownload.GetStateCount(ypsFailed);
     if (FStopped)
         Console::WriteReport(GetLanguageString(QStringLiteral("rsStopOperate"), QStringLiteral("Stopped.")) + u'\n');
     else if (FFinishedByItself && !FStartFailed)
         Console::WriteReport(GetLanguageString(QStringLiteral("rsAllFinished"), QStringLiteral("All done.")) + u'\n');
     // Skipped are the files --no-clobber kept; those a stop left are no such thing.
-    const int left = FDownload.DownloadItemCount() - finished - failed;
+    const int left = FDownload.DownloadItemCount() - finished - failed - tooSmall - outOfSize;
+    QString kept;
+    if (tooSmall > 0)
+        kept += QStringLiteral("%1 too small, ").arg(tooSmall);
+    if (outOfSize > 0)
+        kept += QStringLiteral("%1 outside the size limits, ").arg(outOfSize);
+    if (left > 0)
+        kept += QStringLiteral("%1 not downloaded, ").arg(left);
     Console::WriteReport(QStringLiteral("%1 finished, %2 failed, %3 skipped, %4%5 in %6\n")
                              .arg(finished)
                              .arg(failed)
                              .arg(FKept)
-                             .arg(left > 0 ? QStringLiteral("%1 not downloaded, ").arg(left) : QString())
+                             .arg(kept)
                              .arg(ProgressText::Bytes(FProgress.Bytes()), ProgressText::Duration(FClock.elapsed())));
     if (finished > 0)
         Console::WriteReport(QStringLiteral("Saved to: %1\n").arg(FSaveFolder));

@@ -40,13 +40,16 @@ private:
     void TellIfFailed(TyaDownloadItem *AItem);
     void Tick();
     void ClearLine() const;
-    // The file's line: "finished", "failed" or "exists", TAB, URL when piped; with --json, its
-    // result, saved at APath (none when failed).
+    // The file's line: "finished", "failed", "exists" or "filtered" (kept out by a filter of
+    // its size or pixels), TAB, URL when piped; with --json, its result, saved at APath (none
+    // when failed or filtered).
     void TellFile(const TyaDownloadItem *AItem, const char *AWhat, const QString &APath) const;
     // A line of -v/--verbose.
     void Verbose(const QString &AMessage) const;
     // Where the entry is saved unless a file of that name exists.
     QString SaveName(const TyaDownloadItem *AItem) const;
+    // The entries a filter kept out for AWhy.
+    int FilteredCount(TyaFilteredOut AWhy) const;
     void WriteSummary() const;
     int ExitCode() const;
 

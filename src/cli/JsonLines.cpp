@@ -38,14 +38,15 @@ QString Listed(const QString &AUrl, const QString &AReferer, const QString &ATit
 
 QString FileResult(const TyaDownloadItem *AItem, const char *AState, const QString &APath)
 {
-    const bool failed = qstrcmp(AState, "failed") == 0;
-    const QString error = failed ? AItem->ErrorMsg().trimmed() : QString();
+    // A file a filter kept out is not saved either, and its error says why.
+    const bool unsaved = qstrcmp(AState, "failed") == 0 || qstrcmp(AState, "filtered") == 0;
+    const QString error = unsaved ? AItem->ErrorMsg().trimmed() : QString();
     return Line({{QStringLiteral("url"), UrlWithoutPassword(AItem->Url())},
                  {QStringLiteral("state"), QLatin1StringView(AState)},
-                 {QStringLiteral("path"), failed ? QJsonValue() : QJsonValue(APath)},
-                 {QStringLiteral("bytes"), failed ? 0 : QFileInfo(APath).size()},
+                 {QStringLiteral("path"), unsaved ? QJsonValue() : QJsonValue(APath)},
+                 {QStringLiteral("bytes"), unsaved ? 0 : QFileInfo(APath).size()},
                  {QStringLiteral("status"), StatusOf(error)},
-                 {QStringLiteral("error"), failed ? QJsonValue(error) : QJsonValue()},
+                 {QStringLiteral("error"), unsaved ? QJsonValue(error) : QJsonValue()},
                  {QStringLiteral("reason"), AItem->FoundReason()}});
 }
 

@@ -6,6 +6,7 @@
 #include <csignal>
 
 #include "Console.h"
+#include "FilterOptions.h"
 #include "JsonLines.h"
 #include "PlugInSwitches.h"
 #include "VerboseCrawl.h"
@@ -37,6 +38,11 @@ int RunListCommand(const ListOptions &AOptions)
         return Console::ExitUsage;
     }
 
+    // The download would fetch these files and judge each as it comes; listed, they are not
+    // fetched at all.
+    if (const QString unapplied = DownloadOnlyFilterOptions(crawl.FileFilter); !unapplied.isEmpty())
+        Console::WriteWarning(QStringLiteral("%1: judged as a file downloads; --list lists the files without it")
+                                  .arg(unapplied));
     ApplyRequestOptions(crawl);
     PreparePlugIns(crawl);
 

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "ByteCount.h"
 #include "data/Settings.h"
 
 std::optional<int> ParseWaitMs(const QString &AText)
@@ -17,17 +18,6 @@ std::optional<int> ParseWaitMs(const QString &AText)
 
 std::optional<int> ParseRate(const QString &AText)
 {
-    QString number = AText.trimmed();
-    double unit = 1;
-    if (number.endsWith(u'k', Qt::CaseInsensitive))
-        unit = 1024;
-    else if (number.endsWith(u'm', Qt::CaseInsensitive))
-        unit = 1024 * 1024;
-    if (unit > 1)
-        number.chop(1);
-    bool ok = false;
-    const double bytes = std::round(number.toDouble(&ok) * unit);
-    if (!ok || !std::isfinite(bytes) || bytes < 1 || bytes > TyaDownloadSettings::LimitRateRange.Max)
-        return std::nullopt;
-    return int(bytes);
+    const std::optional<qint64> bytes = ParseByteCount(AText, TyaDownloadSettings::LimitRateRange.Max);
+    return bytes ? std::optional<int>(int(*bytes)) : std::nullopt;
 }

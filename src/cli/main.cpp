@@ -1,9 +1,11 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 
+#include "ByteCount.h"
 #include "Console.h"
 #include "DownloadCommand.h"
 #include "FileTypeList.h"
+#include "FilterOptions.h"
 #include "HeaderOption.h"
 #include "LinksCommand.h"
 #include "ListCommand.h"
@@ -102,6 +104,29 @@ struct TCliOptions {
                                                 "1024 and 1048576: 200k, 2M (default: LimitRate of the settings, "
                                                 "no limit unless set)."),
                                  QStringLiteral("RATE")};
+    QCommandLineOption MinWidth{QStringLiteral("min-width"),
+                                QStringLiteral("Save only images at least W pixels wide; the width is read from "
+                                               "the first bytes (at most 64 KB), and a narrower image is never "
+                                               "fetched whole. Files that are no image are kept."),
+                                QStringLiteral("W")};
+    QCommandLineOption MinHeight{QStringLiteral("min-height"),
+                                 QStringLiteral("Save only images at least H pixels high, as --min-width."),
+                                 QStringLiteral("H")};
+    QCommandLineOption MinSize{QStringLiteral("min-size"),
+                               QStringLiteral("Save only files of at least SIZE bytes, k and M for 1024 and "
+                                              "1048576: 100k, 2M."),
+                               QStringLiteral("SIZE")};
+    QCommandLineOption MaxSize{QStringLiteral("max-size"),
+                               QStringLiteral("Save only files of at most SIZE bytes (100k, 2M); a file of unknown "
+                                              "size is stopped as soon as it passes SIZE."),
+                               QStringLiteral("SIZE")};
+    QCommandLineOption AcceptRegex{QStringLiteral("accept-regex"),
+                                   QStringLiteral("Take only the files whose URL matches this regular expression "
+                                                  "(anywhere in it)."),
+                                   QStringLiteral("RE")};
+    QCommandLineOption RejectRegex{QStringLiteral("reject-regex"),
+                                   QStringLiteral("Leave out the files whose URL matches this regular expression."),
+                                   QStringLiteral("RE")};
     QCommandLineOption SaveScheme{QStringLiteral("save-scheme"),
                                   QStringLiteral("Save names: 0 the file name (default), 1 the URL's path, "
                                                  "2 a folder named by the link's title."),
@@ -162,6 +187,42 @@ bool IntOption(const QCommandLineParser &AParser, const QCommandLineOption &AOpt
     return ok;
 }
 
+// A size in bytes, as --limit-rate takes a rate; a text that is not one is a usage error.
+bool SizeOption(const QCommandLineParser &AParser, const QCommandLineOption &AOption, qint64 &AValue, QString &AError)
+{
+    if (!AParser.isSet(AOption))
+        return true;
+    const std::optional<qint64> bytes = ParseByteCount(AParser.value(AOption), kMaxSizeBound);
+    if (!bytes) {
+        AError = QStringLiteral("--%1 takes bytes above 0 and up to 1048576M, such as 100k or 2M, not '%2'")
+                     .arg(AOption.names().constLast(), AParser.value(AOption));
+        return false;
+    }
+    AValue = *bytes;
+    return true;
+}
+
+// The filters of found files by their URL, size and pixels.
+bool ReadFilterOptions(const QCommandLineParser &AParser, const TCliOptions &AOptions, CrawlOptions &ACrawl,
+                       QString &AError)
+{
+    std::optional<int> width;
+    std::optional<int> height;
+    if (!IntOption(AParser, AOptions.MinWidth, width, AError) || !IntOption(AParser, AOptions.MinHeight, height, AError)
+        || !Console::CheckRange(width, {1, kMaxPixelBound}, "--min-width", AError)
+        || !Console::CheckRange(height, {1, kMaxPixelBound}, "--min-height", AError)
+        || !SizeOption(AParser, AOptions.MinSize, ACrawl.FileFilter.MinSize, AError)
+        || !SizeOption(AParser, AOptions.MaxSize, ACrawl.FileFilter.MaxSize, AError))
+        return false;
+    ACrawl.FileFilter.MinWidth = width.value_or(0);
+    ACrawl.FileFilter.MinHeight = height.value_or(0);
+    return (!AParser.isSet(AOptions.AcceptRegex)
+            || ParseUrlPattern(AParser.value(AOptions.AcceptRegex), "--accept-regex", ACrawl.UrlPatterns.Accept, AError))
+           && (!AParser.isSet(AOptions.RejectRegex)
+               || ParseUrlPattern(AParser.value(AOptions.RejectRegex), "--reject-regex", ACrawl.UrlPatterns.Reject,
+                                  AError));
+}
+
 // The crawl's options, as both commands take them.
 bool ReadCrawlOptions(const QCommandLineParser &AParser, const TCliOptions &AOptions, CrawlOptions &ACrawl,
                       QString &AError)
@@ -195,6 +256,8 @@ bool ReadCrawlOptions(const QCommandLineParser &AParser, const TCliOptions &AOpt
         if (!CheckRefererOption(ACrawl.Referer, AError))
             return false;
     }
+    if (!ReadFilterOptions(AParser, AOptions, ACrawl, AError))
+        return false;
     if (AParser.isSet(AOptions.Types)) {
         QString types;
         if (!ParseFileTypeList(AParser.value(AOptions.Types), types, AError))
@@ -241,7 +304,8 @@ int main(int argc, char **argv)
     parser.addOptions({options.Help, options.Version, options.Links, options.List, options.Depth, options.Types,
                        options.Threads, options.TimeOut, options.SiteRule, options.Output, options.NoClobber,
                        options.Overwrite, options.Jobs, options.Split, options.Retries, options.Wait,
-                       options.LimitRate, options.SaveScheme,
+                       options.LimitRate, options.MinWidth, options.MinHeight, options.MinSize, options.MaxSize,
+                       options.AcceptRegex, options.RejectRegex, options.SaveScheme,
                        options.CaCertificate, options.NoCheckCertificate, options.Cookies, options.UserAgent,
                        options.Quiet, options.Input, options.PlainLinks, options.NoPlugIns, options.EnablePlugIn,
                        options.Render, options.Header, options.Referer, options.NoRobots, options.FullSize,

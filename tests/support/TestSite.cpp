@@ -116,6 +116,18 @@ std::vector<std::string> TestSite::Ranges(const std::string &AMethod, const std:
     return it == FRanges.end() ? std::vector<std::string>() : it->second;
 }
 
+std::vector<size_t> TestSite::Sent(const std::string &AMethod, const std::string &APath) const
+{
+    std::lock_guard lock(FLock);
+    std::vector<size_t> sent;
+    const auto it = FSent.find(AMethod + ' ' + APath);
+    if (it != FSent.end()) {
+        for (const auto &bytes : it->second)
+            sent.push_back(*bytes);
+    }
+    return sent;
+}
+
 TestHttpServer &TestSite::Server()
 {
     return FServer;
@@ -153,12 +165,14 @@ void TestSite::Answer(const httplib::Request &ARequest, httplib::Response &AResp
 {
     Reply reply;
     bool faulty = false;
+    const auto sent = std::make_shared<std::atomic<size_t>>(0);
     {
         std::lock_guard lock(FLock);
         ++FCounts[ARequest.method + ' ' + ARequest.path];
         const qint64 now = FClock->NowMs();
         FTimes[ARequest.method + ' ' + ARequest.path].push_back(now);
         FRanges[ARequest.method + ' ' + ARequest.path].push_back(ARequest.get_header_value("Range"));
+        FSent[ARequest.method + ' ' + ARequest.path].push_back(sent);
         if (now > FWaitFrom + kAnswerGraceMs && now < FWaitUntil)
             ++FEarlyRequests;
         if (FConnectionLimit > 0 && FInFlight > FConnectionLimit) {
@@ -221,7 +235,7 @@ void TestSite::Answer(const httplib::Request &ARequest, httplib::Response &AResp
     AddLargeHeader(reply, AResponse);
     if (AnswerVersion(reply, ARequest, AResponse))
         return;
-    if (!faulty || !Misbehave(reply, ARequest, AResponse))
+    if (!faulty || !Misbehave(reply, ARequest, AResponse, sent))
         AResponse.set_content(reply.Body, reply.ContentType.c_str());
 }
 
@@ -249,7 +263,8 @@ void TestSite::AddLargeHeader(const Reply &AReply, httplib::Response &AResponse)
         AResponse.set_header("X-Large-" + std::to_string(line), std::string(1000, 'h'));
 }
 
-bool TestSite::Misbehave(const Reply &AReply, const httplib::Request &ARequest, httplib::Response &AResponse)
+bool TestSite::Misbehave(const Reply &AReply, const httplib::Request &ARequest, httplib::Response &AResponse,
+                         const std::shared_ptr<std::atomic<size_t>> &ASent)
 {
     const auto body = std::make_shared<std::string>(AReply.Body);
     const bool ranged = ARequest.ranges.size() == 1 && ARequest.ranges[0].first >= 0;
@@ -269,13 +284,31 @@ bool TestSite::Misbehave(const Reply &AReply, const httplib::Request &ARequest, 
         return true;
     }
     if (AReply.PieceMs > 0) {
-        // Sized, so that ranges are served too, each at the same pace.
         const size_t piece = AReply.PieceBytes;
         const int pause = AReply.PieceMs;
+        const auto send = [piece, pause, ASent](const char *AData, size_t ALength, httplib::DataSink &ASink) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(pause));
+            const size_t length = std::min(ALength, piece);
+            if (!ASink.write(AData, length))
+                return false;
+            *ASent += length;
+            return true;
+        };
+        if (AReply.Chunked || (ranged && AReply.IgnoreRanges)) {
+            // Streamed, so the library answers no range: the whole body, 200, of no told size.
+            AResponse.set_chunked_content_provider(AReply.ContentType, [body, send](size_t AOffset, httplib::DataSink &ASink) {
+                if (AOffset >= body->size()) {
+                    ASink.done();
+                    return true;
+                }
+                return send(body->data() + AOffset, body->size() - AOffset, ASink);
+            });
+            return true;
+        }
+        // Sized, so that ranges are served too, each at the same pace.
         AResponse.set_content_provider(body->size(), AReply.ContentType,
-                                       [body, piece, pause](size_t AOffset, size_t ALength, httplib::DataSink &ASink) {
-                                           std::this_thread::sleep_for(std::chrono::milliseconds(pause));
-                                           return ASink.write(body->data() + AOffset, std::min(ALength, piece));
+                                       [body, send](size_t AOffset, size_t ALength, httplib::DataSink &ASink) {
+                                           return send(body->data() + AOffset, ALength, ASink);
                                        });
         return true;
     }

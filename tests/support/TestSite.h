@@ -2,7 +2,9 @@
 
 #include <QString>
 
+#include <atomic>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -32,7 +34,7 @@ public:
         // How GETs misbehave; only the first FaultyGets of them when that is not below 0.
         int FaultyGets = -1;
         size_t DropAfter = 0;      // the connection closes after this many body bytes
-        bool Chunked = false;      // with DropAfter: no Content-Length announced the whole body
+        bool Chunked = false;      // no Content-Length: with DropAfter for a cut body, with PieceMs for a whole one
         bool IgnoreRanges = false; // a range request gets the whole body, 200
         int RangeShift = 0;        // a range request gets a 206 for a range this many bytes later
         bool RefuseRanges = false; // a range request gets a 416, though ranges are announced
@@ -77,6 +79,10 @@ public:
     // The Range header of each request of AMethod for APath, in the order they came; empty
     // for a request without one.
     std::vector<std::string> Ranges(const std::string &AMethod, const std::string &APath) const;
+    // The body bytes each request of AMethod for APath got handed to its connection, in the
+    // order they came; told for replies sent in pieces (PieceMs) only, 0 for the others. A
+    // client that stops reading costs no more than what was written before the server noticed.
+    std::vector<size_t> Sent(const std::string &AMethod, const std::string &APath) const;
     // When each request of AMethod for APath came, in milliseconds of the clock.
     std::vector<qint64> Times(const std::string &AMethod, const std::string &APath) const;
     TestHttpServer &Server();
@@ -85,7 +91,9 @@ private:
     void Handle(const httplib::Request &ARequest, httplib::Response &AResponse);
     void Answer(const httplib::Request &ARequest, httplib::Response &AResponse);
     // Answers with AReply's GET fault; false when it has none for this request.
-    static bool Misbehave(const Reply &AReply, const httplib::Request &ARequest, httplib::Response &AResponse);
+    // ASent counts the body bytes of a reply sent in pieces.
+    static bool Misbehave(const Reply &AReply, const httplib::Request &ARequest, httplib::Response &AResponse,
+                          const std::shared_ptr<std::atomic<size_t>> &ASent);
     // Sends the validators of the version AReply holds; true when it answered a range request
     // for another version with the whole body.
     static bool AnswerVersion(const Reply &AReply, const httplib::Request &ARequest, httplib::Response &AResponse);
@@ -97,6 +105,7 @@ private:
     std::map<std::string, int> FCounts; // "METHOD path"
     std::map<std::string, std::vector<qint64>> FTimes;
     std::map<std::string, std::vector<std::string>> FRanges;
+    std::map<std::string, std::vector<std::shared_ptr<std::atomic<size_t>>>> FSent;
     int FBusyMs = 0;
     std::string FBusyRetryAfter;
     qint64 FBusySince = -1;
