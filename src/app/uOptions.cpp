@@ -211,6 +211,14 @@ QWidget *TfrmOption::CreateGeneralPage()
     lblLimitRate = NewLabel(page, "lblLimitRate", seLimitRate);
     lblBytesPerSecond = NewLabel(page, "lblBytesPerSecond");
     form->addRow(lblLimitRate, Row(page, {seLimitRate, lblBytesPerSecond}));
+    seMinImageWidth = NewSpin(page, "seMinImageWidth", TyaDownloadSettings::MinImagePixelsRange, 100);
+    lblMinImageWidth = NewLabel(page, "lblMinImageWidth", seMinImageWidth);
+    lblWidthPixels = NewLabel(page, "lblWidthPixels");
+    form->addRow(lblMinImageWidth, Row(page, {seMinImageWidth, lblWidthPixels}));
+    seMinImageHeight = NewSpin(page, "seMinImageHeight", TyaDownloadSettings::MinImagePixelsRange, 100);
+    lblMinImageHeight = NewLabel(page, "lblMinImageHeight", seMinImageHeight);
+    lblHeightPixels = NewLabel(page, "lblHeightPixels");
+    form->addRow(lblMinImageHeight, Row(page, {seMinImageHeight, lblHeightPixels}));
 
     cbbSkinList = new NamedComboBox(page);
     cbbSkinList->setObjectName(QStringLiteral("cbbSkinList"));
@@ -351,6 +359,8 @@ void TfrmOption::LoadControls()
     seHostConnectionCount->setValue(FSettings->HostConnectionCount());
     seRequestWait->setValue(FSettings->RequestWait());
     seLimitRate->setValue(FSettings->LimitRate());
+    seMinImageWidth->setValue(FSettings->MinImageWidth());
+    seMinImageHeight->setValue(FSettings->MinImageHeight());
     seAnalyzeReadTimeOut->setValue(FSettings->AnalyzeReadTimeOut());
     cbbSkinList->setCurrentIndex(cbbSkinList->findText(FSettings->SkinName(), Qt::MatchFixedString));
     cbUseSiteAsDir->setChecked(FSettings->UseSiteAsDir());
@@ -394,6 +404,8 @@ bool TfrmOption::StoreControls()
     FSettings->SetHostConnectionCount(seHostConnectionCount->value());
     FSettings->SetRequestWait(seRequestWait->value());
     FSettings->SetLimitRate(seLimitRate->value());
+    FSettings->SetMinImageWidth(seMinImageWidth->value());
+    FSettings->SetMinImageHeight(seMinImageHeight->value());
     FSettings->SetAnalyzeReadTimeOut(seAnalyzeReadTimeOut->value());
     for (qsizetype i = 0; i < FShortCuts.size(); ++i)
         (FSettings->*ShortCutSettings[i].Set)(FShortCuts[i].Edit->keySequence().toString(QKeySequence::PortableText));
@@ -489,6 +501,10 @@ void TfrmOption::ApplyCaptions()
         {lblWaitMilliseconds, {"rsMillisecond", "Milliseconds"}},
         {lblLimitRate, {"rsLimitRate", "Download rate li&mit (0: none)"}},
         {lblBytesPerSecond, {"rsBytesPerSecond", "Bytes a second"}},
+        {lblMinImageWidth, {"rsMinImageWidth", "Least ima&ge width (0: any)"}},
+        {lblWidthPixels, {"rsPixels", "Pixels"}},
+        {lblMinImageHeight, {"rsMinImageHeight", "Least image height (0: an&y)"}},
+        {lblHeightPixels, {"rsPixels", "Pixels"}},
         {lblCheckUpdate, {"rsCheckUpdate", "C&heck for updates"}},
     };
     for (const auto &[label, text] : labels) {

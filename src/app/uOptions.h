@@ -90,6 +90,12 @@ private:
     QLabel *lblLimitRate = nullptr;
     QSpinBox *seLimitRate = nullptr;
     QLabel *lblBytesPerSecond = nullptr;
+    QLabel *lblMinImageWidth = nullptr;
+    QSpinBox *seMinImageWidth = nullptr;
+    QLabel *lblWidthPixels = nullptr;
+    QLabel *lblMinImageHeight = nullptr;
+    QSpinBox *seMinImageHeight = nullptr;
+    QLabel *lblHeightPixels = nullptr;
     QLabel *lblSkin = nullptr;
     QComboBox *cbbSkinList = nullptr;
     QLabel *lblLanguage = nullptr;

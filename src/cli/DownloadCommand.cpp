@@ -80,6 +80,10 @@ int RunDownloadCommand(const DownloadOptions &AOptions)
         settings.SetRequestWait(*AOptions.WaitMs);
     if (AOptions.LimitRate)
         settings.SetLimitRate(*AOptions.LimitRate);
+    if (crawl.FileFilter.MinWidth > 0)
+        settings.SetMinImageWidth(crawl.FileFilter.MinWidth);
+    if (crawl.FileFilter.MinHeight > 0)
+        settings.SetMinImageHeight(crawl.FileFilter.MinHeight);
     ApplyCrawlSettings(crawl, settings);
     settings.SetOpenFolderAfterDownload(false);
 

@@ -62,7 +62,9 @@ DownloadRun::DownloadRun(const DownloadOptions &AOptions, TyaDownloadSettings &A
 {
     FDownload.DownloadInfo().SaveType = FSaveScheme;
     FDownload.DownloadInfo().ReplaceFiles = AOptions.Overwrite;
-    FDownload.DownloadInfo().FileFilter = AOptions.Crawl.FileFilter;
+    // The least pixels come with the settings the run flow hands over (MinImageWidth).
+    FDownload.DownloadInfo().FileFilter.MinSize = AOptions.Crawl.FileFilter.MinSize;
+    FDownload.DownloadInfo().FileFilter.MaxSize = AOptions.Crawl.FileFilter.MaxSize;
     FFlow.SetCookies(std::move(ACookies));
     FFlow.OnPrepareAnalysis = [this](TyaAnalysisInfo *AInfo) { ApplyCrawlOptions(FOptions.Crawl, AInfo); };
     if (AOptions.Crawl.Verbose)

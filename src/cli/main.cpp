@@ -107,10 +107,12 @@ struct TCliOptions {
     QCommandLineOption MinWidth{QStringLiteral("min-width"),
                                 QStringLiteral("Save only images at least W pixels wide; the width is read from "
                                                "the first bytes (at most 64 KB), and a narrower image is never "
-                                               "fetched whole. Files that are no image are kept."),
+                                               "fetched whole. Files that are no image are kept (default: "
+                                               "MinImageWidth of the settings, none unless set)."),
                                 QStringLiteral("W")};
     QCommandLineOption MinHeight{QStringLiteral("min-height"),
-                                 QStringLiteral("Save only images at least H pixels high, as --min-width."),
+                                 QStringLiteral("Save only images at least H pixels high, as --min-width (default: "
+                                                "MinImageHeight of the settings)."),
                                  QStringLiteral("H")};
     QCommandLineOption MinSize{QStringLiteral("min-size"),
                                QStringLiteral("Save only files of at least SIZE bytes, k and M for 1024 and "

@@ -155,6 +155,8 @@ TEST_F(OptionsTest, SpinLimitsAreTheSettingsLimits)
         {"seHostConnectionCount", TyaDownloadSettings::HostConnectionCountRange},
         {"seRequestWait", TyaDownloadSettings::RequestWaitRange},
         {"seLimitRate", TyaDownloadSettings::LimitRateRange},
+        {"seMinImageWidth", TyaDownloadSettings::MinImagePixelsRange},
+        {"seMinImageHeight", TyaDownloadSettings::MinImagePixelsRange},
         {"seFontSize", TyaDownloadSettings::FontSizeRange},
         {"seSaveUrlListCount", TyaDownloadSettings::SaveUrlListCountRange},
     };
@@ -167,6 +169,17 @@ TEST_F(OptionsTest, SpinLimitsAreTheSettingsLimits)
     }
     EXPECT_EQ(TyaDownloadSettings::ReadTimeOutRange.Min, 1000);
     EXPECT_EQ(TyaDownloadSettings::ReadTimeOutRange.Max, 600000);
+}
+
+// The least pixels of an image the downloads save are settings of their own, kept by Apply.
+TEST_F(OptionsTest, TheLeastImageSizeIsSaved)
+{
+    auto dialog = ShowDialog();
+    Control<QSpinBox>(*dialog, "seMinImageWidth")->setValue(800);
+    Control<QSpinBox>(*dialog, "seMinImageHeight")->setValue(600);
+    Click(*dialog, "btnApply");
+    const QByteArray ini = ReadFileBytes(FHome.Path() + QStringLiteral("Settings.ini"));
+    EXPECT_TRUE(ini.contains("\r\nMinImageWidth=800\r\nMinImageHeight=600\r\n")) << ini.toStdString();
 }
 
 TEST_F(OptionsTest, UpdatePeriodIsSavedOnlyWhenChanged)

@@ -151,6 +151,8 @@ void TyaDownloadSettings::Read()
     FHostConnectionCount = ReadInRange(ini, QStringLiteral("HostConnectionCount"), 6, HostConnectionCountRange);
     FRequestWait = ReadInRange(ini, QStringLiteral("RequestWait"), 0, RequestWaitRange);
     FLimitRate = ReadInRange(ini, QStringLiteral("LimitRate"), 0, LimitRateRange);
+    FMinImageWidth = ReadInRange(ini, QStringLiteral("MinImageWidth"), 0, MinImagePixelsRange);
+    FMinImageHeight = ReadInRange(ini, QStringLiteral("MinImageHeight"), 0, MinImagePixelsRange);
 
     FURLCaptureShortCut = ini.ReadString(SectionShortCuts, QStringLiteral("URLCapture"), QStringLiteral("F6"));
     FAnalyzeShortCut = ini.ReadString(SectionShortCuts, QStringLiteral("Analyze"), QStringLiteral("F7"));
@@ -202,6 +204,8 @@ void TyaDownloadSettings::Write()
     ini.WriteInteger(SectionDefault, QStringLiteral("HostConnectionCount"), FHostConnectionCount);
     ini.WriteInteger(SectionDefault, QStringLiteral("RequestWait"), FRequestWait);
     ini.WriteInteger(SectionDefault, QStringLiteral("LimitRate"), FLimitRate);
+    ini.WriteInteger(SectionDefault, QStringLiteral("MinImageWidth"), FMinImageWidth);
+    ini.WriteInteger(SectionDefault, QStringLiteral("MinImageHeight"), FMinImageHeight);
 
     ini.WriteString(SectionShortCuts, QStringLiteral("URLCapture"), FURLCaptureShortCut);
     ini.WriteString(SectionShortCuts, QStringLiteral("Analyze"), FAnalyzeShortCut);
@@ -287,6 +291,8 @@ TYA_SETTINGS_PROPERTY(bool, HonorRobotsTxt)
 TYA_SETTINGS_PROPERTY(int, HostConnectionCount)
 TYA_SETTINGS_PROPERTY(int, RequestWait)
 TYA_SETTINGS_PROPERTY(int, LimitRate)
+TYA_SETTINGS_PROPERTY(int, MinImageWidth)
+TYA_SETTINGS_PROPERTY(int, MinImageHeight)
 
 #undef TYA_SETTINGS_PROPERTY
 #undef TYA_SETTINGS_TEXT_PROPERTY

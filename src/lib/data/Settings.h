@@ -70,6 +70,8 @@ public:
     static constexpr TyaSettingRange RequestWaitRange{0, 3600000};
     // Bytes a second all downloads together may receive; 0: no limit.
     static constexpr TyaSettingRange LimitRateRange{0, 1 << 30};
+    // The least width and height in pixels of an image the downloads save; 0: no bound.
+    static constexpr TyaSettingRange MinImagePixelsRange{0, 100000};
     // A font size of 0 (and an empty font name) is the desktop's own.
     static constexpr TyaSettingRange FontSizeRange{0, 100};
     static constexpr TyaSettingRange SaveUrlListCountRange{0, 100};
@@ -180,6 +182,12 @@ public:
     // Bytes a second all downloads together may receive, 0 for no limit (--limit-rate).
     int LimitRate() const;
     void SetLimitRate(int AValue);
+    // An image narrower or lower than these pixels is never saved, nor fetched whole (--min-width,
+    // --min-height); 0 for no bound.
+    int MinImageWidth() const;
+    void SetMinImageWidth(int AValue);
+    int MinImageHeight() const;
+    void SetMinImageHeight(int AValue);
 
     std::function<void(TyaDownloadSettings *ASender)> OnChange;
 
@@ -225,6 +233,8 @@ private:
     int FHostConnectionCount = 6;
     int FRequestWait = 0;
     int FLimitRate = 0;
+    int FMinImageWidth = 0;
+    int FMinImageHeight = 0;
 };
 
 // A byte count as the desktop shows it, in binary units: "0 B", "275 B", "50.0 MiB", "1.5 GiB",

@@ -193,6 +193,8 @@ void TyaRunFlow::PrepareDownload()
     info.HostLimitsFile = FSettings.GetHostLimitsFileName();
     info.RequestWaitMs = qMax(0, FSettings.RequestWait());
     info.LimitRate = qMax(0, FSettings.LimitRate());
+    info.FileFilter.MinWidth = qMax(0, FSettings.MinImageWidth());
+    info.FileFilter.MinHeight = qMax(0, FSettings.MinImageHeight());
     info.OutputPath = TrimBlanks(ResolveSaveFolder());
     info.RetryCount = FSettings.RetryCount();
     info.ReadTimeOut = FSettings.ReadTimeOut();

@@ -75,6 +75,8 @@ Values Dump(const TyaDownloadSettings &S)
         {"HostConnectionCount", Text(S.HostConnectionCount())},
         {"RequestWait", Text(S.RequestWait())},
         {"LimitRate", Text(S.LimitRate())},
+        {"MinImageWidth", Text(S.MinImageWidth())},
+        {"MinImageHeight", Text(S.MinImageHeight())},
     };
 }
 
@@ -122,6 +124,8 @@ Values FirstStartValues(const TempHome &AHome)
         {"HostConnectionCount", "6"},
         {"RequestWait", "0"},
         {"LimitRate", "0"},
+        {"MinImageWidth", "0"},
+        {"MinImageHeight", "0"},
     };
 }
 
@@ -198,7 +202,7 @@ TEST(Settings, WithoutFileKeepsFirstStartValuesAndWritesEveryKey)
                                 "FontName=\r\nFontSize=0\r\nSaveUrlListCount=20\r\nDisableCheckTCPParams=0\r\n"
                                 "OpenFolderAfterDownload=1\r\nRetryCount=3\r\nURLCaptureDelay=1000\r\nAutoGetTag=1\r\n"
                                 "WideLinkSearch=1\r\nRenderPages=0\r\nHonorRobotsTxt=1\r\nHostConnectionCount=6\r\n"
-                                "RequestWait=0\r\nLimitRate=0\r\n"
+                                "RequestWait=0\r\nLimitRate=0\r\nMinImageWidth=0\r\nMinImageHeight=0\r\n"
                                 "[ShortCuts]\r\nURLCapture=F6\r\nAnalyze=F7\r\nDownload=F5\r\nStop=Shift+F5\r\n"
                                 "OpenFolder=F8\r\nShowTaskList=F11\r\nOptions=Ctrl+O\r\n";
     EXPECT_EQ(ReadFileBytes(settings.GetIniFileName()), expected);
@@ -285,6 +289,8 @@ TEST(Settings, NumbersOutsideTheirLimitsReadAsTheNearestLimit)
         {"HostConnectionCount", &TyaDownloadSettings::HostConnectionCount, TyaDownloadSettings::HostConnectionCountRange, 1},
         {"RequestWait", &TyaDownloadSettings::RequestWait, TyaDownloadSettings::RequestWaitRange, 0},
         {"LimitRate", &TyaDownloadSettings::LimitRate, TyaDownloadSettings::LimitRateRange, 0},
+        {"MinImageWidth", &TyaDownloadSettings::MinImageWidth, TyaDownloadSettings::MinImagePixelsRange, 0},
+        {"MinImageHeight", &TyaDownloadSettings::MinImageHeight, TyaDownloadSettings::MinImagePixelsRange, 0},
     };
     for (const Case &c : cases) {
         const std::pair<int, int> reads[] = {{c.Range.Min - 1, c.BelowMin}, {c.Range.Min, c.Range.Min},
