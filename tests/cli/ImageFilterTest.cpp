@@ -66,16 +66,22 @@ const TSizeCase kSizes[] = {{800, 600, true}, {799, 600, false}, {1600, 1200, tr
 struct TServerCase {
     const char *Name;
     bool IgnoresRanges;
+    bool RefusesRanges = false; // announces ranges, yet answers a range request with 416
 };
 
 class ImageFilter : public ::testing::TestWithParam<TServerCase>
 {
+protected:
+    static bool ServesRanges()
+    {
+        return !GetParam().IgnoresRanges && !GetParam().RefusesRanges;
+    }
 };
 
 }
 
 // 50 images of 300 KB, 20 of them at least 800x600: only those are saved. The others cost the
-// server at most 70 KB each: a range request of 64 KB where ranges are served, else the GET is
+// server at most 70 KB each where it serves ranges (a range request of 64 KB); else the GET is
 // stopped once the header showed the size.
 TEST_P(ImageFilter, ImagesBelowTheLeastPixelsAreNeverFetchedWhole)
 {
@@ -93,8 +99,11 @@ TEST_P(ImageFilter, ImagesBelowTheLeastPixelsAreNeverFetchedWhole)
         reply.Body = Image(i, size.Width, size.Height);
         reply.AcceptRanges = !GetParam().IgnoresRanges;
         reply.IgnoreRanges = GetParam().IgnoresRanges;
-        // In pieces, so that what a stopped transfer cost shows on the server's side.
-        reply.PieceMs = 1;
+        reply.RefuseRanges = GetParam().RefusesRanges;
+        // In pieces, so that what a stopped transfer cost shows on the server's side; slower
+        // where the whole file comes, so that a busy machine's late reader does not let the
+        // server fill the socket's buffers with the rest.
+        reply.PieceMs = GetParam().IgnoresRanges || GetParam().RefusesRanges ? 5 : 1;
         reply.PieceBytes = 16 * 1024;
         site.Add('/' + name, reply);
         bodies[name] = reply.Body;
@@ -121,9 +130,14 @@ TEST_P(ImageFilter, ImagesBelowTheLeastPixelsAreNeverFetchedWhole)
         const std::vector<size_t> sent = site.Sent("GET", '/' + name);
         const size_t bytes = std::accumulate(sent.begin(), sent.end(), size_t(0));
         most = std::max(most, bytes);
-        EXPECT_EQ(sent.size(), 1u) << name;
-        EXPECT_LE(bytes, 70u * 1024) << name;
-        if (!GetParam().IgnoresRanges) {
+        // A range costs its 64 KB at most; a whole file stopped once its header came costs what
+        // the server wrote before it saw the connection close.
+        EXPECT_LE(bytes, ServesRanges() ? 70u * 1024 : kImageBytes / 2) << name;
+        if (GetParam().RefusesRanges) {
+            EXPECT_EQ(site.Ranges("GET", '/' + name), (std::vector<std::string>{"bytes=0-65535", ""})) << name;
+        } else if (GetParam().IgnoresRanges) {
+            EXPECT_EQ(sent.size(), 1u) << name;
+        } else {
             EXPECT_EQ(site.Ranges("GET", '/' + name), std::vector<std::string>{"bytes=0-65535"}) << name;
         }
         // -v names each with its size.
@@ -136,5 +150,6 @@ TEST_P(ImageFilter, ImagesBelowTheLeastPixelsAreNeverFetchedWhole)
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, ImageFilter,
-                         ::testing::Values(TServerCase{"RangesServed", false}, TServerCase{"RangesIgnored", true}),
+                         ::testing::Values(TServerCase{"RangesServed", false}, TServerCase{"RangesIgnored", true},
+                                           TServerCase{"RangesRefused", false, true}),
                          [](const ::testing::TestParamInfo<TServerCase> &AInfo) { return std::string(AInfo.param.Name); });

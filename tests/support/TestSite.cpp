@@ -283,6 +283,10 @@ bool TestSite::Misbehave(const Reply &AReply, const httplib::Request &ARequest, 
         });
         return true;
     }
+    if (ranged && AReply.RefuseRanges) {
+        AResponse.status = 416;
+        return true;
+    }
     if (AReply.PieceMs > 0) {
         const size_t piece = AReply.PieceBytes;
         const int pause = AReply.PieceMs;
@@ -339,10 +343,6 @@ bool TestSite::Misbehave(const Reply &AReply, const httplib::Request &ARequest, 
     }
     if (ranged && AReply.IgnoreRanges) {
         SendWhole(AReply.Body, AReply.ContentType, AResponse);
-        return true;
-    }
-    if (ranged && AReply.RefuseRanges) {
-        AResponse.status = 416;
         return true;
     }
     if (ranged && AReply.RangeShift != 0) {

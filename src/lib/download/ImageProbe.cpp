@@ -1,6 +1,7 @@
 #include "download/ImageProbe.h"
 
 #include "platform/HttpClient.h"
+#include "platform/NetError.h"
 
 namespace {
 
@@ -15,12 +16,9 @@ struct TRangeHeld
     ~TRangeHeld() { Http.SetRange(-1, -1); }
 };
 
-}
-
-TyaImageSize ProbeImageSize(HttpClient &AHttp, const QString &AUrl)
+// Reads the answer only until its first bytes tell the size, or tell that they cannot.
+TyaImageSize ReadHeader(HttpClient &AHttp, const QString &AUrl)
 {
-    const TRangeHeld held{AHttp};
-    AHttp.SetRange(0, kImageProbeBytes - 1);
     QByteArray bytes;
     TyaImageSize size;
     AHttp.Get(AUrl, [&](const char *AData, qsizetype ASize) {
@@ -29,4 +27,21 @@ TyaImageSize ProbeImageSize(HttpClient &AHttp, const QString &AUrl)
         return size.Outcome == TyaImageSize::TOutcome::NeedMore && bytes.size() < kImageProbeBytes;
     });
     return size;
+}
+
+}
+
+TyaImageSize ProbeImageSize(HttpClient &AHttp, const QString &AUrl)
+{
+    const TRangeHeld held{AHttp};
+    AHttp.SetRange(0, kImageProbeBytes - 1);
+    try {
+        return ReadHeader(AHttp, AUrl);
+    } catch (const NetError &AError) {
+        // A server that will not serve the range (416) still serves the whole file.
+        if (AError.StatusCode() != 416)
+            throw;
+    }
+    AHttp.SetRange(-1, -1);
+    return ReadHeader(AHttp, AUrl);
 }
