@@ -4,12 +4,17 @@
 #include <QLocale>
 #include <QMenu>
 #include <QPainter>
-#include <QSortFilterProxyModel>
+#include <QStackedWidget>
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include "app/DownloadListFilter.h"
 #include "app/DownloadListModel.h"
+#include "app/FilterBar.h"
+#include "app/GalleryView.h"
+#include "app/ImagePreview.h"
+#include "app/SavedImageSizes.h"
 #include "app/uClientMaster.h"
 #include "app/uTableViewUtils.h"
 #include "data/yTask.h"
@@ -70,8 +75,12 @@ TfrmDownloadList::TfrmDownloadList(QWidget *AParent)
     : TfrmBase(AParent)
     , FController(GetClientMaster()->DownloadController())
     , FModel(new TyaDownloadListModel(FController, this))
-    , FProxy(new QSortFilterProxyModel(this))
-    , FTableView(new ListTableView(this))
+    , FImageSizes(std::make_unique<TyaSavedImageSizes>())
+    , FProxy(new TyaDownloadListFilter(FImageSizes.get(), this))
+    , FFilterBar(new TyaFilterBar(this))
+    , FViews(new QStackedWidget(this))
+    , FTableView(new ListTableView(FViews))
+    , FGallery(new TyaGalleryView(FImageSizes.get(), FViews))
     , FPopupMenu(new QMenu(this))
     , FSaver(std::make_unique<DownloadListSaver>(
           [] {
@@ -122,6 +131,21 @@ TfrmDownloadList::TfrmDownloadList(QWidget *AParent)
     connect(FTableView, &QAbstractItemView::doubleClicked, this,
             [this](const QModelIndex &AIndex) { emit RecordActivated(FProxy->mapToSource(AIndex).row()); });
 
+    // The gallery shows the same rows and selection: what is selected in one is in the other.
+    FGallery->setModel(FProxy);
+    FGallery->setSelectionModel(FTableView->selectionModel());
+    FGallery->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(FGallery, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &APos) { FPopupMenu->popup(FGallery->viewport()->mapToGlobal(APos)); });
+    connect(FGallery, &TyaGalleryView::PreviewRequested, this, &TfrmDownloadList::OpenPreview);
+    FViews->addWidget(FTableView);
+    FViews->addWidget(FGallery);
+    FFilterBar->hide();
+    connect(FFilterBar, &TyaFilterBar::FilterChanged, FProxy, &TyaDownloadListFilter::SetFilter);
+    for (const auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
+        connect(FProxy, signal, this, &TfrmDownloadList::ShownCountChanged);
+    connect(FProxy, &QAbstractItemModel::modelReset, this, &TfrmDownloadList::ShownCountChanged);
+
     // What the list file keeps: the rows, their states and sizes; the progress of a running
     // file is not kept.
     FSaver->OnFailure = [this](const QString &AMessage) { emit SaveFailed(AMessage); };
@@ -137,7 +161,8 @@ TfrmDownloadList::TfrmDownloadList(QWidget *AParent)
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(FTableView);
+    layout->addWidget(FFilterBar);
+    layout->addWidget(FViews, 1);
     ApplyCaptions();
 }
 
@@ -163,6 +188,54 @@ TyaGridTableViewHelper *TfrmDownloadList::TableViewHelper() const
     return FTableViewHelper.get();
 }
 
+TyaGalleryView *TfrmDownloadList::GalleryView() const
+{
+    return FGallery;
+}
+
+TyaDownloadListFilter *TfrmDownloadList::Filter() const
+{
+    return FProxy;
+}
+
+TyaFilterBar *TfrmDownloadList::FilterBar() const
+{
+    return FFilterBar;
+}
+
+void TfrmDownloadList::ShowGallery(bool AGallery)
+{
+    QAbstractItemView *shown = AGallery ? static_cast<QAbstractItemView *>(FGallery) : FTableView;
+    const bool focused = FViews->currentWidget()->hasFocus();
+    FViews->setCurrentWidget(shown);
+    if (shown->currentIndex().isValid())
+        shown->scrollTo(shown->currentIndex());
+    if (focused)
+        shown->setFocus();
+}
+
+bool TfrmDownloadList::GalleryShown() const
+{
+    return FViews->currentWidget() == FGallery;
+}
+
+void TfrmDownloadList::ShowFilterBar(bool AShown)
+{
+    if (!AShown)
+        FFilterBar->Clear();
+    FFilterBar->setVisible(AShown);
+}
+
+TyaImagePreview *TfrmDownloadList::OpenPreview()
+{
+    if (!FGallery->currentIndex().isValid())
+        return nullptr;
+    auto *preview = new TyaImagePreview(FGallery, this);
+    preview->setAttribute(Qt::WA_DeleteOnClose);
+    preview->open();
+    return preview;
+}
+
 QMenu *TfrmDownloadList::PopupMenu() const
 {
     return FPopupMenu;
@@ -174,6 +247,9 @@ void TfrmDownloadList::ApplyCaptions()
     static_cast<ListTableView *>(FTableView)->EmptyText =
         GetLanguageString(QStringLiteral("rsDownloadListIsEmpty"), QStringLiteral("The download list is empty"));
     FTableView->setAccessibleName(windowTitle());
+    FGallery->setAccessibleName(windowTitle());
+    FGallery->SetEmptyText(static_cast<ListTableView *>(FTableView)->EmptyText);
+    FFilterBar->ApplyCaptions();
     FModel->Retranslate();
     FTableView->viewport()->update();
 }

@@ -10,15 +10,21 @@
 
 class QAction;
 class QMenu;
-class QSortFilterProxyModel;
+class QStackedWidget;
 class QTableView;
 class DownloadListSaver;
 class TyaDownloadController;
+class TyaDownloadListFilter;
 class TyaDownloadListModel;
+class TyaFilterBar;
+class TyaGalleryView;
 class TyaGridTableViewHelper;
+class TyaImagePreview;
+class TyaSavedImageSizes;
 
 // The current task's download list: one row per entry of the download controller, stored in
-// the task's download list file. The main window gives it the commands of its menu.
+// the task's download list file, shown as a table or as a gallery of tiles over one filter and
+// one selection. The main window gives it the commands of its menu.
 class TfrmDownloadList : public TfrmBase
 {
     Q_OBJECT
@@ -31,6 +37,18 @@ public:
     TyaDownloadListModel *Model() const;
     QTableView *TableView() const;
     TyaGridTableViewHelper *TableViewHelper() const;
+    TyaGalleryView *GalleryView() const;
+    TyaDownloadListFilter *Filter() const;
+    TyaFilterBar *FilterBar() const;
+
+    // The gallery instead of the table, or the table again.
+    void ShowGallery(bool AGallery);
+    bool GalleryShown() const;
+    // The filter bar shown, or hidden with its filter cleared: no row stays hidden by a filter
+    // out of sight.
+    void ShowFilterBar(bool AShown);
+    // Opens the larger view of the gallery's current tile; it closes by itself.
+    TyaImagePreview *OpenPreview();
 
     // A row for the URL, unless the list has it already: the record index of its row. The
     // referer is sent with its requests; the title (of the referer) and the reason are shown.
@@ -57,14 +75,20 @@ signals:
     void RecordActivated(int ARecordIndex);
     // The list could not be saved in the background: why.
     void SaveFailed(const QString &AMessage);
+    // The number of rows the filter shows or hides may have changed.
+    void ShownCountChanged();
 
 private:
     QList<TyaDownloadListRow> Rows() const;
 
     TyaDownloadController *FController;
     TyaDownloadListModel *FModel;
-    QSortFilterProxyModel *FProxy;
+    std::unique_ptr<TyaSavedImageSizes> FImageSizes;
+    TyaDownloadListFilter *FProxy;
+    TyaFilterBar *FFilterBar;
+    QStackedWidget *FViews;
     QTableView *FTableView;
+    TyaGalleryView *FGallery;
     std::unique_ptr<TyaGridTableViewHelper> FTableViewHelper;
     QMenu *FPopupMenu;
     std::unique_ptr<DownloadListSaver> FSaver;

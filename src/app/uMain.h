@@ -138,6 +138,10 @@ private:
     // failed files.
     void ShowRunSummary();
     void SelectFailedRows();
+    // The list as a table or as a gallery, remembered in the settings.
+    void ShowGallery(bool AGallery);
+    // How many files the filter shows and hides, on the status bar.
+    void ShowShownCount();
     void WriteSettings();
     void Shutdown();
     void TaskDataChanged(TyaTaskItem *AItem);
@@ -163,6 +167,7 @@ private:
 
     QHash<QString, QAction *> FCommands;
     QMenu *FFileMenu = nullptr;
+    QMenu *FViewMenu = nullptr;
     QMenu *FHelpMenu = nullptr;
     QToolBar *FToolBar = nullptr;
     QGroupBox *FGeneralBox = nullptr;
@@ -182,6 +187,7 @@ private:
     ElidedLabel *FMessageLabel = nullptr;
     QToolButton *FShowFailedButton = nullptr;
     QLabel *FSummaryLabel = nullptr;
+    QLabel *FShownLabel = nullptr;
     QProgressBar *FProgressBar = nullptr;
     QTimer *FTimer = nullptr;
     // The file named on the status bar when FSavedTimer fires; any other message cancels it.

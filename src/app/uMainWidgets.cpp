@@ -28,8 +28,10 @@
 #include <QToolButton>
 #include <QUrl>
 
+#include "app/DownloadListFilter.h"
 #include "app/DownloadListModel.h"
 #include "app/ElidedLabel.h"
+#include "app/GalleryView.h"
 #include "app/Icons.h"
 #include "app/MainTray.h"
 #include "app/NamedComboBox.h"
@@ -117,6 +119,12 @@ void TfrmMain::CreateActions()
         if (close())
             QCoreApplication::quit();
     });
+    // One toggle: checked shows the gallery, unchecked the list.
+    NewCommand(QStringLiteral("dbbGalleryView"), QStringLiteral("view-list-icons"), nullptr)->setCheckable(true);
+    connect(Command(QStringLiteral("dbbGalleryView")), &QAction::toggled, this, &TfrmMain::ShowGallery);
+    NewCommand(QStringLiteral("dbbFilter"), QStringLiteral("view-filter"), nullptr)->setCheckable(true);
+    Command(QStringLiteral("dbbGalleryView"))->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_G));
+    Command(QStringLiteral("dbbFilter"))->setShortcut(QKeySequence::Find);
     Command(QStringLiteral("dbbHelp"))->setShortcut(QKeySequence(Qt::Key_F1));
     Command(QStringLiteral("dbbExit"))->setShortcut(QKeySequence::Quit);
     Command(QStringLiteral("dbbHelp"))->setShortcutContext(Qt::ApplicationShortcut);
@@ -141,6 +149,10 @@ void TfrmMain::CreateMenus()
     FFileMenu->addAction(Command(QStringLiteral("dbbOptions")));
     FFileMenu->addSeparator();
     FFileMenu->addAction(Command(QStringLiteral("dbbExit")));
+    FViewMenu = menuBar()->addMenu(QString());
+    FViewMenu->setObjectName(QStringLiteral("bsiView"));
+    FViewMenu->addAction(Command(QStringLiteral("dbbGalleryView")));
+    FViewMenu->addAction(Command(QStringLiteral("dbbFilter")));
     FHelpMenu = menuBar()->addMenu(QString());
     FHelpMenu->setObjectName(QStringLiteral("bsiHelp"));
     FHelpMenu->addAction(Command(QStringLiteral("dbbHelp")));
@@ -161,6 +173,9 @@ void TfrmMain::CreateMenus()
     FToolBar->addSeparator();
     FToolBar->addAction(Command(QStringLiteral("dbbRestartAll")));
     FToolBar->addAction(Command(QStringLiteral("dbbRetryFailed")));
+    FToolBar->addSeparator();
+    FToolBar->addAction(Command(QStringLiteral("dbbGalleryView")));
+    FToolBar->addAction(Command(QStringLiteral("dbbFilter")));
     FToolBar->addSeparator();
     FToolBar->addAction(Command(QStringLiteral("dbbOptions")));
 }
@@ -271,6 +286,7 @@ void TfrmMain::CreateCentralArea()
     popup->addAction(Command(QStringLiteral("dbbSelectAll")));
     // Keys that act on rows only while the list has the focus; elsewhere they edit text.
     QTableView *table = list->TableView();
+    TyaGalleryView *gallery = list->GalleryView();
     const QList<std::pair<const char *, QKeySequence>> listKeys = {
         {"dbbDeleteSelected", QKeySequence::Delete},
         {"dbbCopyUrl", QKeySequence::Copy},
@@ -283,6 +299,7 @@ void TfrmMain::CreateCentralArea()
         action->setShortcut(key);
         action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
         table->addAction(action);
+        gallery->addAction(action);
     }
     connect(Command(QStringLiteral("dbbSelectAll")), &QAction::triggered, table, &QTableView::selectAll);
     // The row Open file was enabled for: the current one.
@@ -299,6 +316,23 @@ void TfrmMain::CreateCentralArea()
                     UpdateListCommands();
             });
     connect(list, &TfrmDownloadList::SaveFailed, this, &TfrmMain::ShowMessageText);
+    connect(list, &TfrmDownloadList::ShownCountChanged, this, &TfrmMain::ShowShownCount);
+    connect(Command(QStringLiteral("dbbFilter")), &QAction::toggled, list, &TfrmDownloadList::ShowFilterBar);
+    Command(QStringLiteral("dbbGalleryView"))->setChecked(FSettings->GalleryView());
+}
+
+void TfrmMain::ShowGallery(bool AGallery)
+{
+    FSettings->SetGalleryView(AGallery);
+    DownloadListClient()->ShowGallery(AGallery);
+}
+
+void TfrmMain::ShowShownCount()
+{
+    const TyaDownloadListFilter *filter = DownloadListClient()->Filter();
+    FShownLabel->setVisible(filter->sourceModel()->rowCount() > 0);
+    FShownLabel->setText(PackText("rsFilesShown", "%1 files shown, %2 hidden")
+                             .arg(QLocale().toString(filter->rowCount()), QLocale().toString(filter->HiddenCount())));
 }
 
 void TfrmMain::CreateStatusBar()
@@ -320,6 +354,9 @@ void TfrmMain::CreateStatusBar()
     FSummaryLabel->setObjectName(QStringLiteral("sbXSummary"));
     // Shown from the first run on; the figures of the last run stay until the next one.
     FSummaryLabel->hide();
+    FShownLabel = new QLabel(this);
+    FShownLabel->setObjectName(QStringLiteral("sbXShown"));
+    FShownLabel->hide();
     FProgressBar = new QProgressBar(this);
     FProgressBar->setObjectName(QStringLiteral("pbX"));
     FProgressBar->setMaximumWidth(220);
@@ -328,6 +365,7 @@ void TfrmMain::CreateStatusBar()
     statusBar()->addWidget(FMessageLabel, 1);
     statusBar()->addPermanentWidget(FShowFailedButton);
     statusBar()->addPermanentWidget(FSummaryLabel);
+    statusBar()->addPermanentWidget(FShownLabel);
     statusBar()->addPermanentWidget(FProgressBar);
     FTimer = new QTimer(this);
     FTimer->setInterval(1000);
@@ -428,6 +466,9 @@ void TfrmMain::ApplyCaptions()
         {"dbbSelectAll", "rsSelectAll", "Select all", "rsSelectAll", "Select All"},
         {"dbbOptions", "rsOptions", "Options", "rsOptionsHint", "Options"},
         {"dbbURLCapture", "rsURLCapture", "URL capture", "rsURLCaptureHint", "URL capture"},
+        {"dbbGalleryView", "rsGalleryView", "Gallery", "rsGalleryViewHint",
+         "Show the files as pictures, not as a list"},
+        {"dbbFilter", "rsFilter", "Filter", "rsFilterHint", "Show only the files that match"},
     };
     for (const Caption &caption : Captions) {
         QAction *action = Command(QString::fromLatin1(caption.Command));
@@ -445,6 +486,7 @@ void TfrmMain::ApplyCaptions()
     FGeneralBox->setTitle(PackText("rsGeneral", "General"));
     FListBox->setTitle(PackText("rsDownloadList", "Download list"));
     FFileMenu->setTitle(WithMnemonic(PackText("rsTabFile", "File")));
+    FViewMenu->setTitle(WithMnemonic(PackText("rsView", "View")));
     FHelpMenu->setTitle(WithMnemonic(PackText("rsHelp", "Help")));
     FSidePanel->setAccessibleName(PackText("rsQuickLaunch", "Quick launch"));
     for (int i = 0; i < FSidePanel->count(); ++i) {
@@ -475,6 +517,7 @@ void TfrmMain::ApplyCaptions()
     FShowFailedButton->setToolTip(PackText("rsShowFailedHint", "Select the files that failed"));
     FTray->SetRestoreText(PackText("rsShowWindow", "Show Trovex"));
     DownloadListClient()->ApplyCaptions();
+    ShowShownCount();
 }
 
 void TfrmMain::ApplyFonts()

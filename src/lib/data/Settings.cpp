@@ -147,6 +147,7 @@ void TyaDownloadSettings::Read()
     FAutoGetTag = ini.ReadBool(SectionDefault, QStringLiteral("AutoGetTag"), true);
     FWideLinkSearch = ini.ReadBool(SectionDefault, QStringLiteral("WideLinkSearch"), true);
     FRenderPages = ini.ReadBool(SectionDefault, QStringLiteral("RenderPages"), false);
+    FGalleryView = ini.ReadBool(SectionDefault, QStringLiteral("GalleryView"), false);
     FHonorRobotsTxt = ini.ReadBool(SectionDefault, QStringLiteral("HonorRobotsTxt"), true);
     FHostConnectionCount = ReadInRange(ini, QStringLiteral("HostConnectionCount"), 6, HostConnectionCountRange);
     FRequestWait = ReadInRange(ini, QStringLiteral("RequestWait"), 0, RequestWaitRange);
@@ -200,6 +201,7 @@ void TyaDownloadSettings::Write()
     ini.WriteBool(SectionDefault, QStringLiteral("AutoGetTag"), FAutoGetTag);
     ini.WriteBool(SectionDefault, QStringLiteral("WideLinkSearch"), FWideLinkSearch);
     ini.WriteBool(SectionDefault, QStringLiteral("RenderPages"), FRenderPages);
+    ini.WriteBool(SectionDefault, QStringLiteral("GalleryView"), FGalleryView);
     ini.WriteBool(SectionDefault, QStringLiteral("HonorRobotsTxt"), FHonorRobotsTxt);
     ini.WriteInteger(SectionDefault, QStringLiteral("HostConnectionCount"), FHostConnectionCount);
     ini.WriteInteger(SectionDefault, QStringLiteral("RequestWait"), FRequestWait);
@@ -287,6 +289,7 @@ TYA_SETTINGS_PROPERTY(int, URLCaptureDelay)
 TYA_SETTINGS_PROPERTY(bool, AutoGetTag)
 TYA_SETTINGS_PROPERTY(bool, WideLinkSearch)
 TYA_SETTINGS_PROPERTY(bool, RenderPages)
+TYA_SETTINGS_PROPERTY(bool, GalleryView)
 TYA_SETTINGS_PROPERTY(bool, HonorRobotsTxt)
 TYA_SETTINGS_PROPERTY(int, HostConnectionCount)
 TYA_SETTINGS_PROPERTY(int, RequestWait)

@@ -169,6 +169,9 @@ public:
     // The window's runs also render pages in headless Chromium (TyaAnalysisInfo::Render).
     bool RenderPages() const;
     void SetRenderPages(bool AValue);
+    // The window shows its download list as a gallery of tiles instead of a table.
+    bool GalleryView() const;
+    void SetGalleryView(bool AValue);
     // The pages a run follows beyond its start page are read only where robots.txt allows it
     // (TyaAnalysisInfo::HonorRobots).
     bool HonorRobotsTxt() const;
@@ -229,6 +232,7 @@ private:
     bool FAutoGetTag = true;
     bool FWideLinkSearch = true;
     bool FRenderPages = false;
+    bool FGalleryView = false;
     bool FHonorRobotsTxt = true;
     int FHostConnectionCount = 6;
     int FRequestWait = 0;

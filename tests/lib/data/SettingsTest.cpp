@@ -71,6 +71,7 @@ Values Dump(const TyaDownloadSettings &S)
         {"AutoGetTag", Text(S.AutoGetTag())},
         {"WideLinkSearch", Text(S.WideLinkSearch())},
         {"RenderPages", Text(S.RenderPages())},
+        {"GalleryView", Text(S.GalleryView())},
         {"HonorRobotsTxt", Text(S.HonorRobotsTxt())},
         {"HostConnectionCount", Text(S.HostConnectionCount())},
         {"RequestWait", Text(S.RequestWait())},
@@ -120,6 +121,7 @@ Values FirstStartValues(const TempHome &AHome)
         {"AutoGetTag", "true"},
         {"WideLinkSearch", "true"},
         {"RenderPages", "false"},
+        {"GalleryView", "false"},
         {"HonorRobotsTxt", "true"},
         {"HostConnectionCount", "6"},
         {"RequestWait", "0"},
@@ -181,6 +183,7 @@ void SetEveryValue(TyaDownloadSettings &S)
     S.SetAutoGetTag(false);
     S.SetWideLinkSearch(false);
     S.SetRenderPages(true);
+    S.SetGalleryView(true);
     S.SetHonorRobotsTxt(false);
 }
 
@@ -201,8 +204,9 @@ TEST(Settings, WithoutFileKeepsFirstStartValuesAndWritesEveryKey)
                                 "ReadTimeOut=6000\r\nAnalyzeReadTimeOut=12000\r\nMainHeight=0\r\nMainWidth=0\r\n"
                                 "FontName=\r\nFontSize=0\r\nSaveUrlListCount=20\r\nDisableCheckTCPParams=0\r\n"
                                 "OpenFolderAfterDownload=1\r\nRetryCount=3\r\nURLCaptureDelay=1000\r\nAutoGetTag=1\r\n"
-                                "WideLinkSearch=1\r\nRenderPages=0\r\nHonorRobotsTxt=1\r\nHostConnectionCount=6\r\n"
-                                "RequestWait=0\r\nLimitRate=0\r\nMinImageWidth=0\r\nMinImageHeight=0\r\n"
+                                "WideLinkSearch=1\r\nRenderPages=0\r\nGalleryView=0\r\nHonorRobotsTxt=1\r\n"
+                                "HostConnectionCount=6\r\nRequestWait=0\r\nLimitRate=0\r\nMinImageWidth=0\r\n"
+                                "MinImageHeight=0\r\n"
                                 "[ShortCuts]\r\nURLCapture=F6\r\nAnalyze=F7\r\nDownload=F5\r\nStop=Shift+F5\r\n"
                                 "OpenFolder=F8\r\nShowTaskList=F11\r\nOptions=Ctrl+O\r\n";
     EXPECT_EQ(ReadFileBytes(settings.GetIniFileName()), expected);

@@ -1,0 +1,148 @@
+#include "app/FilterBar.h"
+
+#include <QBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRegularExpression>
+#include <QSpinBox>
+#include <QToolButton>
+
+#include <tuple>
+
+#include "app/Icons.h"
+#include "app/PackText.h"
+
+namespace {
+
+constexpr int MaxPixels = 100000;
+// About 100 GB in KB: any file a list holds, in a box that stays narrow.
+constexpr int MaxKiloBytes = 99999999;
+constexpr qint64 KiloByte = 1024;
+
+}
+
+TyaFilterBar::TyaFilterBar(QWidget *AParent)
+    : QWidget(AParent)
+    , FUrlTextLabel(new QLabel(this))
+    , FUrlText(NewEdit("edtFilterUrl"))
+    , FHostLabel(new QLabel(this))
+    , FHost(NewEdit("edtFilterHost"))
+    , FTypesLabel(new QLabel(this))
+    , FTypes(NewEdit("edtFilterTypes"))
+    , FWidthLabel(new QLabel(this))
+    , FMinWidth(NewSpin("seFilterMinWidth", MaxPixels))
+    , FHeightLabel(new QLabel(this))
+    , FMinHeight(NewSpin("seFilterMinHeight", MaxPixels))
+    , FSizeLabel(new QLabel(this))
+    , FMinSize(NewSpin("seFilterMinSize", MaxKiloBytes))
+    , FToLabel(new QLabel(this))
+    , FMaxSize(NewSpin("seFilterMaxSize", MaxKiloBytes))
+    , FClear(new QToolButton(this))
+{
+    setObjectName(QStringLiteral("FilterBar"));
+    FUrlTextLabel->setBuddy(FUrlText);
+    FHostLabel->setBuddy(FHost);
+    FTypesLabel->setBuddy(FTypes);
+    FWidthLabel->setBuddy(FMinWidth);
+    FHeightLabel->setBuddy(FMinHeight);
+    FSizeLabel->setBuddy(FMinSize);
+    FToLabel->setBuddy(FMaxSize);
+    FClear->setObjectName(QStringLiteral("btnFilterClear"));
+    FClear->setIcon(ThemeIcon(QStringLiteral("edit-clear")));
+    FClear->setAutoRaise(true);
+    connect(FClear, &QToolButton::clicked, this, &TyaFilterBar::Clear);
+
+    // Two rows that do not share columns: the texts above, the numbers below.
+    auto *texts = new QHBoxLayout;
+    for (const auto &[label, edit, stretch] : {std::tuple{FUrlTextLabel, FUrlText, 2}, {FHostLabel, FHost, 1},
+                                               {FTypesLabel, FTypes, 1}}) {
+        texts->addWidget(label);
+        texts->addWidget(edit, stretch);
+    }
+    auto *numbers = new QHBoxLayout;
+    for (const auto &[label, spin] : {std::pair{FWidthLabel, FMinWidth}, {FHeightLabel, FMinHeight},
+                                      {FSizeLabel, FMinSize}, {FToLabel, FMaxSize}}) {
+        numbers->addWidget(label);
+        numbers->addWidget(spin);
+    }
+    numbers->addStretch(1);
+    numbers->addWidget(FClear);
+    auto *rows = new QVBoxLayout(this);
+    rows->setContentsMargins(0, 0, 0, 4);
+    rows->addLayout(texts);
+    rows->addLayout(numbers);
+    ApplyCaptions();
+}
+
+QLineEdit *TyaFilterBar::NewEdit(const char *AName)
+{
+    auto *edit = new QLineEdit(this);
+    edit->setObjectName(QString::fromLatin1(AName));
+    edit->setClearButtonEnabled(true);
+    connect(edit, &QLineEdit::textChanged, this, [this] { emit FilterChanged(Filter()); });
+    return edit;
+}
+
+QSpinBox *TyaFilterBar::NewSpin(const char *AName, int AMaximum)
+{
+    auto *spin = new QSpinBox(this);
+    spin->setObjectName(QString::fromLatin1(AName));
+    spin->setRange(0, AMaximum);
+    spin->setAccelerated(true);
+    connect(spin, &QSpinBox::valueChanged, this, [this] { emit FilterChanged(Filter()); });
+    return spin;
+}
+
+TyaListFilter TyaFilterBar::Filter() const
+{
+    TyaListFilter filter;
+    filter.UrlText = FUrlText->text().trimmed();
+    filter.Host = FHost->text().trimmed();
+    static const QRegularExpression Separators(QStringLiteral("[\\s,;]+"));
+    for (QString type : FTypes->text().toLower().split(Separators, Qt::SkipEmptyParts)) {
+        while (type.startsWith(u'.') || type.startsWith(u'*'))
+            type.remove(0, 1);
+        if (!type.isEmpty())
+            filter.Types.append(type);
+    }
+    filter.MinWidth = FMinWidth->value();
+    filter.MinHeight = FMinHeight->value();
+    filter.MinSize = FMinSize->value() * KiloByte;
+    filter.MaxSize = FMaxSize->value() * KiloByte;
+    return filter;
+}
+
+void TyaFilterBar::Clear()
+{
+    // One notice for the whole change, not one per box.
+    blockSignals(true);
+    for (QLineEdit *edit : {FUrlText, FHost, FTypes})
+        edit->clear();
+    for (QSpinBox *spin : {FMinWidth, FMinHeight, FMinSize, FMaxSize})
+        spin->setValue(0);
+    blockSignals(false);
+    emit FilterChanged(Filter());
+}
+
+void TyaFilterBar::ApplyCaptions()
+{
+    FUrlTextLabel->setText(PackText("rsFilterUrl", "Text in UR&L"));
+    FHostLabel->setText(PackText("rsFilterHost", "H&ost"));
+    FTypesLabel->setText(PackText("rsFilterTypes", "T&ypes"));
+    FTypes->setPlaceholderText(PackText("rsFilterTypesHint", "jpg png"));
+    FWidthLabel->setText(PackText("rsFilterMinWidth", "Min. wi&dth"));
+    FHeightLabel->setText(PackText("rsFilterMinHeight", "Min. hei&ght"));
+    FSizeLabel->setText(PackText("rsFilterSize", "Si&ze from"));
+    FToLabel->setText(PackText("rsFilterSizeTo", "to"));
+    const QString any = PackText("rsFilterAny", "any");
+    const QString pixels = u' ' + PackText("rsFilterPixels", "px");
+    const QString kilobytes = u' ' + PackText("rsFilterKB", "KB");
+    for (QSpinBox *spin : {FMinWidth, FMinHeight, FMinSize, FMaxSize}) {
+        spin->setSpecialValueText(any);
+        spin->setSuffix(spin == FMinWidth || spin == FMinHeight ? pixels : kilobytes);
+    }
+    FClear->setToolTip(PackText("rsFilterClear", "Show all files"));
+    FClear->setAccessibleName(FClear->toolTip());
+    for (QLabel *label : {FUrlTextLabel, FHostLabel, FTypesLabel, FWidthLabel, FHeightLabel, FSizeLabel, FToLabel})
+        label->buddy()->setAccessibleName(WithoutMnemonic(label->text()));
+}
