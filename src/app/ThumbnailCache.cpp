@@ -1,5 +1,7 @@
 #include "app/ThumbnailCache.h"
 
+#include <QThread>
+
 #include "app/SavedImageSizes.h"
 #include "app/Thumbnail.h"
 #include "platform/ProgramFolder.h"
@@ -10,8 +12,11 @@ namespace {
 constexpr int MemoryBudgetKiB = 64 * 1024;
 // Requests waiting beyond this many are the oldest, for tiles long scrolled past.
 constexpr qsizetype MaxPending = 300;
-// Decoding is disk and CPU work; two workers keep the tiles coming without starving the rest.
-constexpr int Workers = 2;
+// Decoding is disk and CPU work: at most two workers, and a core left for the window's thread.
+int Workers()
+{
+    return qBound(1, QThread::idealThreadCount() - 1, 2);
+}
 
 }
 
@@ -22,7 +27,7 @@ TyaThumbnailCache::TyaThumbnailCache(TyaSavedImageSizes *ASizes, int AEdge, QObj
     , FFolder(Folder())
     , FImages(MemoryBudgetKiB)
 {
-    FPool.setMaxThreadCount(Workers);
+    FPool.setMaxThreadCount(Workers());
 }
 
 TyaThumbnailCache::~TyaThumbnailCache()
@@ -58,7 +63,7 @@ QImage TyaThumbnailCache::Thumbnail(const QString &APath)
 
 void TyaThumbnailCache::StartNext()
 {
-    while (!FPending.isEmpty() && FRunning.size() < Workers) {
+    while (!FPending.isEmpty() && FRunning.size() < FPool.maxThreadCount()) {
         const QString path = FPending.takeFirst();
         FRunning.insert(path);
         FPool.start([this, path, edge = FEdge, folder = FFolder] {
