@@ -152,6 +152,12 @@ TEST_F(GalleryTest, TilesShowThumbnailsOfTheSavedImagesAndTypeIconsOfOtherFiles)
     // Each thumbnail is kept on disk by the content's hash: four images, four files.
     EXPECT_EQ(QDir(TyaThumbnailCache::Folder()).entryList(QDir::Files).size(), 4);
     Screenshot(QStringLiteral("gallery-thumbnails"));
+    List()->TableView()->selectRow(1);
+    for (const QString &skin : FWindow->SkinNames()) {
+        FWindow->Settings()->SetSkinName(skin);
+        FWindow->ApplySettings();
+        Screenshot(QStringLiteral("skin-%1-gallery").arg(skin));
+    }
 }
 
 TEST_F(GalleryTest, SpaceOpensThePreviewArrowsStepAndEscapeCloses)
