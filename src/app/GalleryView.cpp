@@ -1,11 +1,11 @@
 #include "app/GalleryView.h"
 
 #include <QKeyEvent>
-#include <QPainter>
 
 #include "app/DownloadListModel.h"
 #include "app/GalleryDelegate.h"
 #include "app/ThumbnailCache.h"
+#include "app/uTableViewUtils.h"
 
 TyaGalleryView::TyaGalleryView(TyaSavedImageSizes *ASizes, QWidget *AParent)
     : QListView(AParent)
@@ -57,11 +57,7 @@ void TyaGalleryView::keyPressEvent(QKeyEvent *AEvent)
 void TyaGalleryView::paintEvent(QPaintEvent *AEvent)
 {
     QListView::paintEvent(AEvent);
-    if (model() && model()->rowCount() > 0)
-        return;
-    QPainter painter(viewport());
-    painter.setPen(palette().color(QPalette::Disabled, QPalette::Text));
-    painter.drawText(viewport()->rect(), Qt::AlignCenter, FEmptyText);
+    PaintEmptyText(this, FEmptyText);
 }
 
 void TyaGalleryView::changeEvent(QEvent *AEvent)

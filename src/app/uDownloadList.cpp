@@ -3,7 +3,6 @@
 #include <QHeaderView>
 #include <QLocale>
 #include <QMenu>
-#include <QPainter>
 #include <QStackedWidget>
 #include <QStyledItemDelegate>
 #include <QTableView>
@@ -61,11 +60,7 @@ protected:
     void paintEvent(QPaintEvent *AEvent) override
     {
         QTableView::paintEvent(AEvent);
-        if (model() && model()->rowCount() > 0)
-            return;
-        QPainter painter(viewport());
-        painter.setPen(palette().color(QPalette::Disabled, QPalette::Text));
-        painter.drawText(viewport()->rect(), Qt::AlignCenter, EmptyText);
+        PaintEmptyText(this, EmptyText);
     }
 };
 

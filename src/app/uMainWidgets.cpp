@@ -483,6 +483,12 @@ void TfrmMain::ApplyCaptions()
     FUrlLabel->setText(WithMnemonic(PackText("rsSourceWebsite", "Website")));
     FSavePathLabel->setText(WithMnemonic(PackText("rsSavePath", "Save path")));
     FToolBar->setWindowTitle(PackText("rsTabFile", "File"));
+    // In a narrow window the commands that do not fit go behind Qt's extension button, which
+    // a screen reader must be able to name too.
+    if (auto *more = FToolBar->findChild<QToolButton *>(QStringLiteral("qt_toolbar_ext_button"))) {
+        more->setToolTip(PackText("rsMoreCommands", "More commands"));
+        more->setAccessibleName(more->toolTip());
+    }
     FGeneralBox->setTitle(PackText("rsGeneral", "General"));
     FListBox->setTitle(PackText("rsDownloadList", "Download list"));
     FFileMenu->setTitle(WithMnemonic(PackText("rsTabFile", "File")));

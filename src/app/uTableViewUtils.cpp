@@ -124,3 +124,12 @@ QStyledItemDelegate *NewProgressDelegate(QObject *AParent)
 {
     return new ProgressDelegate(AParent);
 }
+
+void PaintEmptyText(QAbstractItemView *AView, const QString &AText)
+{
+    if (AView->model() && AView->model()->rowCount() > 0)
+        return;
+    QPainter painter(AView->viewport());
+    painter.setPen(AView->palette().color(QPalette::Disabled, QPalette::Text));
+    painter.drawText(AView->viewport()->rect(), Qt::AlignCenter, AText);
+}

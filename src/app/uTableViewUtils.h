@@ -3,6 +3,7 @@
 #include <QList>
 #include <QString>
 
+class QAbstractItemView;
 class QObject;
 class QSortFilterProxyModel;
 class QStyledItemDelegate;
@@ -36,3 +37,5 @@ private:
 
 // Draws the progress column: a bar with its text while the percentage is known, else the text.
 QStyledItemDelegate *NewProgressDelegate(QObject *AParent);
+// Says AText, centred and grey, on a view that shows no rows; from the view's paintEvent.
+void PaintEmptyText(QAbstractItemView *AView, const QString &AText);
