@@ -44,11 +44,10 @@ bool TyaDownloadListFilter::filterAcceptsRow(int ASourceRow, const QModelIndex &
 
 bool TyaDownloadListFilter::Accepts(const TyaListRowFacts &AFacts) const
 {
-    const QUrl url(AFacts.Url);
     if (!FFilter.UrlText.isEmpty() && !AFacts.Url.contains(FFilter.UrlText, Qt::CaseInsensitive))
         return false;
     if (!FFilter.Host.isEmpty()) {
-        const QString host = url.host();
+        const QString host = QUrl(AFacts.Url).host();
         // The host or any of its subdomains.
         if (host.compare(FFilter.Host, Qt::CaseInsensitive) != 0
             && !host.endsWith(u'.' + FFilter.Host, Qt::CaseInsensitive))
