@@ -21,6 +21,7 @@
 
 #include <cstdio>
 
+#include "app/DownloadListFilter.h"
 #include "app/GalleryView.h"
 #include "app/ThumbnailCache.h"
 #include "app/uClientMaster.h"
@@ -156,6 +157,15 @@ int main(int argc, char **argv)
     std::printf("most CPU the main thread used between two turns of the event loop: %lld ms\n",
                 static_cast<long long>(longestCpu));
     std::printf("peak memory: %.1f MiB\n", double(PeakMemoryKiB()) / 1024);
+
+    // A least width reads each saved file's header once, on the main thread.
+    QElapsedTimer filterClock;
+    filterClock.start();
+    TyaListFilter filter;
+    filter.MinWidth = 100;
+    list->Filter()->SetFilter(filter);
+    std::printf("first least-width filter over %d saved files: %lld ms\n", count,
+                static_cast<long long>(filterClock.elapsed()));
     window.reset();
     FreeClientMaster();
     return 0;
