@@ -20,7 +20,7 @@ public:
 
     void paint(QPainter *APainter, const QStyleOptionViewItem &AOption, const QModelIndex &AIndex) const override;
     QSize sizeHint(const QStyleOptionViewItem &AOption, const QModelIndex &AIndex) const override;
-    // The tile's size for text of AFont.
+    // The tile's size for text measured by AMetrics.
     static QSize TileSize(const QFontMetrics &AMetrics);
 
 private:
