@@ -33,7 +33,8 @@
 
 namespace {
 
-// The five command shortcuts, in the order the HotKeys page lists them.
+// The five command shortcuts, in the order the HotKeys page lists them. Their labels have keys
+// of their own: the commands' words carry no Alt key, a label's does.
 struct ShortCutSetting
 {
     const char *Name;
@@ -45,14 +46,15 @@ struct ShortCutSetting
 };
 
 const ShortCutSetting ShortCutSettings[] = {
-    {"URLCapture", "rsURLCapture", "URL capture", "F6", &TyaDownloadSettings::URLCaptureShortCut,
+    {"URLCapture", "rsURLCaptureShortCut", "&URL capture", "F6", &TyaDownloadSettings::URLCaptureShortCut,
      &TyaDownloadSettings::SetURLCaptureShortCut},
-    {"Download", "rsDownload", "Download", "F5", &TyaDownloadSettings::DownloadShortCut,
+    {"Download", "rsDownloadShortCut", "&Download", "F5", &TyaDownloadSettings::DownloadShortCut,
      &TyaDownloadSettings::SetDownloadShortCut},
-    {"Stop", "rsStop", "Stop", "Shift+F5", &TyaDownloadSettings::StopShortCut, &TyaDownloadSettings::SetStopShortCut},
-    {"OpenFolder", "rsOpenFolder", "Open folder", "F8", &TyaDownloadSettings::OpenFolderShortCut,
+    {"Stop", "rsStopShortCut", "&Stop", "Shift+F5", &TyaDownloadSettings::StopShortCut,
+     &TyaDownloadSettings::SetStopShortCut},
+    {"OpenFolder", "rsOpenFolderShortCut", "Open &folder", "F8", &TyaDownloadSettings::OpenFolderShortCut,
      &TyaDownloadSettings::SetOpenFolderShortCut},
-    {"Options", "rsOptions", "Options", "Ctrl+O", &TyaDownloadSettings::OptionsShortCut,
+    {"Options", "rsOptionsShortCut", "&Options", "Ctrl+O", &TyaDownloadSettings::OptionsShortCut,
      &TyaDownloadSettings::SetOptionsShortCut},
 };
 
@@ -381,7 +383,7 @@ bool TfrmOption::StoreControls()
 {
     TyaNamedShortCuts shortCuts;
     for (const ShortCutRow &row : FShortCuts)
-        shortCuts.append({row.Label->text(), row.Edit->keySequence()});
+        shortCuts.append({WithoutMnemonic(row.Label->text()), row.Edit->keySequence()});
     if (const QString conflict = ShortCutConflict(shortCuts); !conflict.isEmpty()) {
         FPages->setCurrentWidget(FPages->widget(1));
         QMessageBox::warning(this, windowTitle(), conflict);

@@ -74,8 +74,8 @@ QStringList Unnamed(QWidget *AWindow)
 
 }
 
-// Each label of Options and each of its buttons and check boxes has its own Alt key, in every
-// language; the dialog opens with the focus on its first control.
+// Each label of an Options page, each check box and each of the dialog's buttons beside it has
+// its own Alt key, in every language; the dialog opens with the focus on its first control.
 TEST_F(WindowTest, OptionsHasAMnemonicForEachLabelAndOpensOnItsFirstControl)
 {
     for (const char *language : {"Default", "Deutsch"}) {
@@ -84,23 +84,28 @@ TEST_F(WindowTest, OptionsHasAMnemonicForEachLabelAndOpensOnItsFirstControl)
         TfrmOption dialog(FWindow->Settings(), FWindow.get());
         dialog.show();
         EXPECT_EQ(dialog.focusWidget(), dialog.findChild<QWidget *>(QStringLiteral("edtPath"))) << language;
-        QStringList captions;
-        QWidget *general = dialog.findChild<QTabWidget *>()->widget(0);
-        for (const QLabel *label : general->findChildren<QLabel *>()) {
-            if (label->buddy())
-                captions.append(label->text());
-        }
+        QStringList buttons;
         for (const QAbstractButton *button : dialog.findChildren<QAbstractButton *>()) {
-            if (qobject_cast<const QCheckBox *>(button) || button->objectName() == u"btnApply" || button->objectName() == u"btnClose")
-                captions.append(button->text());
+            if (button->objectName() == u"btnApply" || button->objectName() == u"btnClose")
+                buttons.append(button->text());
         }
-        QSet<QChar> keys;
-        for (const QString &caption : std::as_const(captions)) {
-            const qsizetype mark = caption.indexOf(u'&');
-            ASSERT_TRUE(mark >= 0 && mark + 1 < caption.size()) << language << ": " << caption.toStdString();
-            const QChar key = caption[mark + 1].toLower();
-            EXPECT_FALSE(keys.contains(key)) << language << ": " << caption.toStdString();
-            keys.insert(key);
+        const QTabWidget *pages = dialog.findChild<QTabWidget *>();
+        for (int page = 0; page < pages->count(); ++page) {
+            QStringList captions = buttons;
+            for (const QLabel *label : pages->widget(page)->findChildren<QLabel *>()) {
+                if (label->buddy())
+                    captions.append(label->text());
+            }
+            for (const QCheckBox *box : pages->widget(page)->findChildren<QCheckBox *>())
+                captions.append(box->text());
+            QSet<QChar> keys;
+            for (const QString &caption : std::as_const(captions)) {
+                const qsizetype mark = caption.indexOf(u'&');
+                ASSERT_TRUE(mark >= 0 && mark + 1 < caption.size()) << language << ": " << caption.toStdString();
+                const QChar key = caption[mark + 1].toLower();
+                EXPECT_FALSE(keys.contains(key)) << language << ": " << caption.toStdString();
+                keys.insert(key);
+            }
         }
     }
 }
