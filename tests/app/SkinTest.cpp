@@ -9,6 +9,7 @@
 #include <QFontComboBox>
 #include <QFormLayout>
 #include <QGroupBox>
+#include <QImage>
 #include <QKeySequenceEdit>
 #include <QLabel>
 #include <QLineEdit>
@@ -20,11 +21,13 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTableView>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include "WindowFixture.h"
 #include "app/uDownloadList.h"
 #include "app/uMain.h"
+#include "app/uOptions.h"
 #include "data/Settings.h"
 #include "support/TestNginx.h"
 
@@ -37,6 +40,24 @@ QString ShippedSkin(const QString &AName)
 {
     QFile file(QStringLiteral(TROVEX_SKINS_DIR "/") + AName + QStringLiteral(".skinres"));
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QStringLiteral("(missing)");
+}
+
+// The mean lightness (0 to 255) of the pixels an icon covers.
+int InkLightness(const QIcon &AIcon, int ASize)
+{
+    const QImage image = AIcon.pixmap(ASize).toImage().convertToFormat(QImage::Format_ARGB32);
+    qint64 sum = 0;
+    qint64 count = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor pixel = image.pixelColor(x, y);
+            if (pixel.alpha() > 128) {
+                sum += pixel.lightness();
+                ++count;
+            }
+        }
+    }
+    return count ? int(sum / count) : -1;
 }
 
 void SwitchSkin(TfrmMain &AWindow, const QString &AName)
@@ -217,4 +238,44 @@ TEST_F(WindowTest, AHugeSkinIsRefusedAndSaysSo)
     SwitchSkin(*FWindow, QStringLiteral("Huge"));
     EXPECT_EQ(qApp->styleSheet(), ShippedSkin(QStringLiteral("Light")));
     EXPECT_TRUE(FWindow->MessageText().contains(u"Huge")) << FWindow->MessageText().toStdString();
+}
+
+// A window too narrow for its tool bar shows the button that opens the rest, in every skin.
+TEST_F(WindowTest, ANarrowWindowShowsTheToolBarsOverflowButton)
+{
+    FWindow->resize(500, 400);
+    for (const QString &name : FWindow->SkinNames()) {
+        SwitchSkin(*FWindow, name);
+        QApplication::processEvents();
+        auto *more = FWindow->findChild<QToolButton *>(QStringLiteral("qt_toolbar_ext_button"));
+        ASSERT_NE(more, nullptr);
+        EXPECT_TRUE(more->isVisible()) << name.toStdString();
+        const QImage image = more->grab().toImage();
+        // Something is drawn on the button: not all its pixels are its background's.
+        bool drawn = false;
+        for (int y = 0; y < image.height() && !drawn; ++y) {
+            for (int x = 0; x < image.width() && !drawn; ++x)
+                drawn = image.pixel(x, y) != image.pixel(0, 0);
+        }
+        EXPECT_TRUE(drawn) << name.toStdString();
+        // Light on dark in the Black skin.
+        if (name == u"Black") {
+            EXPECT_GT(InkLightness(more->icon(), 12), 128);
+        }
+        Screenshot(QStringLiteral("narrow-") + name);
+    }
+}
+
+// In the Black skin the clear buttons of the shortcut editors are light on the dark editors.
+TEST_F(WindowTest, TheBlackSkinDrawsTheClearButtonsLight)
+{
+    SwitchSkin(*FWindow, QStringLiteral("Black"));
+    TfrmOption dialog(FWindow->Settings(), FWindow.get());
+    dialog.show();
+    dialog.findChild<QTabWidget *>()->setCurrentIndex(1);
+    Screenshot(QStringLiteral("skin-Black-options-shortcuts"), &dialog);
+    const auto *edit = dialog.findChild<QKeySequenceEdit *>();
+    ASSERT_NE(edit, nullptr);
+    for (const QToolButton *clear : edit->findChild<QLineEdit *>()->findChildren<QToolButton *>())
+        EXPECT_GT(InkLightness(clear->icon(), 16), 128);
 }
