@@ -8,6 +8,7 @@
 
 #include "platform/ChromiumBrowser.h"
 #include "platform/CookieStore.h"
+#include "platform/RequestOptions.h"
 
 namespace {
 
@@ -79,6 +80,19 @@ QJsonArray BrowserCookies(const CookieStore &ACookies)
     return cookies;
 }
 
+// The run's own header lines, as the browser takes them (Network.setExtraHTTPHeaders): they go
+// with every request of the page, as they go with the client's. Not the referer: Chromium fails
+// a request whose Referer header its referrer policy would not send (ERR_BLOCKED_BY_CLIENT).
+QJsonObject ExtraHeaders(const RequestOptions &AOptions)
+{
+    QJsonObject headers;
+    for (const QByteArray &line : AOptions.Headers) {
+        const qsizetype colon = line.indexOf(':');
+        headers.insert(QString::fromLatin1(line.left(colon)).trimmed(), QString::fromUtf8(line.mid(colon + 1)).trimmed());
+    }
+    return headers;
+}
+
 // What a scroll may change.
 struct TPageState
 {
@@ -145,9 +159,16 @@ public:
         return result.value(QStringLiteral("result")).toObject().value(QStringLiteral("value"));
     }
 
-    void Navigate(const QString &AUrl)
+    // AReferer, when not empty, goes whole with the page's own request; the requests the page
+    // makes have the page as their referer, as in any browser.
+    void Navigate(const QString &AUrl, const QString &AReferer)
     {
-        const QJsonObject result = Call(QStringLiteral("Page.navigate"), {{QStringLiteral("url"), AUrl}});
+        QJsonObject params = {{QStringLiteral("url"), AUrl}};
+        if (!AReferer.isEmpty()) {
+            params.insert(QStringLiteral("referrer"), AReferer);
+            params.insert(QStringLiteral("referrerPolicy"), QStringLiteral("unsafeUrl"));
+        }
+        const QJsonObject result = Call(QStringLiteral("Page.navigate"), params);
         if (!Text(result, "errorText").isEmpty())
             throw BrowserError(Text(result, "errorText"));
         Pump(FTimeOutMs, [this] { return FLoaded; });
@@ -254,6 +275,8 @@ RenderedPage RenderPage(ChromiumBrowser &ABrowser, const QString &AUrl, const Co
     const ChromiumBrowser::TabPlace place(ABrowser, AAbort);
     TTab tab(ABrowser, ATimeOutMs, AAbort);
     tab.Open();
+    if (const QJsonObject headers = ExtraHeaders(GetRequestOptions()); !headers.isEmpty())
+        tab.Call(QStringLiteral("Network.setExtraHTTPHeaders"), {{QStringLiteral("headers"), headers}});
     if (ACookies) {
         try {
             tab.Call(QStringLiteral("Network.setCookies"), {{QStringLiteral("cookies"), BrowserCookies(*ACookies)}});
@@ -263,7 +286,7 @@ RenderedPage RenderPage(ChromiumBrowser &ABrowser, const QString &AUrl, const Co
                 throw;
         }
     }
-    tab.Navigate(AUrl);
+    tab.Navigate(AUrl, GetRequestOptions().Referer);
     ScrollToEnd(tab);
     const QJsonObject found = tab.Evaluate(kCollect).toObject();
     for (const QJsonValue &image : found.value(QStringLiteral("images")).toArray())

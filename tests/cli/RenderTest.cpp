@@ -208,6 +208,50 @@ TEST_F(Render, TheBrowserGetsTheCookiesOfTheCookieFile)
     EXPECT_EQ(run.Out, QByteArray());
 }
 
+// The header lines go with every request the browser makes, the referer with the page's own;
+// the page's script and images have the page as their referer, as in any browser.
+TEST_F(Render, TheBrowserSendsTheHeaderLinesAndTheReferer)
+{
+    TestHttpServer server;
+    const std::string page = server.Url(QStringLiteral("/")).toStdString();
+    const auto allowed = [page](const httplib::Request &ARequest) {
+        const std::string referer = ARequest.path == "/" ? "https://ref.example/gallery" : page;
+        return ARequest.get_header_value("X-Token") == "abc 1" && ARequest.get_header_value("Referer") == referer;
+    };
+    server.Server().Get("/", [allowed](const httplib::Request &ARequest, httplib::Response &AResponse) {
+        if (!allowed(ARequest))
+            AResponse.status = 403;
+        else
+            AResponse.set_content("<body><script src='gallery.js'></script></body>", "text/html");
+    });
+    server.Server().Get("/gallery.js", [allowed](const httplib::Request &ARequest, httplib::Response &AResponse) {
+        if (!allowed(ARequest))
+            AResponse.status = 403;
+        else
+            AResponse.set_content("for (const n of [1, 2]) {"
+                                  " const image = document.createElement('img'); image.src = n + '.png';"
+                                  " document.body.appendChild(image); }",
+                                  "text/javascript");
+    });
+    server.Server().Get(R"(/\d\.png)", [allowed](const httplib::Request &ARequest, httplib::Response &AResponse) {
+        if (!allowed(ARequest))
+            AResponse.status = 403;
+        else
+            AResponse.set_content(kPng, "image/png");
+    });
+
+    const TCliRun run = RunCli({QStringLiteral("--list"), QStringLiteral("--render"), QStringLiteral("--header"),
+                                QStringLiteral("X-Token: abc 1"), QStringLiteral("--referer"),
+                                QStringLiteral("https://ref.example/gallery"), server.Url(QStringLiteral("/"))});
+    EXPECT_EQ(run.ExitCode, 0) << run.Err.toStdString();
+    EXPECT_EQ(run.Err, QByteArray());
+    QStringList expected;
+    for (const char *image : {"/1.png", "/2.png"})
+        expected.append(server.Url(QLatin1StringView(image)) + u'\t' + server.Url(QStringLiteral("/"))
+                        + QStringLiteral("\t\trendered"));
+    EXPECT_EQ(SortedLines(run.Out), expected);
+}
+
 TEST_F(Render, StoppedWhileRenderingLeavesNoBrowserBehind)
 {
     TestSite site;
