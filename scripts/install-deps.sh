@@ -8,7 +8,7 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev libgumbo-dev libcpp-httplib-dev
     python3-pyftpdlib nginx-light gdb
     xvfb xauth trayer dbus-daemon dbus-bin
-    at-spi2-core libatspi2.0-0 chromium xdotool
+    at-spi2-core libatspi2.0-0 python3-pyatspi chromium xdotool
     dpkg-dev file desktop-file-utils appstream bash-completion lintian shared-mime-info qt6-translations-l10n
 )
 
