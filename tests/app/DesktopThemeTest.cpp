@@ -84,8 +84,11 @@ TEST_F(WindowTest, ADarkDesktopThemeGivesToolBarIconsOfOneSize)
     }
     Screenshot(QStringLiteral("dark-de"));
     TfrmOption dialog(FWindow->Settings(), FWindow.get());
+    dialog.SetSkinList(FWindow->SkinNames());
     dialog.show();
     Screenshot(QStringLiteral("dark-de-options-general"), &dialog);
     dialog.findChild<QTabWidget *>()->setCurrentIndex(1);
+    // The clear buttons fade in: the picture shows them once they have.
+    WaitFor([] { return false; }, 500);
     Screenshot(QStringLiteral("dark-de-options-shortcuts"), &dialog);
 }

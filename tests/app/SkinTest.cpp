@@ -273,6 +273,8 @@ TEST_F(WindowTest, TheBlackSkinDrawsTheClearButtonsLight)
     TfrmOption dialog(FWindow->Settings(), FWindow.get());
     dialog.show();
     dialog.findChild<QTabWidget *>()->setCurrentIndex(1);
+    // The clear buttons fade in: the picture shows them once they have.
+    WaitFor([] { return false; }, 500);
     Screenshot(QStringLiteral("skin-Black-options-shortcuts"), &dialog);
     const auto *edit = dialog.findChild<QKeySequenceEdit *>();
     ASSERT_NE(edit, nullptr);
