@@ -38,24 +38,40 @@ int TyaGridTableViewHelper::RecordIndex() const
 
 int TyaGridTableViewHelper::GetSelectedCount() const
 {
-    return int(FTableView->selectionModel()->selectedRows().size());
+    return int(SelectedRecordIndexes().size());
 }
 
 QList<int> TyaGridTableViewHelper::SelectedRecordIndexes() const
 {
+    // Read range by range: selectedRows() asks every range for every row, which takes seconds
+    // for thousands of scattered rows. The view selects whole rows only.
     QList<int> records;
-    for (const QModelIndex &row : FTableView->selectionModel()->selectedRows())
-        records.append(FProxy->mapToSource(row).row());
+    for (const QItemSelectionRange &range : FTableView->selectionModel()->selection()) {
+        for (int row = range.top(); row <= range.bottom(); ++row)
+            records.append(FProxy->mapToSource(FProxy->index(row, 0)).row());
+    }
     std::sort(records.begin(), records.end());
+    records.erase(std::unique(records.begin(), records.end()), records.end());
     return records;
 }
 
 void TyaGridTableViewHelper::SelectRecords(const QList<int> &ARecords)
 {
-    QItemSelection rows;
+    QList<int> shown;
     for (int record : ARecords) {
-        const QModelIndex row = FProxy->mapFromSource(FProxy->sourceModel()->index(record, 0));
-        rows.select(row, row);
+        if (const QModelIndex row = FProxy->mapFromSource(FProxy->sourceModel()->index(record, 0)); row.isValid())
+            shown.append(row.row());
+    }
+    std::sort(shown.begin(), shown.end());
+    // Each run of adjacent rows is one range: with a range for every row, each paint of the
+    // header walks all rows once per range, and 20,000 selected rows freeze the window.
+    QItemSelection rows;
+    for (qsizetype first = 0; first < shown.size();) {
+        qsizetype last = first;
+        while (last + 1 < shown.size() && shown[last + 1] <= shown[last] + 1)
+            ++last;
+        rows.select(FProxy->index(shown[first], 0), FProxy->index(shown[last], 0));
+        first = last + 1;
     }
     QItemSelectionModel *selection = FTableView->selectionModel();
     selection->select(rows, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);

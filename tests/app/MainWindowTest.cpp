@@ -385,6 +385,7 @@ TEST_F(WindowTest, SelectionCommandsActOnTheirRowsOnly)
 
 // Deleting many rows tells the views once per run of adjacent rows, or resets them when the
 // rows are scattered, rather than once per row; the question says how many and that files stay.
+// Rows selected by the program are selected a run of adjacent rows at a time.
 TEST_F(WindowTest, DeletingManyRowsTellsTheViewsOnce)
 {
     constexpr int Rows = 20000;
@@ -404,6 +405,9 @@ TEST_F(WindowTest, DeletingManyRowsTellsTheViewsOnce)
     struct {
         QList<int> Selected;
         int MostNotices;
+        // Adjacent rows are selected as one range: every paint of the header walks all rows
+        // once per range.
+        qsizetype Ranges;
     } const cases[] = {
         // Every other row of the first 4000: scattered, one reset.
         {[] {
@@ -412,7 +416,7 @@ TEST_F(WindowTest, DeletingManyRowsTellsTheViewsOnce)
                  rows.append(i);
              return rows;
          }(),
-         1},
+         1, 2000},
         // Two blocks: one removal each.
         {[] {
              QList<int> rows;
@@ -422,11 +426,12 @@ TEST_F(WindowTest, DeletingManyRowsTellsTheViewsOnce)
                  rows.append(i);
              return rows;
          }(),
-         2},
+         2, 2},
     };
     for (const auto &c : cases) {
         const int before = download->DownloadItemCount();
         list->TableViewHelper()->SelectRecords(c.Selected);
+        EXPECT_EQ(table->selectionModel()->selection().size(), c.Ranges);
         int notices = 0;
         const auto count = [&notices] { ++notices; };
         const QMetaObject::Connection removed =
