@@ -240,11 +240,14 @@ TEST_F(WindowTest, AHugeSkinIsRefusedAndSaysSo)
     EXPECT_TRUE(FWindow->MessageText().contains(u"Huge")) << FWindow->MessageText().toStdString();
 }
 
-// A window too narrow for its tool bar shows the button that opens the rest, in every skin.
+// A window too narrow for its tool bar shows the button that opens the rest, in every skin,
+// light on dark in the Black skin and dark on light in the others, also after the Black one.
 TEST_F(WindowTest, ANarrowWindowShowsTheToolBarsOverflowButton)
 {
     FWindow->resize(500, 400);
-    for (const QString &name : FWindow->SkinNames()) {
+    EXPECT_THAT(FWindow->SkinNames(),
+                UnorderedElementsAre(QStringLiteral("Black"), QStringLiteral("Light"), QStringLiteral("System")));
+    for (const QString &name : {QStringLiteral("Black"), QStringLiteral("System"), QStringLiteral("Light")}) {
         SwitchSkin(*FWindow, name);
         QApplication::processEvents();
         auto *more = FWindow->findChild<QToolButton *>(QStringLiteral("qt_toolbar_ext_button"));
@@ -258,10 +261,7 @@ TEST_F(WindowTest, ANarrowWindowShowsTheToolBarsOverflowButton)
                 drawn = image.pixel(x, y) != image.pixel(0, 0);
         }
         EXPECT_TRUE(drawn) << name.toStdString();
-        // Light on dark in the Black skin.
-        if (name == u"Black") {
-            EXPECT_GT(InkLightness(more->icon(), 12), 128);
-        }
+        EXPECT_EQ(InkLightness(more->icon(), 12) > 128, name == u"Black") << name.toStdString();
         Screenshot(QStringLiteral("narrow-") + name);
     }
 }
