@@ -8,6 +8,7 @@
 #include <QThread>
 
 #include <csignal>
+#include <functional>
 #include <optional>
 
 #include <unistd.h>
@@ -70,6 +71,43 @@ QStringList SortedLines(const QByteArray &AOut)
 {
     QStringList lines = QString::fromUtf8(AOut).split(u'\n', Qt::SkipEmptyParts);
     lines.sort();
+    return lines;
+}
+
+// A page whose script adds the images /1.png, /2.png and /3.png. The script and the images
+// answer 403 to a request AAllowed refuses, and so does the page when AGuardPage.
+void AddScriptedGallery(TestHttpServer &AServer, const std::function<bool(const httplib::Request &)> &AAllowed,
+                        bool AGuardPage)
+{
+    const auto guarded = [AAllowed](const std::string &ABody, const char *AType) {
+        return [AAllowed, ABody, AType](const httplib::Request &ARequest, httplib::Response &AResponse) {
+            if (!AAllowed(ARequest))
+                AResponse.status = 403;
+            else
+                AResponse.set_content(ABody, AType);
+        };
+    };
+    const std::string page = "<body><script src='gallery.js'></script></body>";
+    if (AGuardPage)
+        AServer.Server().Get("/", guarded(page, "text/html"));
+    else
+        AServer.Server().Get("/", [page](const httplib::Request &, httplib::Response &AResponse) {
+            AResponse.set_content(page, "text/html");
+        });
+    AServer.Server().Get("/gallery.js", guarded("for (const n of [1, 2, 3]) {"
+                                                " const image = document.createElement('img'); image.src = n + '.png';"
+                                                " document.body.appendChild(image); }",
+                                                "text/javascript"));
+    AServer.Server().Get(R"(/\d\.png)", guarded(kPng, "image/png"));
+}
+
+// The lines --list prints for the images of AddScriptedGallery.
+QStringList ScriptedGalleryImages(const TestHttpServer &AServer)
+{
+    QStringList lines;
+    for (const char *image : {"/1.png", "/2.png", "/3.png"})
+        lines.append(AServer.Url(QLatin1StringView(image)) + u'\t' + AServer.Url(QStringLiteral("/"))
+                     + QStringLiteral("\t\trendered"));
     return lines;
 }
 
@@ -171,37 +209,18 @@ TEST_F(Render, TheBrowserGetsTheCookiesOfTheCookieFile)
 {
     // The script that fills the page, and its images, are only for a logged-in reader.
     TestHttpServer server;
-    const auto loggedIn = [](const httplib::Request &ARequest) {
-        return ARequest.get_header_value("Cookie").find("login=secret") != std::string::npos;
-    };
-    server.Server().Get("/", [](const httplib::Request &, httplib::Response &AResponse) {
-        AResponse.set_content("<body><script src='gallery.js'></script></body>", "text/html");
-    });
-    server.Server().Get("/gallery.js", [loggedIn](const httplib::Request &ARequest, httplib::Response &AResponse) {
-        if (!loggedIn(ARequest))
-            AResponse.status = 403;
-        else
-            AResponse.set_content("for (const n of [1, 2, 3]) {"
-                                  " const image = document.createElement('img'); image.src = n + '.png';"
-                                  " document.body.appendChild(image); }",
-                                  "text/javascript");
-    });
-    server.Server().Get(R"(/\d\.png)", [loggedIn](const httplib::Request &ARequest, httplib::Response &AResponse) {
-        if (!loggedIn(ARequest))
-            AResponse.status = 403;
-        else
-            AResponse.set_content(kPng, "image/png");
-    });
+    AddScriptedGallery(
+        server,
+        [](const httplib::Request &ARequest) {
+            return ARequest.get_header_value("Cookie").find("login=secret") != std::string::npos;
+        },
+        false);
     const QString cookies = FHome.WriteFile(QStringLiteral("cookies.txt"), "127.0.0.1\tFALSE\t/\tFALSE\t0\tlogin\tsecret\n");
 
     TCliRun run = RunCli({QStringLiteral("--list"), QStringLiteral("--render"), QStringLiteral("--cookies"), cookies,
                           server.Url(QStringLiteral("/"))});
     EXPECT_EQ(run.ExitCode, 0) << run.Err.toStdString();
-    QStringList expected;
-    for (const char *image : {"/1.png", "/2.png", "/3.png"})
-        expected.append(server.Url(QLatin1StringView(image)) + u'\t' + server.Url(QStringLiteral("/"))
-                        + QStringLiteral("\t\trendered"));
-    EXPECT_EQ(SortedLines(run.Out), expected);
+    EXPECT_EQ(SortedLines(run.Out), ScriptedGalleryImages(server));
 
     run = RunCli({QStringLiteral("--list"), QStringLiteral("--render"), server.Url(QStringLiteral("/"))});
     EXPECT_EQ(run.ExitCode, 0) << run.Err.toStdString();
@@ -214,42 +233,20 @@ TEST_F(Render, TheBrowserSendsTheHeaderLinesAndTheReferer)
 {
     TestHttpServer server;
     const std::string page = server.Url(QStringLiteral("/")).toStdString();
-    const auto allowed = [page](const httplib::Request &ARequest) {
-        const std::string referer = ARequest.path == "/" ? "https://ref.example/gallery" : page;
-        return ARequest.get_header_value("X-Token") == "abc 1" && ARequest.get_header_value("Referer") == referer;
-    };
-    server.Server().Get("/", [allowed](const httplib::Request &ARequest, httplib::Response &AResponse) {
-        if (!allowed(ARequest))
-            AResponse.status = 403;
-        else
-            AResponse.set_content("<body><script src='gallery.js'></script></body>", "text/html");
-    });
-    server.Server().Get("/gallery.js", [allowed](const httplib::Request &ARequest, httplib::Response &AResponse) {
-        if (!allowed(ARequest))
-            AResponse.status = 403;
-        else
-            AResponse.set_content("for (const n of [1, 2]) {"
-                                  " const image = document.createElement('img'); image.src = n + '.png';"
-                                  " document.body.appendChild(image); }",
-                                  "text/javascript");
-    });
-    server.Server().Get(R"(/\d\.png)", [allowed](const httplib::Request &ARequest, httplib::Response &AResponse) {
-        if (!allowed(ARequest))
-            AResponse.status = 403;
-        else
-            AResponse.set_content(kPng, "image/png");
-    });
+    AddScriptedGallery(
+        server,
+        [page](const httplib::Request &ARequest) {
+            const std::string referer = ARequest.path == "/" ? "https://ref.example/gallery" : page;
+            return ARequest.get_header_value("X-Token") == "abc 1" && ARequest.get_header_value("Referer") == referer;
+        },
+        true);
 
     const TCliRun run = RunCli({QStringLiteral("--list"), QStringLiteral("--render"), QStringLiteral("--header"),
                                 QStringLiteral("X-Token: abc 1"), QStringLiteral("--referer"),
                                 QStringLiteral("https://ref.example/gallery"), server.Url(QStringLiteral("/"))});
     EXPECT_EQ(run.ExitCode, 0) << run.Err.toStdString();
     EXPECT_EQ(run.Err, QByteArray());
-    QStringList expected;
-    for (const char *image : {"/1.png", "/2.png"})
-        expected.append(server.Url(QLatin1StringView(image)) + u'\t' + server.Url(QStringLiteral("/"))
-                        + QStringLiteral("\t\trendered"));
-    EXPECT_EQ(SortedLines(run.Out), expected);
+    EXPECT_EQ(SortedLines(run.Out), ScriptedGalleryImages(server));
 }
 
 TEST_F(Render, StoppedWhileRenderingLeavesNoBrowserBehind)
