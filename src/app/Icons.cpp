@@ -36,7 +36,8 @@ public:
 
     void paint(QPainter *APainter, const QRect &ARect, QIcon::Mode AMode, QIcon::State AState) override
     {
-        APainter->drawPixmap(ARect, scaledPixmap(ARect.size(), AMode, AState, APainter->device()->devicePixelRatioF()));
+        const qreal ratio = APainter->device()->devicePixelRatioF();
+        APainter->drawPixmap(ARect, scaledPixmap(ARect.size() * ratio, AMode, AState, ratio));
     }
 
     QPixmap pixmap(const QSize &ASize, QIcon::Mode AMode, QIcon::State AState) override

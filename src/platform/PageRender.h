@@ -21,10 +21,9 @@ struct RenderedPage
 
 // Loads AUrl in a new tab of ABrowser, with the cookies of ACookies (may be null), the header
 // lines of the process's RequestOptions on every request and its referer on the page's, and
-// scrolls
-// it by a window's height at a time, in real time, for as long as that brings something new:
-// more document, more images, requests still running. It stops after a few rounds at the end
-// of the page without news, or at the latest after 100 scrolls or 30 seconds of scrolling.
+// scrolls it by a window's height at a time, in real time, for as long as that brings something
+// new: more document, more images, requests still running. It stops after a few rounds at the
+// end of the page without news, or at the latest after 100 scrolls or 30 seconds of scrolling.
 // Each command waits up to ATimeOutMs, and so does the page's load event (a page that never
 // fires it is taken as it stands). Any thread; throws BrowserError, also when AAbort is set.
 RenderedPage RenderPage(ChromiumBrowser &ABrowser, const QString &AUrl, const CookieStore *ACookies, int ATimeOutMs,
