@@ -60,6 +60,7 @@ TyaDownloadListModel::TyaDownloadListModel(TyaDownloadController *AController, Q
         beginResetModel();
         FProgress.clear();
         FRunEnded.clear();
+        FRunKept.clear();
         FChanged.clear();
         FProgressed.clear();
         endResetModel();
@@ -136,6 +137,8 @@ QString TyaDownloadListModel::ProgressText(const TyaDownloadItem *AItem) const
 {
     if (AItem->State() == ypsFailed && !AItem->ErrorMsg().isEmpty())
         return AItem->ErrorMsg().section(u'\n', 0, 0).trimmed();
+    if (AItem->State() == ypsFinished && AItem->Kept() != ykfNone)
+        return KeptFileText(AItem->Kept(), AItem->LocalFileName());
     if (AItem->State() != ypsStarting)
         return RowStateText(AItem);
     const Progress progress = FProgress.value(AItem->Id());
@@ -281,6 +284,10 @@ void TyaDownloadListModel::RowChanged(TyaDownloadItem *AItem)
         FRunEnded.insert(AItem->Id(), AItem->State());
     else if (AItem->State() == ypsPending || AItem->State() == ypsStarting)
         FRunEnded.remove(AItem->Id());
+    if (AItem->State() == ypsFinished && AItem->Kept() != ykfNone)
+        FRunKept.insert(AItem->Id(), AItem->Kept());
+    else
+        FRunKept.remove(AItem->Id());
     FChanged.insert(AItem->Id());
     if (!FChangeTimer.isActive())
         FChangeTimer.start();
@@ -342,11 +349,17 @@ void TyaDownloadListModel::StartRun()
 {
     FEndedBytes = 0;
     FRunEnded.clear();
+    FRunKept.clear();
 }
 
 int TyaDownloadListModel::RunSaved() const
 {
     return int(std::count(FRunEnded.cbegin(), FRunEnded.cend(), ypsFinished));
+}
+
+int TyaDownloadListModel::RunKept(TyaKeptFile AKept) const
+{
+    return int(std::count(FRunKept.cbegin(), FRunKept.cend(), AKept));
 }
 
 int TyaDownloadListModel::RunFailed() const

@@ -6,6 +6,7 @@
 #include <QSet>
 #include <QTimer>
 
+#include "download/DownloadRecords.h"
 #include "foundation/StatesAndPools.h"
 
 class TyaDownloadController;
@@ -43,6 +44,8 @@ public:
     // The files this run saved and those it failed, each file counted by its last end.
     int RunSaved() const;
     int RunFailed() const;
+    // The finished files of this run that were not written, their bytes being on disk already.
+    int RunKept(TyaKeptFile AKept) const;
     void StartRun();
     // The run started or ended: pending rows read "Stopped" while no run goes.
     void RunStateChanged();
@@ -77,6 +80,8 @@ private:
     qint64 FEndedBytes = 0;
     // The entries that ended in this run (finished or failed), by id.
     QHash<quint64, TyaPersistentState> FRunEnded;
+    // Those of them that finished as kept files.
+    QHash<quint64, TyaKeptFile> FRunKept;
     QElapsedTimer FClock;
     // Entries whose row changed, and those whose progress alone did, since the views were told.
     QSet<quint64> FChanged;

@@ -478,6 +478,11 @@ void TfrmMain::ShowRunFigures()
                           .arg(done)
                           .arg(FProgressMax)
                           .arg(GetDataSizeText(bytes));
+    const int alreadyThere = model->RunKept(ykfAlreadyThere);
+    const int sameAs = model->RunKept(ykfSameAs);
+    if (alreadyThere + sameAs > 0)
+        summary += QStringLiteral(", ")
+                   + PackText("rsRunKeptSummary", "%1 already there, %2 same as another").arg(alreadyThere).arg(sameAs);
     if (model->Speed() > 0)
         summary += QStringLiteral(", ") + PackText("rsSpeed", "%1/s").arg(GetFileSizeText(model->Speed()));
     FSummaryLabel->setText(summary);

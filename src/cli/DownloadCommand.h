@@ -22,6 +22,7 @@ struct DownloadOptions
     bool Quiet = false;
     bool NoClobber = false; // a file whose save name exists is skipped
     bool Overwrite = false; // a file whose save name exists is replaced
+    bool KeepDuplicates = false; // a file whose bytes are saved already is written again
 };
 
 // trovex-cli [options] URL: the main window's Download command without a window: analysis,

@@ -44,9 +44,23 @@ QString Reason(QString AMessage)
     return Console::OneLineField(AMessage.trimmed());
 }
 
-void WriteFileLine(const char *AWhat, const QString &AUrl)
+void WriteFileLine(const QString &AWhat, const QString &AUrl)
 {
-    Console::WriteOut(QLatin1StringView(AWhat) + u'\t' + Console::OneLineField(UrlWithoutPassword(AUrl)) + u'\n');
+    Console::WriteOut(Console::OneLineField(AWhat) + u'\t' + Console::OneLineField(UrlWithoutPassword(AUrl)) + u'\n');
+}
+
+// The state a finished file's JSON result gives.
+const char *SavedState(TyaKeptFile AKept)
+{
+    switch (AKept) {
+    case ykfAlreadyThere:
+        return "already there";
+    case ykfSameAs:
+        return "same as";
+    case ykfNone:
+        break;
+    }
+    return "saved";
 }
 
 }
@@ -65,6 +79,7 @@ DownloadRun::DownloadRun(const DownloadOptions &AOptions, TyaDownloadSettings &A
     // The least pixels come with the settings the run flow hands over (MinImageWidth).
     FDownload.DownloadInfo().FileFilter.MinSize = AOptions.Crawl.FileFilter.MinSize;
     FDownload.DownloadInfo().FileFilter.MaxSize = AOptions.Crawl.FileFilter.MaxSize;
+    FDownload.DownloadInfo().KeepDuplicates = AOptions.KeepDuplicates;
     FFlow.SetCookies(std::move(ACookies));
     FFlow.OnPrepareAnalysis = [this](TyaAnalysisInfo *AInfo) { ApplyCrawlOptions(FOptions.Crawl, AInfo); };
     if (AOptions.Crawl.Verbose)
@@ -167,7 +182,9 @@ void DownloadRun::TaskStateChanged(TyaDownloadItem *AItem)
             TellFile(AItem, "filtered", QString());
             break;
         }
-        FProgress.SetSaved(AItem);
+        // A file kept as it was brought no bytes but those its answer had.
+        if (AItem->Kept() == ykfNone)
+            FProgress.SetSaved(AItem);
         if (FOptions.Crawl.Verbose)
             Verbose(QStringLiteral("file %1: saved as %2")
                         .arg(UrlWithoutPassword(AItem->Url()), AItem->LocalFileName()));
@@ -224,10 +241,11 @@ void DownloadRun::TellFile(const TyaDownloadItem *AItem, const char *AWhat, cons
 {
     if (FOptions.Crawl.Json) {
         const bool kept = qstrcmp(AWhat, "exists") == 0;
-        const char *state = kept ? "skipped" : qstrcmp(AWhat, "finished") == 0 ? "saved" : AWhat;
+        const char *state = kept ? "skipped" : qstrcmp(AWhat, "finished") == 0 ? SavedState(AItem->Kept()) : AWhat;
         Console::WriteOut(JsonLines::FileResult(AItem, state, APath));
     } else if (FLines) {
-        WriteFileLine(AWhat, AItem->Url());
+        const QString kept = qstrcmp(AWhat, "finished") == 0 ? KeptFileText(AItem->Kept(), APath) : QString();
+        WriteFileLine(kept.isEmpty() ? QString::fromLatin1(AWhat) : kept, AItem->Url());
     }
 }
 
@@ -262,15 +280,27 @@ void DownloadRun::WriteSummary() const
 {
     const int tooSmall = FilteredCount(yfoTooSmall);
     const int outOfSize = FilteredCount(yfoSize);
-    const int finished = FDownload.GetStateCount(ypsFinished) - tooSmall - outOfSize;
+    int alreadyThere = 0;
+    int sameAs = 0;
+    for (int i = 0; i < FDownload.DownloadItemCount(); ++i) {
+        const TyaDownloadItem *item = FDownload.GetDownloadItem(i);
+        if (item->State() == ypsFinished) {
+            alreadyThere += item->Kept() == ykfAlreadyThere;
+            sameAs += item->Kept() == ykfSameAs;
+        }
+    }
+    // Finished counts the files written; those kept out or kept as they were are counted apart.
+    const int finished = FDownload.GetStateCount(ypsFinished) - tooSmall - outOfSize - alreadyThere - sameAs;
     const int failed = FDownload.GetStateCount(ypsFailed);
     if (FStopped)
         Console::WriteReport(GetLanguageString(QStringLiteral("rsStopOperate"), QStringLiteral("Stopped.")) + u'\n');
     else if (FFinishedByItself && !FStartFailed)
         Console::WriteReport(GetLanguageString(QStringLiteral("rsAllFinished"), QStringLiteral("All done.")) + u'\n');
     // Skipped are the files --no-clobber kept; those a stop left are no such thing.
-    const int left = FDownload.DownloadItemCount() - finished - failed - tooSmall - outOfSize;
+    const int left = FDownload.DownloadItemCount() - FDownload.GetStateCount(ypsFinished) - failed;
     QString kept;
+    if (alreadyThere + sameAs > 0)
+        kept += QStringLiteral("%1 already there, %2 same as another, ").arg(alreadyThere).arg(sameAs);
     if (tooSmall > 0)
         kept += QStringLiteral("%1 too small, ").arg(tooSmall);
     if (outOfSize > 0)

@@ -80,6 +80,10 @@ struct TCliOptions {
     QCommandLineOption Overwrite{QStringLiteral("overwrite"),
                                  QStringLiteral("Replace a file whose name already exists. Without either, a new "
                                                 "name is chosen: x(1).png.")};
+    QCommandLineOption KeepDuplicates{QStringLiteral("keep-duplicates"),
+                                      QStringLiteral("Write a file whose bytes are already saved in the save "
+                                                     "folder (by this run or an earlier one) all the same. Without "
+                                                     "it the file is not written again: \"same as NAME\".")};
     QCommandLineOption Jobs{{QStringLiteral("j"), QStringLiteral("jobs")},
                             QStringLiteral("Files downloaded at once, %1 to %2 (default: DownloadCount of the "
                                            "settings).")
@@ -273,6 +277,9 @@ bool ReadCrawlOptions(const QCommandLineParser &AParser, const TCliOptions &AOpt
 const QString kHelpEnd = QStringLiteral(
     "\nFiles are saved into the current folder unless -o names another. Large files are split into\n"
     "several connections only with -s or the setting PerThreadCount.\n"
+    "\nWhat is saved into a folder is recorded in Records/ of the data folder ($XDG_DATA_HOME/trovex,\n"
+    "or TROVEX_HOME): the same command run again fetches only files that changed on the server, and a\n"
+    "file Trovex did not save is never replaced. Delete the record to start afresh.\n"
     "\n--render runs the chromium program (TROVEX_CHROMIUM names another); TROVEX_CHROMIUM_FLAGS adds\n"
     "flags of yours to it. As root, Chromium needs TROVEX_CHROMIUM_FLAGS=--no-sandbox.\n"
     "\nExit codes:\n"
@@ -305,9 +312,9 @@ int main(int argc, char **argv)
     parser.setApplicationDescription(QStringLiteral("Trovex saves the files a web page links to."));
     parser.addOptions({options.Help, options.Version, options.Links, options.List, options.Depth, options.Types,
                        options.Threads, options.TimeOut, options.SiteRule, options.Output, options.NoClobber,
-                       options.Overwrite, options.Jobs, options.Split, options.Retries, options.Wait,
-                       options.LimitRate, options.MinWidth, options.MinHeight, options.MinSize, options.MaxSize,
-                       options.AcceptRegex, options.RejectRegex, options.SaveScheme,
+                       options.Overwrite, options.KeepDuplicates, options.Jobs, options.Split, options.Retries,
+                       options.Wait, options.LimitRate, options.MinWidth, options.MinHeight, options.MinSize,
+                       options.MaxSize, options.AcceptRegex, options.RejectRegex, options.SaveScheme,
                        options.CaCertificate, options.NoCheckCertificate, options.Cookies, options.UserAgent,
                        options.Quiet, options.Input, options.PlainLinks, options.NoPlugIns, options.EnablePlugIn,
                        options.Render, options.Header, options.Referer, options.NoRobots, options.FullSize,
@@ -352,6 +359,7 @@ int main(int argc, char **argv)
         download.Quiet = parser.isSet(options.Quiet);
         download.NoClobber = parser.isSet(options.NoClobber);
         download.Overwrite = parser.isSet(options.Overwrite);
+        download.KeepDuplicates = parser.isSet(options.KeepDuplicates);
         if (!ReadCrawlOptions(parser, options, download.Crawl, error)
             || !IntOption(parser, options.Jobs, download.Jobs, error)
             || !IntOption(parser, options.Split, download.Split, error)

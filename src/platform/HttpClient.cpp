@@ -240,6 +240,12 @@ void HttpClient::SetIfRange(const QString &AValidator)
     FIfRange = AValidator;
 }
 
+void HttpClient::SetConditions(const QString &AETag, const QString &ALastModified)
+{
+    FIfNoneMatch = AETag;
+    FIfModifiedSince = ALastModified;
+}
+
 void HttpClient::SetLargePieces(bool AValue)
 {
     FLargePieces = AValue;
@@ -358,6 +364,12 @@ void HttpClient::ApplyOptions(Transfer &ATransfer, const QString &AUrl, bool AHe
     curl_easy_setopt(curl, CURLOPT_RANGE, range.isEmpty() ? nullptr : range.constData());
     if (!range.isEmpty() && !FIfRange.isEmpty())
         ATransfer.Headers = curl_slist_append(nullptr, QByteArray("If-Range: " + FIfRange.toLatin1()).constData());
+    if (!FIfNoneMatch.isEmpty())
+        ATransfer.Headers =
+            curl_slist_append(ATransfer.Headers, QByteArray("If-None-Match: " + FIfNoneMatch.toLatin1()).constData());
+    if (!FIfModifiedSince.isEmpty())
+        ATransfer.Headers = curl_slist_append(
+            ATransfer.Headers, QByteArray("If-Modified-Since: " + FIfModifiedSince.toLatin1()).constData());
     for (const QByteArray &header : options.Headers)
         ATransfer.Headers = curl_slist_append(ATransfer.Headers, header.constData());
     curl_easy_setopt(curl, CURLOPT_HTTPHEADER, ATransfer.Headers);

@@ -66,6 +66,10 @@ public:
     // the version of AValidator (an ETag or a Last-Modified date), else the whole file with a 200.
     // Empty sends none.
     void SetIfRange(const QString &AValidator);
+    // Sent as If-None-Match (AETag) and If-Modified-Since (ALastModified), each when not empty:
+    // while the file is still that version the server answers 304, which is no failure and has
+    // no body.
+    void SetConditions(const QString &AETag, const QString &ALastModified);
     // Hands the sink pieces of up to 256 KB instead of libcurl's 16 KB: a sink that writes to
     // disk does a few big writes instead of many small ones. Off by default: a sink that keeps
     // the body in memory gains nothing from it, and the handle keeps a buffer that size.
@@ -113,6 +117,8 @@ private:
     qint64 FRangeFrom = -1;
     qint64 FRangeTo = -1;
     QString FIfRange;
+    QString FIfNoneMatch;
+    QString FIfModifiedSince;
     HttpResponse FResponse;
     const HttpResponse *FCurrent = &FResponse;
     std::atomic<bool> FAbort{false};

@@ -147,10 +147,16 @@ TEST_F(WindowTest, DownloadCommandFillsTheListAndSavesEveryFile)
     ASSERT_EQ(RowCount(), 10);
     EXPECT_EQ(StateOfRow(9), ypsFinished);
 
-    // Restart All downloads every file again, under new unique names.
+    // Restart All asks for every file again and saves none: each is already there.
     FWindow->Command(QStringLiteral("dbbRestartAll"))->trigger();
     ASSERT_TRUE(WaitFor([&] { return FWindow->Status() == ytsNone && FWindow->MessageText() == u"All done."; }));
-    EXPECT_TRUE(QFile::exists(folder + QStringLiteral("/p0(1).jpg")));
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files).size(), 10);
+    const QAbstractItemModel *reopened = FWindow->DownloadListClient()->TableView()->model();
+    for (int row = 0; row < RowCount(); ++row) {
+        EXPECT_EQ(StateOfRow(row), ypsFinished) << row;
+        EXPECT_EQ(reopened->index(row, TyaDownloadListModel::ColProgress).data().toString(), u"already there") << row;
+    }
+    EXPECT_TRUE(FWindow->findChild<QLabel *>(QStringLiteral("sbXSummary"))->text().contains(u"10 already there"));
 }
 
 TEST_F(WindowTest, StopEndsARunQuietly)
@@ -711,7 +717,8 @@ TEST_F(WindowTest, ANewTaskSavesTheWebsImageFormats)
                                QStringLiteral("d.webp"), QStringLiteral("e.avif"), QStringLiteral("f.svg")};
     QByteArray page = "<html><body>";
     for (const QString &name : names) {
-        nginx.AddFile(u'/' + name, Bytes(1500, int(name.size())));
+        // Bytes of its own: files of equal bytes would be saved once.
+        nginx.AddFile(u'/' + name, Bytes(1500, name.at(0).unicode()));
         page += "<img src=\"" + name.toUtf8() + "\">";
     }
     nginx.AddFile(QStringLiteral("/index.html"), page + "</body></html>");

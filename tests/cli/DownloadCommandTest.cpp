@@ -138,7 +138,8 @@ TEST(DownloadCommand, ADeadLinkCheckedOnlyForItsTypeIsAWarningAndALinkElsewhereI
                                             + warningOf(QString::fromStdString(elsewhere)) + '\n');
 
     const QString out = home.Path() + QStringLiteral("out");
-    TCliRun run = RunCli({site.Url("/"), QStringLiteral("-q"), QStringLiteral("-o"), out});
+    // The files hold the same bytes: each is written all the same.
+    TCliRun run = RunCli({site.Url("/"), QStringLiteral("-q"), QStringLiteral("--keep-duplicates"), QStringLiteral("-o"), out});
     EXPECT_EQ(run.ExitCode, 0);
     EXPECT_EQ(SortedLines(run.Err), warning);
     EXPECT_EQ(QDir(out).entryList(QDir::Files).size(), 2); // the image without extension was still found
@@ -166,7 +167,7 @@ TEST(DownloadCommand, ImagesElsewhereAreSavedWhateverTheirAddressAndPagesElsewhe
                           + "/i/xyz789'><a href='" + elsewhere + "/page'>p</a><a href='" + elsewhere + "/pic'>i</a>");
 
     const QString out = home.Path() + QStringLiteral("out");
-    const TCliRun run = RunCli({site.Url("/"), QStringLiteral("-q"), QStringLiteral("-o"), out});
+    const TCliRun run = RunCli({site.Url("/"), QStringLiteral("-q"), QStringLiteral("--keep-duplicates"), QStringLiteral("-o"), out});
     EXPECT_EQ(run.ExitCode, 0) << run.Err.toStdString();
     EXPECT_EQ(run.Err, QByteArray());
     // The extensionless image takes the extension of the type it is served as.
@@ -208,7 +209,7 @@ TEST(DownloadCommand, ATypeNoTableKnowsTakesTheSystemsExtension)
 
     const QString out = home.Path() + QStringLiteral("out");
     const TCliRun run = RunCli({site.Url("/"), QStringLiteral("-q"), QStringLiteral("-t"),
-                                QStringLiteral(".heic,.jxl,bmp"), QStringLiteral("-o"), out});
+                                QStringLiteral(".heic,.jxl,bmp"), QStringLiteral("--keep-duplicates"), QStringLiteral("-o"), out});
     EXPECT_EQ(run.ExitCode, 0) << run.Err.toStdString();
     QStringList expected;
     for (const auto &file : files) {

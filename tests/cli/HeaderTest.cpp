@@ -64,7 +64,8 @@ TEST(Header, HeadersAndTheRefererGoWithEveryRequest)
     const TempHome home;
     RecordingSite site;
     const QString out = home.Path() + QStringLiteral("out");
-    const TCliRun run = RunCli({site.Url(), QStringLiteral("-q"), QStringLiteral("-o"), out, QStringLiteral("--header"),
+    const TCliRun run = RunCli({site.Url(), QStringLiteral("-q"), QStringLiteral("--keep-duplicates"), QStringLiteral("-o"), out,
+                                QStringLiteral("--header"),
                                 QStringLiteral("X-Token: abc 1"), QStringLiteral("--header"),
                                 QStringLiteral("accept-language:de"), QStringLiteral("--referer"),
                                 QStringLiteral("https://ref.example/gallery")});

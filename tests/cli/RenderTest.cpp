@@ -176,7 +176,7 @@ TEST_F(Render, ImagesAScriptAddsOnScrollAreFoundOnlyWhenRendered)
     EXPECT_EQ(SortedLines(rendered.Out), expected);
 
     // The run that downloads renders the same way.
-    const TCliRun download = RunCli({QStringLiteral("--render"), QStringLiteral("-o"), FHome.Path() + QStringLiteral("out"),
+    const TCliRun download = RunCli({QStringLiteral("--render"), QStringLiteral("--keep-duplicates"), QStringLiteral("-o"), FHome.Path() + QStringLiteral("out"),
                                      site.Url("/")});
     EXPECT_EQ(download.ExitCode, 0) << download.Err.toStdString();
     EXPECT_EQ(QDir(FHome.Path() + QStringLiteral("out")).entryList(QDir::Files).size(), 41);

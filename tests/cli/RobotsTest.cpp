@@ -75,7 +75,7 @@ TEST_P(RobotsTable, PagesFollowedAskRobotsTxt)
 
     const QString folder = home.Path() + QStringLiteral("out");
     const TCliRun run = RunCli(QStringList{site.Url("/"), QStringLiteral("-d"), QStringLiteral("2"),
-                                           QStringLiteral("-o"), folder, QStringLiteral("-q")}
+                                           QStringLiteral("-o"), folder, QStringLiteral("-q"), QStringLiteral("--keep-duplicates")}
                                + Texts(row.Arguments));
     EXPECT_EQ(run.ExitCode, 0) << run.Err.toStdString();
     EXPECT_EQ(QDir(folder).entryList(QDir::Files, QDir::Name), Texts(row.Saved));

@@ -235,8 +235,19 @@ void TestSite::Answer(const httplib::Request &ARequest, httplib::Response &AResp
     AddLargeHeader(reply, AResponse);
     if (AnswerVersion(reply, ARequest, AResponse))
         return;
-    if (!faulty || !Misbehave(reply, ARequest, AResponse, sent))
-        AResponse.set_content(reply.Body, reply.ContentType.c_str());
+    if (faulty && Misbehave(reply, ARequest, AResponse, sent))
+        return;
+    AResponse.set_content(reply.Body, reply.ContentType.c_str());
+    if (ARequest.method == "GET" && ARequest.ranges.empty()) {
+        std::lock_guard lock(FLock);
+        FBodyBytes += qint64(reply.Body.size());
+    }
+}
+
+qint64 TestSite::BodyBytes() const
+{
+    std::lock_guard lock(FLock);
+    return FBodyBytes;
 }
 
 bool TestSite::AnswerVersion(const Reply &AReply, const httplib::Request &ARequest, httplib::Response &AResponse)
@@ -245,6 +256,14 @@ bool TestSite::AnswerVersion(const Reply &AReply, const httplib::Request &AReque
         AResponse.set_header("ETag", AReply.ETag);
     if (!AReply.LastModified.empty())
         AResponse.set_header("Last-Modified", AReply.LastModified);
+    const bool unchanged = ARequest.has_header("If-None-Match")
+                               ? ARequest.get_header_value("If-None-Match") == AReply.ETag && !AReply.ETag.empty()
+                               : ARequest.get_header_value("If-Modified-Since") == AReply.LastModified
+                                     && !AReply.LastModified.empty();
+    if (unchanged && ARequest.method == "GET") {
+        AResponse.status = 304;
+        return true;
+    }
     const std::string validator = ARequest.get_header_value("If-Range");
     if (AReply.IgnoreIfRange || ARequest.ranges.empty() || !ARequest.has_header("If-Range")
         || validator == AReply.ETag || validator == AReply.LastModified)

@@ -39,7 +39,8 @@ public:
         int RangeShift = 0;        // a range request gets a 206 for a range this many bytes later
         bool RefuseRanges = false; // a range request gets a 416, though ranges are announced
         // Validators of the body; a range request whose If-Range names another version gets
-        // the whole body, 200, as from a server that honours it.
+        // the whole body, 200, as from a server that honours it. A GET whose If-None-Match (or,
+        // without one, If-Modified-Since) names this version gets a 304.
         std::string ETag{};
         std::string LastModified{};
         bool IgnoreIfRange = false; // a range request gets its range whatever its If-Range says
@@ -74,6 +75,8 @@ public:
     QString Url(const std::string &APath) const;
     int Count(const std::string &AMethod, const std::string &APath) const;
     int Total(const std::string &AMethod) const;
+    // Body bytes of the whole answers (200) sent so far; ranges and faults are not counted.
+    qint64 BodyBytes() const;
     // Times are told on AClock from now on (InstantClock: the one the engine waits by).
     void SetClock(const TyaClock &AClock);
     // The Range header of each request of AMethod for APath, in the order they came; empty
@@ -118,6 +121,7 @@ private:
     qint64 FWaitUntil = 0;
     int FEarlyRequests = 0;
     int FMaxInFlight = 0;
+    qint64 FBodyBytes = 0;
     // Last, so destroyed first: its threads are joined before the records they fill go.
     TestHttpServer FServer;
 };

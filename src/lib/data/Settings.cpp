@@ -96,6 +96,11 @@ QString TyaDownloadSettings::GetMUrlListFileName() const
     return ProgramFilePath(QStringLiteral("MUrlList.txt"));
 }
 
+QString TyaDownloadSettings::GetSaveRecordsFolder() const
+{
+    return ProgramFilePath(QStringLiteral("Records"));
+}
+
 QString TyaDownloadSettings::GetHostLimitsFileName() const
 {
     return ProgramFilePath(QStringLiteral("HostLimits.txt"));

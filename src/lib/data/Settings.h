@@ -53,6 +53,8 @@ public:
     virtual QString GetMUrlListFileName() const;
     // Where the hosts' stepped-down connection limits are kept ("HostLimits.txt").
     virtual QString GetHostLimitsFileName() const;
+    // Where the record of what was saved into each save folder is kept ("Records").
+    virtual QString GetSaveRecordsFolder() const;
 
     // The limits of the numeric settings a user edits: the Options dialog offers these, and
     // Read brings a value outside them to the nearest limit. Time-outs are in milliseconds; one

@@ -1,5 +1,7 @@
 #include "download/DownloadClient.h"
 
+#include <QFileInfo>
+
 #include <cmath>
 
 #include "download/PartFile.h"
@@ -204,6 +206,11 @@ bool TyaDownloadClient::Resuming() const
     return FResuming;
 }
 
+void TyaDownloadClient::SetSaveRecord(std::shared_ptr<SaveRecord> ARecord)
+{
+    FSaveRecord = std::move(ARecord);
+}
+
 void TyaDownloadClient::SetSegmentGrant(std::function<int(int AWanted)> AGrant)
 {
     FSegmentGrant = std::move(AGrant);
@@ -255,7 +262,7 @@ FileSavePlan TyaDownloadClient::MakeSavePlan() const
 {
     auto info = TyaDownloadInfo::Create();
     info->Assign(*DownloadInfo());
-    FileSavePlan plan{std::move(info), FSaveNames, {}};
+    FileSavePlan plan{std::move(info), FSaveNames, FSaveRecord, {}};
     if (OnSave) {
         plan.OnSave = [handler = OnSave, client = const_cast<TyaDownloadClient *>(this)](
                           const QString &AFileName, QIODevice *AData, bool &ASaved) {
@@ -412,7 +419,8 @@ void TyaDownloadClient::RaiseEnd()
         const bool finished = info->State() == ypsFinished;
         OnResult(this, {info->State(), info->ErrorType(), info->ErrorStatus(), info->ErrorMsg(), info->Url(),
                         finished ? info->LocalFileName() : QString(), FDownloadedBytes, info->RetryAfter(),
-                        info->HostUnresolved(), finished ? info->FilteredOut() : yfoNone});
+                        info->HostUnresolved(), finished ? info->FilteredOut() : yfoNone,
+                        finished && FSaved ? FSaved->Kept : ykfNone});
     }
     if (OnEnd)
         OnEnd(this);
@@ -486,7 +494,7 @@ void TyaDownloadClient::EndSaved(const FileSaveOutcome &AOutcome)
         // The list shows and opens the file under the name it really got, and counts the bytes
         // it holds, whatever size was announced.
         DownloadInfo()->SetLocalFileName(AOutcome.FileName);
-        DownloadInfo()->SetFileSize(FDownloadedBytes);
+        DownloadInfo()->SetFileSize(AOutcome.Kept == ykfNone ? FDownloadedBytes : QFileInfo(AOutcome.FileName).size());
     }
     DoFinished();
 }

@@ -22,6 +22,7 @@ class TyaClientHelper;
 class PartFileHold;
 class PartShelf;
 class SaveNameBook;
+class SaveRecord;
 class CookieStore;
 
 // The classes a download client chooses by URL. A null value means "none".
@@ -138,6 +139,8 @@ public:
     // The running download goes on with a part file an earlier attempt left: every segment asks
     // for its range, and one answered otherwise starts the file afresh.
     bool Resuming() const;
+    // What was saved into the run's folder (SaveRecord), shared by its clients; none by default.
+    void SetSaveRecord(std::shared_ptr<SaveRecord> ARecord);
     // Asks for up to AWanted connections for segments beyond the first, from any thread; how
     // many were given. Without it every segment is given.
     void SetSegmentGrant(std::function<int(int AWanted)> AGrant);
@@ -261,6 +264,7 @@ private:
     std::shared_ptr<SaveNameBook> FSaveNames;
     std::shared_ptr<PartShelf> FPartShelf;
     bool FResuming = false;
+    std::shared_ptr<SaveRecord> FSaveRecord;
     std::function<int(int AWanted)> FSegmentGrant;
     FileSavePlan FSavePlan;
     std::shared_ptr<std::atomic<int>> FSegmentsLeft;

@@ -1,5 +1,7 @@
 #include "download/DownloadRecords.h"
 
+#include <QFileInfo>
+
 #include "foundation/yLanguage.h"
 #include "foundation/yUrlUtils.h"
 #include "platform/PathDelim.h"
@@ -387,16 +389,6 @@ void TyaDownloadInfo::SetFileSize(qint64 AValue)
         OnFileSizeChanged(this);
 }
 
-bool TyaDownloadInfo::IgnoreExists() const
-{
-    return FIgnoreExists;
-}
-
-void TyaDownloadInfo::SetIgnoreExists(bool AValue)
-{
-    FIgnoreExists = AValue;
-}
-
 QString TyaDownloadInfo::ErrorMsg() const
 {
     return FErrorMsg;
@@ -546,7 +538,6 @@ void TyaDownloadInfo::Assign(const TyaDownloadInfo &ASource)
     SetState(ASource.FState);
     FRedirected = ASource.FRedirected;
     SetFileSize(ASource.FFileSize);
-    FIgnoreExists = ASource.FIgnoreExists;
     FErrorMsg = ASource.FErrorMsg;
     FOutputPath = ASource.FOutputPath;
     FReadTimeOut = ASource.FReadTimeOut;
@@ -617,4 +608,18 @@ QString TyaDownloadInfo::GetSaveFileName() const
     if (name.isEmpty())
         return name;
     return GetUniqueFileName(name, QStringLiteral("(%d)"));
+}
+
+QString KeptFileText(TyaKeptFile AKept, const QString &AFileName)
+{
+    switch (AKept) {
+    case ykfAlreadyThere:
+        return GetLanguageString(QStringLiteral("rsStatusAlreadyThere"), QStringLiteral("already there"));
+    case ykfSameAs:
+        return GetLanguageString(QStringLiteral("rsStatusSameAs"), QStringLiteral("same as %s"))
+            .replace(QStringLiteral("%s"), QFileInfo(AFileName).fileName());
+    case ykfNone:
+        break;
+    }
+    return {};
 }

@@ -143,6 +143,18 @@ private:
     std::vector<std::unique_ptr<TyaThreadItem>> FItems;
 };
 
+// Why a finished file was not written: its bytes were on disk already, saved before from the
+// same address ("already there") or from another one ("same as NAME").
+enum TyaKeptFile : std::uint8_t {
+    ykfNone,
+    ykfAlreadyThere,
+    ykfSameAs,
+};
+
+// What a finished file's row and line say of it when it was kept: "already there", or
+// "same as NAME" with the name of AFileName; empty for a file that was written.
+QString KeptFileText(TyaKeptFile AKept, const QString &AFileName);
+
 // How one attempt at a file ended, as one value: what the engine hears of it, once.
 struct TyaDownloadResult
 {
@@ -164,6 +176,8 @@ struct TyaDownloadResult
     bool HostUnresolved = false;
     // A finished attempt whose file a filter kept out: nothing was saved, Message says why.
     TyaFilteredOut FilteredOut = yfoNone;
+    // For a finished attempt: the file on disk (SavedPath) already held its bytes.
+    TyaKeptFile Kept = ykfNone;
 };
 
 // What one download fetches, where it is saved, and how it went.
@@ -177,7 +191,7 @@ public:
 
     static std::unique_ptr<TyaDownloadInfo> Create();
 
-    // The caller's own save name; only used to skip existing files (IgnoreExists).
+    // The caller's own save name.
     QString LocalFileName() const;
     void SetLocalFileName(const QString &AValue);
     QString Url() const;
@@ -198,8 +212,6 @@ public:
     qint64 FileSize() const;
     // Raises OnFileSizeChanged when the value changes.
     void SetFileSize(qint64 AValue);
-    bool IgnoreExists() const;
-    void SetIgnoreExists(bool AValue);
     QString ErrorMsg() const;
     void SetErrorMsg(const QString &AValue);
     QString OutputPath() const;
@@ -264,7 +276,6 @@ private:
     TyaPersistentState FState = ypsNone;
     bool FRedirected = false;
     qint64 FFileSize = 0;
-    bool FIgnoreExists = false;
     QString FErrorMsg;
     QString FOutputPath;
     int FReadTimeOut = 6000;

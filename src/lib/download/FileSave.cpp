@@ -8,6 +8,7 @@
 #include "download/PartFile.h"
 #include "download/SaveNameBook.h"
 #include "download/SaveNames.h"
+#include "download/SaveRecord.h"
 #include "foundation/NetworkThread.h"
 #include "foundation/yLanguage.h"
 #include "foundation/yUrlInfo.h"
@@ -48,7 +49,42 @@ QString UniqueSaveName(const TyaDownloadInfo &AInfo, const QString &AUrl, const 
     return answered == name ? name : GetUniqueFileName(answered, QStringLiteral("(%d)"), ATaken);
 }
 
-void StoreFile(const FileSavePlan &APlan, PartFileHold &APart, const QString &AFileName)
+// What the record learns of the file in APart, fetched from AUrl.
+SavedFile VersionSaved(const QString &AUrl, const PartFileHold &APart, const TyaResponseHeaderInfo &AAnswer)
+{
+    const QByteArray hash = SaveRecord::FileHash(APart.FileName());
+    if (hash.isEmpty())
+        throw FileError(QStringLiteral("Cannot read %1").arg(APart.FileName()));
+    const QStringList headers = AAnswer.RawHeaders();
+    return {AUrl,
+            QString(),
+            QFileInfo(APart.FileName()).size(),
+            HeaderLineValue(headers, u"ETag"),
+            HeaderLineValue(headers, u"Last-Modified"),
+            hash};
+}
+
+// The bytes of AVersion are on disk already, saved from its address or another: AOutcome names
+// that file, and nothing is written. The record learns the version's validators, and a copy's
+// address the file that holds its bytes.
+bool KeepSavedFile(SaveRecord &ARecord, const SavedFile &AVersion, FileSaveOutcome &AOutcome)
+{
+    std::optional<SavedFile> kept = ARecord.OnDisk(AVersion.Url);
+    AOutcome.Kept = ykfAlreadyThere;
+    if (!kept || kept->Hash != AVersion.Hash) {
+        kept = ARecord.SameContent(AVersion.Hash);
+        AOutcome.Kept = ykfSameAs;
+    }
+    if (!kept) {
+        AOutcome.Kept = ykfNone;
+        return false;
+    }
+    AOutcome.FileName = ARecord.PathOf(*kept);
+    ARecord.Add(AVersion, AOutcome.FileName);
+    return true;
+}
+
+void StoreFile(const FileSavePlan &APlan, PartFileHold &APart, const QString &AFileName, bool AReplace)
 {
     bool saved = false;
     if (APlan.OnSave) {
@@ -59,7 +95,7 @@ void StoreFile(const FileSavePlan &APlan, PartFileHold &APart, const QString &AF
     }
     // A file the handler stored goes with the part file.
     if (!saved)
-        APart.MoveTo(AFileName, APlan.Names->ReplaceFiles());
+        APart.MoveTo(AFileName, AReplace);
 }
 
 }
@@ -88,19 +124,27 @@ FileSaveOutcome SaveDownloadedFile(const FileSavePlan &APlan, const QString &AUr
                                    const TyaResponseHeaderInfo &AAnswer)
 {
     const TyaDownloadInfo &info = *APlan.Info;
+    SaveRecord *record = APlan.Record.get();
     QString name = info.LocalFileName();
     FileSaveOutcome outcome;
     try {
-        if (info.IgnoreExists() && !name.isEmpty() && QFileInfo::exists(name))
-            return outcome;
+        // Read before the lock, which every save of the process waits for. The record knows a
+        // file by the address it was asked for, before redirects.
+        const SavedFile version = record ? VersionSaved(info.Url(), APart, AAnswer) : SavedFile();
         APlan.Names->Save(info.Id(), [&](const SaveNameBook::TakenTest &ATaken) {
-            name = UniqueSaveName(info, AUrl, AAnswer, ATaken);
+            if (record && KeepSavedFile(*record, version, outcome))
+                return QString();
+            // A new version of a file Trovex saved takes its place; one the user changed stays.
+            const std::optional<SavedFile> own = record ? record->Untouched(version.Url) : std::nullopt;
+            name = own ? record->PathOf(*own) : UniqueSaveName(info, AUrl, AAnswer, ATaken);
             // No free name is left when a million numbered ones exist.
             if (name.isEmpty() || !GetUrlInfo()->CheckForceFileDir(name)) {
                 outcome.Error = SaveFailureText(name, AUrl, QStringLiteral("Error on create dir"));
                 return QString();
             }
-            StoreFile(APlan, APart, name);
+            StoreFile(APlan, APart, name, own || APlan.Names->ReplaceFiles());
+            if (record)
+                record->Add(version, name);
             outcome.FileName = name;
             return name;
         });

@@ -5,11 +5,12 @@
 #include <functional>
 #include <memory>
 
+#include "download/DownloadRecords.h"
+
 class QIODevice;
 class PartFileHold;
 class SaveNameBook;
-class TyaDownloadInfo;
-class TyaResponseHeaderInfo;
+class SaveRecord;
 
 // A finished download stored under its unique save name, by the worker that wrote its last
 // byte, on that worker's thread.
@@ -18,11 +19,13 @@ class TyaResponseHeaderInfo;
 // read-only from then on.
 struct FileSavePlan
 {
-    // The entry as its client had it: folder, naming scheme, tag, the file it names and whether
-    // an existing one is kept (IgnoreExists).
+    // The entry as its client had it: folder, naming scheme, tag; its address is the one the
+    // save record knows the file by.
     std::shared_ptr<const TyaDownloadInfo> Info;
     // The run's names; the entry's identity (Info's Id) orders it against the entries holding one.
     std::shared_ptr<SaveNameBook> Names;
+    // What was saved into the folder before and in this run; none keeps no record.
+    std::shared_ptr<SaveRecord> Record;
     // Offered the data (read-only) before the file is stored; on the saving worker's thread. A
     // handler that stored them itself sets ASaved and nothing is written.
     std::function<void(const QString &AFileName, QIODevice *AData, bool &ASaved)> OnSave;
@@ -31,10 +34,12 @@ struct FileSavePlan
 // How a save ended: the file's name, or the text of its final failure.
 struct FileSaveOutcome
 {
-    // The name the file was saved under; empty when it was not saved.
+    // The name the file was saved under, or of the file that holds its bytes already (Kept);
+    // empty when it was not saved.
     QString FileName;
-    // Why it could not be saved; empty when it was, or when the existing file was kept.
+    // Why it could not be saved; empty when it was.
     QString Error;
+    TyaKeptFile Kept = ykfNone;
 };
 
 // The final failure of a file that could not be stored: "Failed Save File: NAME; url=URL",
@@ -46,6 +51,7 @@ QString SaveFailureText(const QString &AFileName, const QString &AUrl, const QSt
 std::shared_ptr<PartFileHold> CreateDownloadPartFile(const TyaDownloadInfo &AInfo, qint64 ASize);
 
 // Stores APart under the unique name the file's address (AUrl, after redirects) and the answer
-// that brought it (AAnswer) give, unless the entry keeps an existing file.
+// that brought it (AAnswer) give. With a record: bytes already on disk are not written again,
+// and a new version replaces the file saved from the same address, unless the user changed it.
 FileSaveOutcome SaveDownloadedFile(const FileSavePlan &APlan, const QString &AUrl, PartFileHold &APart,
                                    const TyaResponseHeaderInfo &AAnswer);

@@ -193,8 +193,10 @@ void TyaDownloadThread::DoExecute()
         FOutcome = OutcomeRangeRefused;
         return;
     }
-    JudgeArrivedSize();
-    CheckReceivedSize();
+    if (!KeepsKnownFile()) {
+        JudgeArrivedSize();
+        CheckReceivedSize();
+    }
     SaveWhenLast();
     // Handed over with the end notification (DeliverResult): the worker need not wait for it.
     FOutcome = OutcomeData;
@@ -203,9 +205,12 @@ void TyaDownloadThread::DoExecute()
 void TyaDownloadThread::SaveWhenLast()
 {
     // The other segments have written their last byte when the count reaches 0.
-    if (FSegmentsLeft->fetch_sub(1) != 1 || FUnwanted || Terminated())
+    if (FSegmentsLeft->fetch_sub(1) != 1 || Terminated())
         return;
-    FSaved = SaveDownloadedFile(FSavePlan, FSaveUrl, *FPartFile, *FResponseHeaderInfo);
+    if (FKeptFile)
+        FSaved = FileSaveOutcome{FSavePlan.Record->PathOf(*FKeptFile), QString(), ykfAlreadyThere};
+    else if (!FUnwanted)
+        FSaved = SaveDownloadedFile(FSavePlan, FSaveUrl, *FPartFile, *FResponseHeaderInfo);
 }
 
 void TyaDownloadThread::DoStateChange(TyaClientState AState, qint64 AWorkCount)
@@ -269,8 +274,10 @@ bool TyaDownloadThread::AwaitsAnswer() const
 void TyaDownloadThread::TakeAnswer(std::shared_ptr<const TyaResponseHeaderInfo> AAnswer, bool AAcceptRanges)
 {
     const qint64 size = qMax<qint64>(AAnswer->ContentLength(), 0);
-    const int count = TyaDownloadClient::GrantedSegments(
-        TyaDownloadClient::SegmentCount(size, AAcceptRanges, FSplitInto), FSegmentGrant);
+    // A file kept as it is needs no more transfers.
+    const int count = FKeptFile ? 1
+                                : TyaDownloadClient::GrantedSegments(
+                                      TyaDownloadClient::SegmentCount(size, AAcceptRanges, FSplitInto), FSegmentGrant);
     FSplitInto = 0;
     TyaThreadList segments;
     segments.MakeSegments(size, count, FThreadItem.Url());
@@ -352,6 +359,21 @@ void TyaDownloadThread::JudgeArrivedSize()
         return;
     if (const QString reason = FileFilter().SizeRejection(FWorkCount); !reason.isEmpty())
         KeepOut(yfoSize, reason);
+}
+
+std::optional<SavedFile> TyaDownloadThread::KnownFile() const
+{
+    return FSavePlan.Record ? FSavePlan.Record->OnDisk(FSavePlan.Info->Url()) : std::nullopt;
+}
+
+void TyaDownloadThread::KeepKnownFile(const SavedFile &AFile)
+{
+    FKeptFile = AFile;
+}
+
+bool TyaDownloadThread::KeepsKnownFile() const
+{
+    return FKeptFile.has_value();
 }
 
 void TyaDownloadThread::ReportState(TyaClientState AState)

@@ -9,6 +9,7 @@
 
 #include "download/DownloadRecords.h"
 #include "download/FileSave.h"
+#include "download/SaveRecord.h"
 #include "foundation/NetworkThread.h"
 
 class TyaDownloadClient;
@@ -109,6 +110,13 @@ protected:
     // A filter keeps the file out, for AReason: nothing of it is saved, and the client is told
     // to end the download as finished (TyaDownloadClient::KeepOut).
     void KeepOut(TyaFilteredOut AWhy, const QString &AReason);
+    // The file saved before from this address, still on disk as saved: the first transfer asks
+    // the server whether it changed since. None without a record.
+    std::optional<SavedFile> KnownFile() const;
+    // The server said AFile is the version it serves: it stays as it is, nothing is fetched or
+    // saved. Before the answer is taken.
+    void KeepKnownFile(const SavedFile &AFile);
+    bool KeepsKnownFile() const;
 
     qint64 FWorkCount = 0;
     qint64 FWorkCountMax = 0;
@@ -146,6 +154,7 @@ private:
     std::function<int(int AWanted)> FSegmentGrant;
     bool FCutAtEnd = false;
     bool FRangeRefused = false;
+    std::optional<SavedFile> FKeptFile;
     // Body bytes offered when they reached past the segment's end; 0 while they did not.
     qint64 FOverrun = 0;
     std::unique_ptr<PartFileWriter> FFile;

@@ -16,6 +16,7 @@
 #include "platform/RateLimit.h"
 #include "download/SaveNameBook.h"
 #include "download/SaveNames.h"
+#include "download/SaveRecord.h"
 #include "download/yFileDownload.h"
 #include "foundation/yUrlUtils.h"
 
@@ -220,6 +221,16 @@ void TyaDownloadItem::SetFilteredOut(TyaFilteredOut AValue)
     FFilteredOut = AValue;
 }
 
+TyaKeptFile TyaDownloadItem::Kept() const
+{
+    return FKept;
+}
+
+void TyaDownloadItem::SetKept(TyaKeptFile AValue)
+{
+    FKept = AValue;
+}
+
 void TyaDownloadItem::AssignTo(TyaDownloadItem *ATarget) const
 {
     ATarget->SetUrl(FUrl);
@@ -231,6 +242,7 @@ void TyaDownloadItem::AssignTo(TyaDownloadItem *ATarget) const
     ATarget->FReferer = FReferer;
     ATarget->FTagText = FTagText;
     ATarget->FFoundReason = FFoundReason;
+    ATarget->FKept = FKept;
     ATarget->FErrorMsg = FErrorMsg;
     ATarget->FRetryCount = FRetryCount;
     ATarget->FErrorType = FErrorType;
@@ -687,6 +699,10 @@ void TyaDownloadHelper::Start()
     FSaveNames = std::make_shared<SaveNameBook>(FController->DownloadInfo().ReplaceFiles);
     const QString folder = FController->DownloadInfo().OutputPath;
     FPartShelf = TrimBlanks(folder).isEmpty() ? std::make_shared<PartShelf>() : std::make_shared<PartShelf>(folder);
+    const QString records = FController->DownloadInfo().RecordsFolder;
+    FSaveRecord = records.isEmpty() || TrimBlanks(folder).isEmpty()
+                      ? nullptr
+                      : std::make_shared<SaveRecord>(records, folder, FController->DownloadInfo().KeepDuplicates);
     FItems->Reset();
     FTimer->start();
     FItems->SetState(yosStart);
@@ -700,6 +716,7 @@ void TyaDownloadHelper::Terminate()
     FRunning = false;
     FTimer->stop();
     FClientManager->Terminate();
+    CompactSaveRecord();
     DropIdleCurlHandles();
 }
 
@@ -949,11 +966,11 @@ void TyaDownloadHelper::InitClient(TyaDownloadClient *AClient)
     AClient->SetCookies(settings.Cookies);
     AClient->SetSaveNames(FSaveNames);
     AClient->SetPartShelf(FPartShelf);
+    AClient->SetSaveRecord(FSaveRecord);
     TyaDownloadInfo *info = AClient->DownloadInfo();
     info->OnFileSizeChanged = [this, AClient](TyaDownloadInfo *) { DoClientFileSizeChanged(AClient); };
     info->SetOutputPath(settings.OutputPath);
     info->SetReadTimeOut(settings.ReadTimeOut);
-    info->SetIgnoreExists(settings.IgnoreExists);
     info->SetAutoSetDir(settings.AutoSetDir);
     info->SetSaveType(settings.SaveType);
     info->SetFilterFileSize(settings.FilterFileSize);
@@ -1019,6 +1036,7 @@ void TyaDownloadHelper::ClientEnded(TyaDownloadClient *AClient, const TyaDownloa
         item->SetFilteredOut(AResult.FilteredOut);
         if (AResult.State == ypsFinished)
             item->SetLocalFileName(AResult.SavedPath);
+        item->SetKept(AResult.Kept);
         NoteHostOutcome(AResult);
         SetItemState(item, AResult.State);
         DoItemEnd(item, AResult.RetryAfter);
@@ -1082,10 +1100,19 @@ void TyaDownloadHelper::DoTimer()
         FTimer->stop();
         // The run reused its connections; none stays open after it.
         DropIdleCurlHandles();
+        CompactSaveRecord();
         FController->DoAllFinished();
         return;
     }
     StartPending();
+}
+
+void TyaDownloadHelper::CompactSaveRecord()
+{
+    // Workers of a stopped run may still add to the record: it is written as far as it is now,
+    // and what they add is read from the journal by the next run.
+    if (FSaveRecord)
+        FSaveRecord->Compact();
 }
 
 void TyaDownloadHelper::ScheduleFinishCheck()

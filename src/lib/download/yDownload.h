@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "download/FileFilter.h"
+#include "download/DownloadRecords.h"
 #include "download/HostConnections.h"
 #include "download/PageAnswer.h"
 #include "foundation/OrderedSet.h"
@@ -22,6 +23,7 @@ class TyaClock;
 class SaveNameBook;
 class PartShelf;
 struct TyaDownloadResult;
+class SaveRecord;
 class TyaDownloadClient;
 class TyaDownloadInfo;
 class TyaDownloadItems;
@@ -78,6 +80,9 @@ public:
     // nothing saved; yfoNone when none did.
     TyaFilteredOut FilteredOut() const;
     void SetFilteredOut(TyaFilteredOut AValue);
+    // For a finished entry: its bytes were on disk already, in LocalFileName.
+    TyaKeptFile Kept() const;
+    void SetKept(TyaKeptFile AValue);
 
     std::function<void(TyaDownloadItem *)> OnStateChanged;
 
@@ -102,6 +107,7 @@ private:
     QString FTagText;
     QString FFoundReason;
     TyaFilteredOut FFilteredOut = yfoNone;
+    TyaKeptFile FKept = ykfNone;
 };
 
 // The download queue; owns its entries.
@@ -184,7 +190,6 @@ struct TyaDownloadControllerInfo
     QString OutputPath;
     unsigned DownloadThreadCount = 0;
     int ReadTimeOut = 6000;
-    bool IgnoreExists = false;
     bool AutoSetDir = false;
     qint64 FilterFileSize = 0;
     QString FileSizeOper;
@@ -204,6 +209,11 @@ struct TyaDownloadControllerInfo
     qint64 RequestWaitMs = 0;
     // Bytes a second all transfers together may receive (--limit-rate); 0: no limit.
     qint64 LimitRate = 0;
+    // Where the records of what was saved into each save folder are kept (SaveRecord); none are
+    // kept or asked when empty.
+    QString RecordsFolder;
+    // Files whose bytes are on disk already are written again all the same.
+    bool KeepDuplicates = false;
     // Where the hosts' stepped-down connection limits are kept for the next runs (HostLimits);
     // none are kept when empty.
     QString HostLimitsFile;
@@ -288,6 +298,8 @@ private:
     bool CheckRetry(TyaDownloadItem *AItem, int ARetryAfter);
     void DoTimer();
     void ScheduleFinishCheck();
+    // The run's record of saved files written whole, its journal folded in.
+    void CompactSaveRecord();
 
     TyaDownloadController *FController;
     bool FTerminated = false;
@@ -318,6 +330,8 @@ private:
     std::shared_ptr<SaveNameBook> FSaveNames;
     // The part files this run may go on with.
     std::shared_ptr<PartShelf> FPartShelf;
+    // What was saved into the run's folder; none when the run keeps no record.
+    std::shared_ptr<SaveRecord> FSaveRecord;
     int FEndCount = 0;
     int FLockUpdateCount = 0;
     // The entry each running client downloads; a client not in here reports to nobody. Their

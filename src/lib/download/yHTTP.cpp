@@ -26,6 +26,19 @@ QString VersionOf(const QStringList &AHeaders)
     return tag.isEmpty() ? HeaderLineValue(AHeaders, u"Last-Modified") : tag;
 }
 
+// The answer is the version saved before: the same strong ETag, or, where neither has one, the
+// same date; and the same size where one is announced.
+bool IsSavedVersion(const SavedFile &AFile, const HttpResponse &AResponse)
+{
+    if (AResponse.ContentLength >= 0 && AResponse.ContentLength != AFile.Size)
+        return false;
+    const QString tag = HeaderLineValue(AResponse.RawHeaders, u"ETag");
+    if (!tag.isEmpty() || !AFile.ETag.isEmpty())
+        return tag == AFile.ETag && !tag.startsWith(u"W/");
+    const QString date = HeaderLineValue(AResponse.RawHeaders, u"Last-Modified");
+    return !date.isEmpty() && date == AFile.LastModified;
+}
+
 void SetUpRequest(HttpClient *AHttp, const TyaResponseHeaderInfo *AHeaderInfo, const std::atomic<bool> *AStopFlag)
 {
     AHttp->SetUserAgent(UserAgentText());
@@ -165,6 +178,10 @@ void TyaHTTPDownloadThread::Download(NetClient *AClient)
         http->SetRange(FThreadItem.StartPos(), FThreadItem.EndPos());
         http->SetIfRange(IfRangeValidator(ResponseHeaderInfo()->RawHeaders()));
     }
+    // A file saved before is fetched again only when it changed.
+    const std::optional<SavedFile> known = AwaitsAnswer() && !Ranged() ? KnownFile() : std::nullopt;
+    if (known)
+        http->SetConditions(known->ETag, known->LastModified);
     if (AwaitsAnswer()) {
         // Redirects are the client's to know: the other segments ask the target at once.
         http->OnRedirect = [this](const QString &ATarget) {
@@ -175,8 +192,14 @@ void TyaHTTPDownloadThread::Download(NetClient *AClient)
     }
     try {
         http->Get(ResponseHeaderInfo()->RemoteFile(), [&](const char *AData, qsizetype ASize) {
-            if (AwaitsAnswer())
+            if (AwaitsAnswer()) {
+                // A server that ignores the conditions may still name the version it sends.
+                if (known && IsSavedVersion(*known, http->CurrentResponse()))
+                    KeepKnownFile(*known);
                 TakeHttpAnswer(http->CurrentResponse());
+            }
+            if (KeepsKnownFile())
+                return false;
             if (Ranged() && FWorkCount == 0 && !IsRangeAnswer(http->CurrentResponse())) {
                 // A whole body, another range or another version of the file must never land at
                 // this segment's offset.
@@ -193,6 +216,8 @@ void TyaHTTPDownloadThread::Download(NetClient *AClient)
         RangeRefused();
         return;
     }
+    if (known && http->Response().Code == 304)
+        KeepKnownFile(*known);
     // An empty body brings no byte to take the answer with.
     if (AwaitsAnswer())
         TakeHttpAnswer(http->Response());

@@ -191,6 +191,7 @@ void TyaRunFlow::PrepareDownload()
     info.PerThreadCount = unsigned(qMax(1, FSettings.PerThreadCount()));
     info.HostConnectionCount = unsigned(qMax(1, FSettings.HostConnectionCount()));
     info.HostLimitsFile = FSettings.GetHostLimitsFileName();
+    info.RecordsFolder = FSettings.GetSaveRecordsFolder();
     info.RequestWaitMs = qMax(0, FSettings.RequestWait());
     info.LimitRate = qMax(0, FSettings.LimitRate());
     info.FileFilter.MinWidth = qMax(0, FSettings.MinImageWidth());

@@ -56,7 +56,6 @@ TEST(DownloadInfoTest, SettersRaiseEventsOnlyOnChangeAndAssignCopiesAllButEvents
     source.SetState(ypsFailed);
     source.SetRedirected(true);
     source.SetFileSize(5000000000LL);
-    source.SetIgnoreExists(true);
     source.SetErrorMsg(QStringLiteral("e"));
     source.SetOutputPath(QStringLiteral("/o"));
     source.SetReadTimeOut(123);
@@ -95,7 +94,6 @@ TEST(DownloadInfoTest, SettersRaiseEventsOnlyOnChangeAndAssignCopiesAllButEvents
     EXPECT_EQ(target.State(), ypsFailed);
     EXPECT_TRUE(target.Redirected());
     EXPECT_EQ(target.FileSize(), 5000000000LL);
-    EXPECT_TRUE(target.IgnoreExists());
     EXPECT_EQ(target.ErrorMsg(), QStringLiteral("e"));
     EXPECT_EQ(target.OutputPath(), QStringLiteral("/o"));
     EXPECT_EQ(target.ReadTimeOut(), 123);
