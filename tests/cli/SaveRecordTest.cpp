@@ -81,6 +81,24 @@ TEST(SaveRecord, ASecondRunFetchesOnlyWhatChangedAndCopiesNothing)
     EXPECT_TRUE(run.Err.contains("1 finished, 0 failed, 0 skipped, 29 already there")) << run.Err.toStdString();
 }
 
+TEST(SaveRecord, AServerThatIgnoresTheConditionsStillNamesTheVersionItSends)
+{
+    TempHome home;
+    TestSite site;
+    TestSite::Reply reply = Image(RandomBytes(300000, 3), "v1");
+    reply.IgnoreConditions = true;
+    site.Add("/i/big.jpg", reply);
+    site.AddPage("/i/", "<img src='big.jpg'>");
+    const QString out = home.Path() + QStringLiteral("big");
+    const QStringList command{site.Url("/i/"), QStringLiteral("-o"), out};
+
+    ASSERT_EQ(RunCli(command).ExitCode, 0);
+    const TCliRun run = RunCli(command);
+    EXPECT_EQ(run.ExitCode, 0) << run.Err.toStdString();
+    EXPECT_EQ(FilesIn(out), QStringList{QStringLiteral("big.jpg")});
+    EXPECT_TRUE(run.Out.contains("already there\t")) << run.Out.toStdString();
+}
+
 TEST(SaveRecord, TheSameBytesUnderThreeUrlsAreSavedOnce)
 {
     TempHome home;

@@ -260,7 +260,7 @@ bool TestSite::AnswerVersion(const Reply &AReply, const httplib::Request &AReque
                                ? ARequest.get_header_value("If-None-Match") == AReply.ETag && !AReply.ETag.empty()
                                : ARequest.get_header_value("If-Modified-Since") == AReply.LastModified
                                      && !AReply.LastModified.empty();
-    if (unchanged && ARequest.method == "GET") {
+    if (unchanged && ARequest.method == "GET" && !AReply.IgnoreConditions) {
         AResponse.status = 304;
         return true;
     }

@@ -44,6 +44,7 @@ public:
         std::string ETag{};
         std::string LastModified{};
         bool IgnoreIfRange = false; // a range request gets its range whatever its If-Range says
+        bool IgnoreConditions = false; // a GET gets the whole body whatever its If-None-Match says
         // The first this many GETs get an older version of the file: the body's bytes inverted,
         // StaleCut bytes shorter, with validators of its own where the body has them.
         int StaleGets = 0;
