@@ -32,7 +32,8 @@ std::string LittleEndian16(quint32 AValue)
 }
 
 // An image of AWidth x AHeight pixels by its header, in one of three formats by AKind, padded to
-// kImageBytes. The JPEG puts 20 KB of metadata before its frame header, as cameras do.
+// kImageBytes and ending in AKind, so that no two have the same bytes. The JPEG puts 20 KB of
+// metadata before its frame header, as cameras do.
 std::string Image(int AKind, quint32 AWidth, quint32 AHeight)
 {
     std::string image;
@@ -50,8 +51,9 @@ std::string Image(int AKind, quint32 AWidth, quint32 AHeight)
                 + std::string("\x03\x01\x22\0\x02\x11\x01\x03\x11\x01", 10);
         break;
     }
-    image.resize(kImageBytes, 'p');
-    return image;
+    const std::string tail = std::to_string(AKind);
+    image.resize(kImageBytes - tail.size(), 'p');
+    return image + tail;
 }
 
 struct TSizeCase {

@@ -89,9 +89,10 @@ TEST_F(InstalledProgram, TheCliCrawlsWithoutTheSamplePlugInAndSavesInTheCurrentF
         AResponse.set_content("<img src='spacer.gif' data-src='/big/photo.jpg' alt='A'><a href='/other.jpg'>B</a>",
                               "text/html");
     });
+    // Bytes of their own: equal files would be saved once.
     for (const char *path : {"/big/photo.jpg", "/other.jpg"})
-        server.Server().Get(path, [](const httplib::Request &, httplib::Response &AResponse) {
-            AResponse.set_content("jpeg bytes", "image/jpeg");
+        server.Server().Get(path, [path](const httplib::Request &, httplib::Response &AResponse) {
+            AResponse.set_content(std::string("jpeg bytes of ") + path, "image/jpeg");
         });
     const ProgramRun run = Start(QStringLiteral("trovex-cli"), {QStringLiteral("-q"), QStringLiteral("-t"),
                                                          QStringLiteral(".jpg"), server.Url(QStringLiteral("/"))},
@@ -105,7 +106,7 @@ TEST_F(InstalledProgram, TheCliCrawlsWithoutTheSamplePlugInAndSavesInTheCurrentF
         saved.append(files.next());
     saved.sort();
     ASSERT_EQ(saved, (QStringList{FUser.path() + QStringLiteral("/other.jpg"), FUser.path() + QStringLiteral("/photo.jpg")}));
-    EXPECT_EQ(ReadFileBytes(saved.first()), QByteArray("jpeg bytes"));
+    EXPECT_EQ(ReadFileBytes(saved.first()), QByteArray("jpeg bytes of /other.jpg"));
     EXPECT_EQ(QDir(Installed(QStringLiteral("bin"))).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
               (QStringList{QStringLiteral("trovex"), QStringLiteral("trovex-cli")}));
 }

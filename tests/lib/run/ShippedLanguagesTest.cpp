@@ -70,7 +70,8 @@ TEST(ShippedLanguages, EnglishTextsAreInSentenceCase)
     for (auto it = english.cbegin(); it != english.cend(); ++it) {
         for (const QString &sentence : it.value().split(sentenceEnd)) {
             bool first = true;
-            for (const QRegularExpressionMatch &match : word.globalMatch(sentence)) {
+            // An Alt key's mark is not part of its word ("UR&L").
+            for (const QRegularExpressionMatch &match : word.globalMatch(QString(sentence).remove(u'&'))) {
                 const QString w = match.captured();
                 const bool capital = w.front().isUpper() && !(w.size() > 1 && (w[1].isUpper() || w[1].isDigit()));
                 EXPECT_FALSE(!first && capital && !names.contains(w))
