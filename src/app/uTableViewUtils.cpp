@@ -10,6 +10,7 @@
 #include <algorithm>
 
 #include "app/DownloadListModel.h"
+#include "foundation/yLanguage.h"
 #include "run/DownloadListFile.h"
 
 TyaGridTableViewHelper::TyaGridTableViewHelper(QTableView *ATableView, QSortFilterProxyModel *AProxy)
@@ -145,7 +146,12 @@ void PaintEmptyText(QAbstractItemView *AView, const QString &AText)
 {
     if (AView->model() && AView->model()->rowCount() > 0)
         return;
+    // A filter that hides every row must not say the list is empty.
+    const auto *filter = qobject_cast<const QAbstractProxyModel *>(AView->model());
+    const bool hidden = filter && filter->sourceModel() && filter->sourceModel()->rowCount() > 0;
     QPainter painter(AView->viewport());
     painter.setPen(AView->palette().color(QPalette::Disabled, QPalette::Text));
-    painter.drawText(AView->viewport()->rect(), Qt::AlignCenter, AText);
+    painter.drawText(AView->viewport()->rect(), Qt::AlignCenter,
+                     hidden ? GetLanguageString(QStringLiteral("rsFilterHidesAll"), QStringLiteral("No file matches the filter"))
+                            : AText);
 }
