@@ -232,10 +232,12 @@ TEST_F(Render, TheBrowserGetsTheCookiesOfTheCookieFile)
 TEST_F(Render, TheBrowserSendsTheHeaderLinesAndTheReferer)
 {
     TestHttpServer server;
-    const std::string page = server.Url(QStringLiteral("/")).toStdString();
+    // The routes come before the server starts (Url starts it): the page's address is read from
+    // each request.
     AddScriptedGallery(
         server,
-        [page](const httplib::Request &ARequest) {
+        [](const httplib::Request &ARequest) {
+            const std::string page = "http://" + ARequest.get_header_value("Host") + "/";
             const std::string referer = ARequest.path == "/" ? "https://ref.example/gallery" : page;
             return ARequest.get_header_value("X-Token") == "abc 1" && ARequest.get_header_value("Referer") == referer;
         },
