@@ -1,26 +1,15 @@
 #include "app/Thumbnail.h"
 
-#include <QCryptographicHash>
 #include <QDir>
-#include <QFile>
 #include <QImageReader>
 #include <QSaveFile>
+
+#include "download/SaveRecord.h"
 
 namespace {
 
 // The thumbnail file keeps the original's pixel size under this text key.
 const QString SizeKey = QStringLiteral("TrovexPixelSize");
-
-QString ContentHash(const QString &APath)
-{
-    QFile file(APath);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    QCryptographicHash hash(QCryptographicHash::Sha1);
-    if (!hash.addData(&file))
-        return {};
-    return QString::fromLatin1(hash.result().toHex());
-}
 
 QSize ParseSize(const QString &AText)
 {
@@ -50,7 +39,7 @@ TyaThumbnail Decode(const QString &APath, int AEdge)
 
 TyaThumbnail MakeThumbnail(const QString &APath, int AEdge, const QString &ACacheFolder)
 {
-    const QString hash = ContentHash(APath);
+    const QString hash = QString::fromLatin1(SaveRecord::FileHash(APath));
     if (hash.isEmpty())
         return {};
     const QString cached = QStringLiteral("%1/%2-%3.png").arg(ACacheFolder, hash).arg(AEdge);

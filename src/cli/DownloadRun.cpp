@@ -266,28 +266,21 @@ QString DownloadRun::SaveName(const TyaDownloadItem *AItem) const
     return FileSaveName(AItem->Url(), AItem->TagText(), FSaveFolder, FSaveScheme);
 }
 
-int DownloadRun::FilteredCount(TyaFilteredOut AWhy) const
-{
-    int count = 0;
-    for (int i = 0; i < FDownload.DownloadItemCount(); ++i) {
-        const TyaDownloadItem *item = FDownload.GetDownloadItem(i);
-        count += item->State() == ypsFinished && item->FilteredOut() == AWhy;
-    }
-    return count;
-}
-
 void DownloadRun::WriteSummary() const
 {
-    const int tooSmall = FilteredCount(yfoTooSmall);
-    const int outOfSize = FilteredCount(yfoSize);
+    // The finished files that were not written, by why: one pass over the list.
+    int tooSmall = 0;
+    int outOfSize = 0;
     int alreadyThere = 0;
     int sameAs = 0;
     for (int i = 0; i < FDownload.DownloadItemCount(); ++i) {
         const TyaDownloadItem *item = FDownload.GetDownloadItem(i);
-        if (item->State() == ypsFinished) {
-            alreadyThere += item->Kept() == ykfAlreadyThere;
-            sameAs += item->Kept() == ykfSameAs;
-        }
+        if (item->State() != ypsFinished)
+            continue;
+        tooSmall += item->FilteredOut() == yfoTooSmall;
+        outOfSize += item->FilteredOut() == yfoSize;
+        alreadyThere += item->Kept() == ykfAlreadyThere;
+        sameAs += item->Kept() == ykfSameAs;
     }
     // Finished counts the files written; those kept out or kept as they were are counted apart.
     const int finished = FDownload.GetStateCount(ypsFinished) - tooSmall - outOfSize - alreadyThere - sameAs;

@@ -48,8 +48,6 @@ private:
     void Verbose(const QString &AMessage) const;
     // Where the entry is saved unless a file of that name exists.
     QString SaveName(const TyaDownloadItem *AItem) const;
-    // The entries a filter kept out for AWhy.
-    int FilteredCount(TyaFilteredOut AWhy) const;
     void WriteSummary() const;
     int ExitCode() const;
 
