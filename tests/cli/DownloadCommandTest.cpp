@@ -181,6 +181,32 @@ TEST(DownloadCommand, ImagesElsewhereAreSavedWhateverTheirAddressAndPagesElsewhe
     EXPECT_EQ(site.Count("GET", "/page") + site.Count("GET", "/inner.png"), 0);
 }
 
+// Extensionless files of one name take their type's extension and one number each, never a
+// number on top of another ("img(1)(1).png").
+TEST(DownloadCommand, SameNamedExtensionlessFilesAreNumberedOnce)
+{
+    TempHome home;
+    TestSite site;
+    std::string page;
+    QStringList expected;
+    for (int i = 0; i < 6; ++i) {
+        TestSite::Reply reply;
+        reply.ContentType = "image/png";
+        reply.Body = "image " + std::to_string(i);
+        site.Add("/d" + std::to_string(i) + "/img", reply);
+        page += "<img src='/d" + std::to_string(i) + "/img'>";
+        expected.append(i == 0 ? QStringLiteral("img.png") : QStringLiteral("img(%1).png").arg(i));
+    }
+    site.AddPage("/", page);
+    const QString out = home.Path() + QStringLiteral("out");
+    const TCliRun run = RunCli({site.Url("/"), QStringLiteral("-q"), QStringLiteral("-o"), out});
+    EXPECT_EQ(run.ExitCode, 0) << run.Err.toStdString();
+    QStringList saved = QDir(out).entryList(QDir::Files);
+    saved.sort();
+    expected.sort();
+    EXPECT_EQ(saved, expected);
+}
+
 TEST(DownloadCommand, ATypeNoTableKnowsTakesTheSystemsExtension)
 {
     TempHome home;

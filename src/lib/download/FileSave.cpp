@@ -37,16 +37,22 @@ QString FormatText(const QString &APattern, const QStringList &AArgs)
 QString UniqueSaveName(const TyaDownloadInfo &AInfo, const QString &AUrl, const TyaResponseHeaderInfo &AAnswer,
                        const SaveNameBook::TakenTest &ATaken)
 {
-    const QString name = GetUniqueFileName(FileSaveName(AUrl, AInfo.TagText(), AInfo.OutputPath(), AInfo.SaveType()),
-                                           QStringLiteral("(%d)"), ATaken);
+    const QString base = FileSaveName(AUrl, AInfo.TagText(), AInfo.OutputPath(), AInfo.SaveType());
+    const QString name = GetUniqueFileName(base, QStringLiteral("(%d)"), ATaken);
     if (name.isEmpty())
         return name;
     // The answer that brought the file may name it better than its URL does.
     const QString served = ContentDispositionFileName(AAnswer.RawHeaders());
-    const QString answered =
-        WithContentTypeExt(served.isEmpty() ? name : WithServedFileName(name, served), MediaTypeOf(AAnswer.ContentType()));
-    // The name was unique before the answer changed it; the changed one may name an existing file.
-    return answered == name ? name : GetUniqueFileName(answered, QStringLiteral("(%d)"), ATaken);
+    const QString type = MediaTypeOf(AAnswer.ContentType());
+    const auto answeredName = [&](const QString &AName) {
+        return WithContentTypeExt(served.isEmpty() ? AName : WithServedFileName(AName, served), type);
+    };
+    const QString answered = answeredName(name);
+    if (answered == name || !ATaken(answered))
+        return answered;
+    // The changed name is taken: it is numbered from the answer's own name, not on top of the
+    // number the URL's name took ("img(1)(1).png").
+    return GetUniqueFileName(answeredName(base), QStringLiteral("(%d)"), ATaken);
 }
 
 // What the record learns of the file in APart, fetched from AUrl.
