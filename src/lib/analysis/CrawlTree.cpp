@@ -755,6 +755,7 @@ void TyaParseThread::DetachNode()
 
 void TyaParseThread::Execute()
 {
+    const bool large = FDocText.size() >= kLargePageChars;
     try {
         DoParse();
     } catch (const std::exception &AError) {
@@ -765,7 +766,6 @@ void TyaParseThread::Execute()
     // Only the links are handed over; the page text and the parser's working lists are many
     // times their size on a large page, and the thread lives on until the main thread has made
     // a node of every link.
-    const bool large = FDocText.size() >= kLargePageChars;
     FParser.reset();
     FDocText = QString();
     FRendered.reset();
@@ -799,7 +799,7 @@ void TyaParseThread::DoParse()
 void TyaParseThread::ParseText()
 {
     if (!FParseItem) {
-        FParser->ParseString(FDocText);
+        FParser->ParseTakenString(std::exchange(FDocText, QString()));
         FResult = FParser->ResultList();
         return;
     }

@@ -130,6 +130,24 @@ TyaUrlParser::~TyaUrlParser() = default;
 
 void TyaUrlParser::ParseString(const QString &AText)
 {
+    if (!AText.isEmpty())
+        FDocText = AText;
+    ReadDocText();
+    EndParse();
+}
+
+void TyaUrlParser::ParseTakenString(QString &&AText)
+{
+    FDocText = std::move(AText);
+    ReadDocText();
+    // The links read hold texts of their own. On a page of many links the result list is the
+    // parse's largest moment: the page is gone before it is made.
+    FDocText = QString();
+    EndParse();
+}
+
+void TyaUrlParser::ReadDocText()
+{
     BeginParse();
     THtmlReader reader;
     reader.OnAttributeStart = [this](THtmlReader *ASender) { DoAttributeStart(ASender); };
@@ -139,12 +157,9 @@ void TyaUrlParser::ParseString(const QString &AText)
     reader.OnElementEnd = [this](THtmlReader *ASender) { DoElementEnd(ASender); };
     reader.OnEndElement = [this](THtmlReader *ASender) { DoEndElement(ASender); };
     reader.OnEntityReference = [this](THtmlReader *ASender) { DoEntityReference(ASender); };
-    if (!AText.isEmpty())
-        FDocText = AText;
     reader.htmlStr(FDocText);
     while (reader.read()) {
     }
-    EndParse();
 }
 
 void TyaUrlParser::ParseStylesheet(const QString &ACss, bool AImports)

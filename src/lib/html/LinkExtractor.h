@@ -35,6 +35,9 @@ public:
     // Parses AText, or the current DocText when AText is empty. The result is in ResultList
     // afterwards; read or copy it before the next parse.
     void ParseString(const QString &AText);
+    // Parses AText as ParseString does, taking it over and letting it go as soon as it is read,
+    // before the result list is made; DocText is empty afterwards.
+    void ParseTakenString(QString &&AText);
     // Parses a stylesheet's text instead of a page, as the wider search reads CSS: its url()s
     // and image-sets ("stylesheet url"), and with AImports its @import rules ("stylesheet
     // import"). Links stay relative to the stylesheet. The result is in ResultList afterwards.
@@ -140,6 +143,8 @@ private:
     };
 
     void BeginParse();
+    // Reads DocText, collecting its links.
+    void ReadDocText();
     // With WideLinkSearch the found links are stored now; the result list is made.
     void EndParse();
     void StoreUrl(QStringView AUrl, QStringView ATitle, QStringView AReason);
