@@ -361,19 +361,24 @@ void TyaUrlNode::UpdateNodeState()
     SetNodeState(unsEnd);
 }
 
+void TyaUrlNode::SetEvents(const TyaUrlNodeEvents *AEvents)
+{
+    FEvents = AEvents;
+}
+
 void TyaUrlNode::DoError(const QString &AMessage)
 {
     SeldomFields().LastError = {Url(), AMessage};
-    if (OnError)
-        OnError(this);
+    if (FEvents && FEvents->OnError)
+        FEvents->OnError(this);
 }
 
 void TyaUrlNode::DoReceiveUrl(const QString &AContentType, bool AEndNode, int AStatusCode)
 {
     FContentType = AContentType;
     FEndNode = AEndNode;
-    if (OnReceiveUrl)
-        OnReceiveUrl(this, AContentType, AEndNode, AStatusCode);
+    if (FEvents && FEvents->OnReceiveUrl)
+        FEvents->OnReceiveUrl(this, AContentType, AEndNode, AStatusCode);
 }
 
 QStringList TyaUrlNode::TakeUrlList()
@@ -403,8 +408,8 @@ void TyaUrlNode::ParseData(const QString &AText, std::shared_ptr<const RenderedP
 void TyaUrlNode::ParseEnded()
 {
     FParseThread = nullptr;
-    if (OnGetChildUrls)
-        OnGetChildUrls(this);
+    if (FEvents && FEvents->OnGetChildUrls)
+        FEvents->OnGetChildUrls(this);
 }
 
 void TyaUrlNode::Terminate()

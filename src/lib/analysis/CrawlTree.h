@@ -108,6 +108,14 @@ using TyaOnNodeReceiveUrlEvent =
 using TyaOnNodeGetChildUrlsEvent = std::function<void(TyaUrlNode *ANode)>;
 using TyaOnNodeErrorEvent = std::function<void(TyaUrlNode *ANode)>;
 
+// What the crawl engine does with what the workers of its nodes bring. One set serves every
+// node of a crawl, which may hold tens of thousands at once.
+struct TyaUrlNodeEvents {
+    TyaOnNodeErrorEvent OnError;
+    TyaOnNodeReceiveUrlEvent OnReceiveUrl;
+    TyaOnNodeGetChildUrlsEvent OnGetChildUrls;
+};
+
 // A URL of the crawl. Runs on the main thread only; its workers reach it through
 // synchronised calls, and a node being freed cuts its workers off first.
 class TyaUrlNode : public TyaNode
@@ -162,9 +170,8 @@ public:
     void SetUrlThread(TyaThread *AValue);
     QString ContentType() const;
 
-    TyaOnNodeErrorEvent OnError;
-    TyaOnNodeReceiveUrlEvent OnReceiveUrl;
-    TyaOnNodeGetChildUrlsEvent OnGetChildUrls;
+    // The events the node raises; not owned, they outlive the node. None raises nothing.
+    void SetEvents(const TyaUrlNodeEvents *AEvents);
 
     void UpdateNodeState();
     virtual void DoError(const QString &AMessage);
@@ -214,6 +221,7 @@ private:
     TyaParseThread *FParseThread = nullptr;
     TyaThread *FUrlThread = nullptr;
     TyaParsePlugInItem *FParseItem = nullptr;
+    const TyaUrlNodeEvents *FEvents = nullptr;
 };
 
 // Fetches one node's URL: HEAD, then GET, and hands the content type and page text over.

@@ -277,6 +277,10 @@ TyaAnalysisHelper::TyaAnalysisHelper(TyaAnalysisController *AController)
     , FThreadManager(std::make_unique<TyaUrlThreadManager>())
 {
     Q_ASSERT_X(FController, "Lib/Download/yAnalysis", "an engine needs its controller");
+    FNodeEvents.OnError = [this](TyaUrlNode *ANode) { NodeFailed(ANode); };
+    FNodeEvents.OnReceiveUrl = [this](TyaUrlNode *ANode, const QString &AContentType, bool AEndNode,
+                                      int AStatusCode) { ReceiveUrl(ANode, AContentType, AEndNode, AStatusCode); };
+    FNodeEvents.OnGetChildUrls = [this](TyaUrlNode *ANode) { GetChildUrls(ANode); };
     ConnectNode(FRootNode.get());
     FTimer->setInterval(1000);
     QObject::connect(FTimer.get(), &QTimer::timeout, [this] { TimerStep(); });
@@ -334,11 +338,7 @@ void TyaAnalysisHelper::Reset()
 
 void TyaAnalysisHelper::ConnectNode(TyaUrlNode *ANode)
 {
-    ANode->OnError = [this](TyaUrlNode *ANode) { DoNodeError(ANode); };
-    ANode->OnReceiveUrl = [this](TyaUrlNode *ANode, const QString &AContentType, bool AEndNode, int AStatusCode) {
-        ReceiveUrl(ANode, AContentType, AEndNode, AStatusCode);
-    };
-    ANode->OnGetChildUrls = [this](TyaUrlNode *ANode) { GetChildUrls(ANode); };
+    ANode->SetEvents(&FNodeEvents);
 }
 
 void TyaAnalysisHelper::SetHost(const QString &AUrl)
@@ -761,6 +761,31 @@ void TyaAnalysisHelper::DoNodeError(TyaUrlNode *ANode)
         FinishNode(ANode);
 }
 
+void TyaAnalysisHelper::NodeFailed(TyaUrlNode *ANode)
+{
+    switch (ANode->Kind()) {
+    case unkPage:
+        DoNodeError(ANode);
+        break;
+    case unkStylesheet:
+    case unkImportedStylesheet:
+        StylesheetError(ANode);
+        break;
+    case unkDetailPage:
+        if (FTerminated)
+            return;
+        DetailPageFailed(ANode, ANode->LastError().Message);
+        if (!FTerminated)
+            FinishNode(ANode);
+        break;
+    case unkImageProbe:
+        // An image that cannot be read is only out of the choice.
+        if (!FTerminated)
+            FinishNode(ANode);
+        break;
+    }
+}
+
 void TyaAnalysisHelper::StylesheetError(TyaUrlNode *ANode)
 {
     if (FTerminated)
@@ -778,13 +803,6 @@ void TyaAnalysisHelper::PrepareFullSize(TyaUrlNode *AChild)
     if (FDetailPages < kMaxDetailPages) {
         ++FDetailPages;
         AChild->SetKind(unkDetailPage);
-        AChild->OnError = [this](TyaUrlNode *APage) {
-            if (FTerminated)
-                return;
-            DetailPageFailed(APage, APage->LastError().Message);
-            if (!FTerminated)
-                FinishNode(APage);
-        };
         return;
     }
     AChild->SetUrl(AChild->Thumbnail());
@@ -916,18 +934,12 @@ void TyaAnalysisHelper::MakeChildNode(TyaUrlNode *ANode, const QString &AEntry, 
     ConnectNode(child);
     if (stylesheet) {
         child->SetKind(inStylesheet ? unkImportedStylesheet : unkStylesheet);
-        child->OnError = [this](TyaUrlNode *AStylesheet) { StylesheetError(AStylesheet); };
     }
     // The image a detail page gives stands for its thumbnail as the page did.
     if (ANode->Kind() == unkDetailPage) {
         child->SetThumbnail(ANode->Thumbnail(), ANode->ThumbnailReason());
         if (AProbes) {
             child->SetKind(unkImageProbe);
-            // An image that cannot be read is only out of the choice.
-            child->OnError = [this](TyaUrlNode *AProbe) {
-                if (!FTerminated)
-                    FinishNode(AProbe);
-            };
             TImageProbes &pageProbes = FImageProbes[ANode];
             pageProbes.Probes.append(child);
             ++pageProbes.Left;

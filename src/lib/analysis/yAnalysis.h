@@ -160,6 +160,8 @@ private:
     void PendingStep();
     // Fetch threads started at once, running or waiting for a place.
     int StartedLimit() const;
+    // A node's worker failed: what that costs depends on what the node was read as.
+    void NodeFailed(TyaUrlNode *ANode);
     // A stylesheet could not be read: a warning, not an error of the crawl.
     void StylesheetError(TyaUrlNode *ANode);
     // A link that wraps a thumbnail became a child of its page: a file is taken as it is, a
@@ -198,6 +200,8 @@ private:
     bool FTerminated = false;
     bool FRunning = false;
     bool FFinishCheckQueued = false;
+    // Shared by every node of the tree, so declared before the root: it goes after it.
+    TyaUrlNodeEvents FNodeEvents;
     std::unique_ptr<TyaUrlNode> FRootNode;
     std::unique_ptr<QTimer> FTimer;
     QSet<QString> FReadedList;
