@@ -110,8 +110,6 @@ void TyaDownloadItem::SetState(TyaPersistentState AValue)
     if (AValue == FState)
         return;
     FState = AValue;
-    if (OnStateChanged)
-        OnStateChanged(this);
     if (FItems)
         FItems->NotifyItemStateChanged(this);
 }
@@ -280,7 +278,7 @@ TyaDownloadItem *TyaDownloadItems::Item(int AIndex) const
 
 TyaDownloadItem *TyaDownloadItems::FindById(quint64 AId) const
 {
-    return FById.value(AId, nullptr);
+    return Item(IndexOfId(AId));
 }
 
 int TyaDownloadItems::IndexOf(const TyaDownloadItem *AItem) const
@@ -290,16 +288,16 @@ int TyaDownloadItems::IndexOf(const TyaDownloadItem *AItem) const
 
 int TyaDownloadItems::IndexOfId(quint64 AId) const
 {
-    return FIndexById.value(AId, -1);
+    // Entries are added with rising identities and never reordered: the list is sorted by them.
+    const auto found = std::lower_bound(FList.begin(), FList.end(), AId,
+                                        [](const auto &AItem, quint64 AValue) { return AItem->Id() < AValue; });
+    return found != FList.end() && (*found)->Id() == AId ? int(found - FList.begin()) : -1;
 }
 
 TyaDownloadItem *TyaDownloadItems::AddItem()
 {
-    auto item = std::make_unique<TyaDownloadItem>(this, FNextId++);
-    FById.insert(item->Id(), item.get());
-    FIndexById.insert(item->Id(), Count());
-    FIdsByUrl.insert(UrlIdentityKey(item->Url()), item->Id());
-    FList.push_back(std::move(item));
+    // Indexed by URL once it has one (NotifyItemUrlChanged).
+    FList.push_back(std::make_unique<TyaDownloadItem>(this, FNextId++));
     return FList.back().get();
 }
 
@@ -307,12 +305,8 @@ void TyaDownloadItems::Delete(int AIndex)
 {
     if (!CheckIndex(AIndex))
         return;
-    FById.remove(FList[AIndex]->Id());
-    FIndexById.remove(FList[AIndex]->Id());
     FIdsByUrl.remove(UrlIdentityKey(FList[AIndex]->Url()), FList[AIndex]->Id());
     FList.erase(FList.begin() + AIndex);
-    for (int i = AIndex; i < Count(); ++i)
-        FIndexById[FList[i]->Id()] = i;
 }
 
 void TyaDownloadItems::Delete(const QList<int> &AIndexes)
@@ -327,23 +321,16 @@ void TyaDownloadItems::Delete(const QList<int> &AIndexes)
     std::vector<std::unique_ptr<TyaDownloadItem>> kept;
     kept.reserve(FList.size() - size_t(doomed.size()));
     for (int i = 0; i < Count(); ++i) {
-        const quint64 id = FList[i]->Id();
-        if (doomed.contains(i)) {
-            FById.remove(id);
-            FIndexById.remove(id);
-            FIdsByUrl.remove(UrlIdentityKey(FList[i]->Url()), id);
-        } else {
-            FIndexById[id] = int(kept.size());
+        if (doomed.contains(i))
+            FIdsByUrl.remove(UrlIdentityKey(FList[i]->Url()), FList[i]->Id());
+        else
             kept.push_back(std::move(FList[i]));
-        }
     }
     FList = std::move(kept);
 }
 
 void TyaDownloadItems::Clear()
 {
-    FById.clear();
-    FIndexById.clear();
     FIdsByUrl.clear();
     FList.clear();
 }
@@ -387,15 +374,18 @@ bool TyaDownloadItems::IsEnd(TyaPersistentState AState)
 
 void TyaDownloadItems::NotifyItemStateChanged(TyaDownloadItem *AItem)
 {
+    if (OnItemStateChanged)
+        OnItemStateChanged(AItem);
     if (IsPersistentStateEnded(AItem->State()))
         ++FEndCount;
 }
 
 void TyaDownloadItems::NotifyItemUrlChanged(TyaDownloadItem *AItem, const QString &AOldUrl)
 {
-    if (!FIdsByUrl.remove(UrlIdentityKey(AOldUrl), AItem->Id()))
-        return; // not in this queue yet
-    FIdsByUrl.insert(UrlIdentityKey(AItem->Url()), AItem->Id());
+    if (!AOldUrl.isEmpty())
+        FIdsByUrl.remove(UrlIdentityKey(AOldUrl), AItem->Id());
+    if (!AItem->Url().isEmpty())
+        FIdsByUrl.insert(UrlIdentityKey(AItem->Url()), AItem->Id());
 }
 
 void TyaDownloadItems::CheckAllEnd()
@@ -479,6 +469,7 @@ TyaDownloadHelper::TyaDownloadHelper(TyaDownloadController *AController)
     , FClientManager(std::make_unique<TyaDownloadClientManager>())
 {
     Q_ASSERT_X(FController, "Lib/Download/yDownload", "an engine needs its controller");
+    FItems->OnItemStateChanged = [this](TyaDownloadItem *AItem) { DoItemStateChanged(AItem); };
     FTimer->setInterval(1000);
     QObject::connect(FTimer.get(), &QTimer::timeout, [this] { DoTimer(); });
     // A client that ends frees a place: pending entries start now, not at the next tick.
@@ -545,7 +536,6 @@ TyaDownloadItem *TyaDownloadHelper::AddTask(const QString &AUrl, const QString &
     TyaDownloadItem *item = FItems->AddItem();
     item->SetUrl(AUrl);
     item->SetLocalFileName(ALocalFileName);
-    item->OnStateChanged = [this](TyaDownloadItem *AItem) { DoItemStateChanged(AItem); };
     item->SetState(AState);
     item->SetReferer(TrimBlanks(AReferer).isEmpty() ? DefaultReferer(AUrl) : AReferer);
     item->SetTagText(ATagText);

@@ -52,7 +52,7 @@ public:
     void SetUrl(const QString &AValue);
     QString OriUrl() const;
     TyaPersistentState State() const;
-    // A new state raises OnStateChanged, then tells the queue.
+    // A new state tells the queue (TyaDownloadItems::OnItemStateChanged).
     void SetState(TyaPersistentState AValue);
     // Writes the state without any event (run preparation).
     void StoreState(TyaPersistentState AValue);
@@ -83,8 +83,6 @@ public:
     // For a finished entry: its bytes were on disk already, in LocalFileName.
     TyaKeptFile Kept() const;
     void SetKept(TyaKeptFile AValue);
-
-    std::function<void(TyaDownloadItem *)> OnStateChanged;
 
     void AssignTo(TyaDownloadItem *ATarget) const;
     // Hands the entry to a client's download record.
@@ -122,7 +120,8 @@ public:
     int Count() const;
     TyaDownloadItem *Item(int AIndex) const;
     TyaDownloadItem *FindById(quint64 AId) const;
-    // Positions are kept per identity, so a list view finds the row of a report at once.
+    // Found by identity in the list, which is in the order of the identities: a list view finds
+    // the row of a report in a few steps, and no index per entry is kept.
     int IndexOf(const TyaDownloadItem *AItem) const;
     int IndexOfId(quint64 AId) const;
     TyaDownloadItem *AddItem();
@@ -140,6 +139,7 @@ public:
     int GetEndCount() const;
     // False only for entries in the engine's hands (pending or starting).
     static bool IsEnd(TyaPersistentState AState);
+    // Raises OnItemStateChanged, then counts the entry if it ended.
     void NotifyItemStateChanged(TyaDownloadItem *AItem);
     // Keeps the URL index in step when an entry's URL changes (a redirect, say).
     void NotifyItemUrlChanged(TyaDownloadItem *AItem, const QString &AOldUrl);
@@ -148,10 +148,11 @@ public:
     TyaObjectState State() const;
     void SetState(TyaObjectState AValue);
 
+    // An entry's state changed. One handler for the whole list: it may hold many entries.
+    std::function<void(TyaDownloadItem *)> OnItemStateChanged;
+
 private:
     std::vector<std::unique_ptr<TyaDownloadItem>> FList;
-    QHash<quint64, TyaDownloadItem *> FById;
-    QHash<quint64, int> FIndexById;
     // Entry identities by UrlIdentityKey of their URL; several when repeats were allowed.
     QMultiHash<QString, quint64> FIdsByUrl;
     quint64 FNextId = 1;
