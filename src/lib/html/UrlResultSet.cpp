@@ -151,13 +151,26 @@ TUrlResultSet::~TUrlResultSet() = default;
 
 void TUrlResultSet::Add(QStringView AUrl, QStringView ATitle, QStringView AReason, bool AUniqued, bool AUrlOnly)
 {
-    TAdd add;
-    add.Url = Keep(AUrl);
-    add.Title = Keep(ATitle);
-    add.Reason = Keep(AReason);
-    // The folded entry, then the key form: the URL's identity and the same folded rest.
+    // The entry as it is listed is written once, and its URL, title and reason are views of
+    // it. The folded entry and the key form follow it, each only where it differs from the
+    // text before it: most links are in lower case, and then one copy serves all three.
     const qsizetype restLength = 2 * (2 + ATitle.size() + AReason.size());
-    char16_t *folded = Room(2 * AUrl.size() + AUrl.size() + 2 * restLength);
+    char16_t *text = Room(AUrl.size() + restLength / 2 + 3 * AUrl.size() + 2 * restLength);
+    qsizetype used = 0;
+    const auto write = [text, &used](QStringView APart) {
+        std::copy(APart.utf16(), APart.utf16() + APart.size(), text + used);
+        used += APart.size();
+        return QStringView(text + used - APart.size(), APart.size());
+    };
+    TAdd add;
+    add.Url = write(AUrl);
+    text[used++] = NameValueSeparator.unicode();
+    add.Title = write(ATitle);
+    if (!AReason.isEmpty())
+        text[used++] = NameValueSeparator.unicode();
+    add.Reason = write(AReason);
+
+    char16_t *folded = text + used;
     const qsizetype urlLength = FoldInto(folded, AUrl);
     qsizetype length = urlLength;
     qsizetype keyLength = urlLength;
@@ -170,15 +183,26 @@ void TUrlResultSet::Add(QStringView AUrl, QStringView ATitle, QStringView AReaso
             length += FoldInto(folded + length, AReason);
         }
     }
+    if (length <= used && QStringView(folded, length) == QStringView(text, length))
+        folded = text;
+    else
+        used += length;
     add.Folded = QStringView(folded, length);
     add.FoldedKeyLength = keyLength;
-    char16_t *key = folded + length;
+
+    // The key form: the URL's identity and the same folded rest.
+    char16_t *key = text + used;
     const qsizetype identityLength = IdentityInto(key, AUrl);
-    std::copy(folded + urlLength, folded + length, key + identityLength);
-    add.Key = QStringView(key, identityLength + length - urlLength);
+    if (QStringView(key, identityLength) == QStringView(folded, urlLength)) {
+        add.Key = add.Folded;
+    } else {
+        std::copy(folded + urlLength, folded + length, key + identityLength);
+        add.Key = QStringView(key, identityLength + length - urlLength);
+        used += add.Key.size();
+    }
     add.KeyLength = identityLength + keyLength - urlLength;
-    FRoom += length + add.Key.size();
-    FRoomLength -= length + add.Key.size();
+    FRoom += used;
+    FRoomLength -= used;
     add.Uniqued = AUniqued;
     add.UrlOnly = AUrlOnly;
     FAdds.push_back(add);
@@ -287,15 +311,6 @@ QStringList TUrlResultSet::Texts(bool APageOrder) const
     for (size_t i : order)
         texts.append(EntryText(FAdds[size_t(entries[i].Index)]));
     return texts;
-}
-
-QStringView TUrlResultSet::Keep(QStringView AText)
-{
-    char16_t *copy = Room(AText.size());
-    std::copy(AText.utf16(), AText.utf16() + AText.size(), copy);
-    FRoom += AText.size();
-    FRoomLength -= AText.size();
-    return QStringView(copy, AText.size());
 }
 
 // Room for ALength units where the last block's room begins.

@@ -54,7 +54,6 @@ private:
     };
 
     QStringList Texts(bool APageOrder) const;
-    QStringView Keep(QStringView AText);
     char16_t *Room(qsizetype ALength);
     QString EntryText(const TAdd &AAdd) const;
 
