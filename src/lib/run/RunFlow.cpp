@@ -26,6 +26,10 @@ TyaRunFlow::TyaRunFlow(TyaDownloadSettings &ASettings, TyaDownloadController &AD
         item->SetFoundReason(FAnalysis.FoundReason());
         if (OnFileFound)
             OnFileFound(item);
+        // Nothing downloads what an analysis alone finds: an entry goes once it was told, so a
+        // page of many links is not held whole.
+        if (!FDownloadAfterAnalysis)
+            FDownload.DeleteTask(FDownload.IndexOfItemId(item->Id()));
     };
     // Pages whose address ends in a quote or "#" are leftovers of broken markup.
     FAnalysis.OnBeforeAnalysis = [](const QString &AUrl, bool &AHandled) {

@@ -34,8 +34,9 @@ public:
 
     // The Download command: analyse the page, then download what it links to.
     void DownloadCommand(const QString &AUrlText, const QString &ASavePathText);
-    // The Download command without the download: the analysis fills the download list (and
-    // tells OnFileFound) exactly as that command would, and the run ends there.
+    // The Download command without the download: the analysis tells OnFileFound each entry
+    // exactly as that command would add it to the download list, and the run ends there. The
+    // entries are not kept once told: nothing downloads them.
     void AnalyzeCommand(const QString &AUrlText);
     // Downloads a list of URLs without analysis.
     void DownloadUrls(const QStringList &AUrls, const QString &ASavePathText);
