@@ -932,9 +932,8 @@ void TyaAnalysisHelper::MakeChildNode(TyaUrlNode *ANode, const QString &AEntry, 
     const bool inStylesheet = IsStylesheetKind(ANode->Kind());
     child->SetLevel(ANode->Level() + (inStylesheet ? 0 : 1));
     ConnectNode(child);
-    if (stylesheet) {
+    if (stylesheet)
         child->SetKind(inStylesheet ? unkImportedStylesheet : unkStylesheet);
-    }
     // The image a detail page gives stands for its thumbnail as the page did.
     if (ANode->Kind() == unkDetailPage) {
         child->SetThumbnail(ANode->Thumbnail(), ANode->ThumbnailReason());
