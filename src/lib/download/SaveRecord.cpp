@@ -3,16 +3,18 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
-#include <QJsonDocument>
-#include <QJsonObject>
 
 #include <algorithm>
+#include <chrono>
 
 #include "foundation/UrlIdentity.h"
 #include "platform/AtomicFile.h"
 #include "platform/FileError.h"
 
 namespace {
+
+// The journal is written at most this often; a crash loses what came in since.
+constexpr qint64 kJournalIntervalMs = 250;
 
 // The same folder reached by another spelling or a link keeps one record.
 QString CanonicalFolder(const QString &AFolder)
@@ -22,27 +24,10 @@ QString CanonicalFolder(const QString &AFolder)
     return canonical.isEmpty() ? QDir::cleanPath(folder.absoluteFilePath()) : canonical;
 }
 
-QByteArray ToLine(const SavedFile &AFile)
+qint64 MonotonicMs()
 {
-    const QJsonObject object{{QStringLiteral("url"), AFile.Url},
-                             {QStringLiteral("name"), AFile.Name},
-                             {QStringLiteral("size"), AFile.Size},
-                             {QStringLiteral("etag"), AFile.ETag},
-                             {QStringLiteral("modified"), AFile.LastModified},
-                             {QStringLiteral("sha256"), QString::fromLatin1(AFile.Hash)}};
-    return QJsonDocument(object).toJson(QJsonDocument::Compact) + '\n';
-}
-
-// None for a line that is not a whole record of a file (the folder's line, a torn last line).
-std::optional<SavedFile> FromLine(const QByteArray &ALine)
-{
-    const QJsonObject object = QJsonDocument::fromJson(ALine).object();
-    SavedFile file{object.value(u"url").toString(), object.value(u"name").toString(),
-                   qint64(object.value(u"size").toDouble(-1)), object.value(u"etag").toString(),
-                   object.value(u"modified").toString(), object.value(u"sha256").toString().toLatin1()};
-    if (file.Url.isEmpty() || file.Name.isEmpty() || file.Size < 0 || file.Hash.isEmpty())
-        return std::nullopt;
-    return file;
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
 }
 
 }
@@ -56,7 +41,13 @@ SaveRecord::SaveRecord(const QString &ARecordsFolder, const QString &ASaveFolder
 {
     Read(FFileName);
     // What earlier runs appended and did not fold in, a crash say, is newer than the record.
-    Read(FJournalName);
+    FJournalTorn = Read(FJournalName);
+}
+
+SaveRecord::~SaveRecord()
+{
+    const std::lock_guard lock(FLock);
+    WritePending();
 }
 
 QString SaveRecord::FileNameFor(const QString &ARecordsFolder, const QString &ASaveFolder)
@@ -120,23 +111,26 @@ void SaveRecord::Add(SavedFile AFile, const QString &APath)
 void SaveRecord::Compact()
 {
     const std::lock_guard lock(FLock);
-    if (!FJournal.isOpen() && !QFileInfo::exists(FJournalName))
+    if (FPending.isEmpty() && !FJournal.isOpen() && !QFileInfo::exists(FJournalName))
         return;
     QList<SavedFile> files = FFiles.values();
     // By address: the same record makes the same file.
     std::sort(files.begin(), files.end(), [](const SavedFile &A, const SavedFile &B) { return A.Url < B.Url; });
-    QByteArray data = QJsonDocument(QJsonObject{{QStringLiteral("folder"), FSaveFolder}}).toJson(QJsonDocument::Compact)
-                      + '\n';
+    QByteArray data = SaveFolderLine(FSaveFolder);
     for (const SavedFile &file : std::as_const(files))
-        data += ToLine(file);
+        data += SavedFileLine(file);
     try {
         QDir().mkpath(QFileInfo(FFileName).absolutePath());
         WriteFileAtomic(FFileName, data);
     } catch (const FileError &) {
+        WritePending();
         return;
     }
+    // The record holds the lines the journal had still to get.
+    FPending.clear();
     FJournal.close();
     QFile::remove(FJournalName);
+    FJournalTorn = false;
 }
 
 bool SaveRecord::IsOnDisk(const SavedFile &AFile) const
@@ -145,16 +139,20 @@ bool SaveRecord::IsOnDisk(const SavedFile &AFile) const
     return file.isFile() && file.size() == AFile.Size;
 }
 
-void SaveRecord::Read(const QString &AFileName)
+bool SaveRecord::Read(const QString &AFileName)
 {
     QFile file(AFileName);
     if (!file.open(QIODevice::ReadOnly))
-        return;
+        return false;
+    bool torn = false;
     while (!file.atEnd()) {
-        const std::optional<SavedFile> saved = FromLine(file.readLine());
+        const QByteArray line = file.readLine();
+        torn = !line.endsWith('\n');
+        const std::optional<SavedFile> saved = ReadSavedFileLine(line);
         if (saved)
             Remember(*saved);
     }
+    return torn;
 }
 
 void SaveRecord::Remember(const SavedFile &AFile)
@@ -169,12 +167,29 @@ void SaveRecord::Remember(const SavedFile &AFile)
 
 void SaveRecord::Append(const SavedFile &AFile)
 {
+    FPending += SavedFileLine(AFile);
+    const qint64 now = MonotonicMs();
+    if (now - FLastWriteMs < kJournalIntervalMs)
+        return;
+    FLastWriteMs = now;
+    WritePending();
+}
+
+void SaveRecord::WritePending()
+{
+    if (FPending.isEmpty())
+        return;
     if (!FJournal.isOpen()) {
         QDir().mkpath(QFileInfo(FJournalName).absolutePath());
         if (!FJournal.open(QIODevice::WriteOnly | QIODevice::Append))
             return;
+        // Glued to a torn line, the first new line would be lost with it.
+        if (FJournalTorn)
+            FPending.prepend('\n');
+        FJournalTorn = false;
     }
-    FJournal.write(ToLine(AFile));
-    // On disk before the next file finishes: a crash loses at most the line being written.
+    // Whole lines in one write: a crash leaves no more than the last of them torn.
+    FJournal.write(FPending);
     FJournal.flush();
+    FPending.clear();
 }

@@ -8,33 +8,25 @@
 #include <mutex>
 #include <optional>
 
-// A file Trovex saved from one address into a save folder, and the version it was.
-struct SavedFile
-{
-    QString Url;
-    // The file's path, relative to the save folder.
-    QString Name;
-    qint64 Size = 0;
-    QString ETag;
-    QString LastModified;
-    // SHA-256 of the file's bytes, in hex.
-    QByteArray Hash;
-};
+#include "download/SavedFile.h"
 
 // What was saved into one save folder, kept for the next runs in the user's data folder: a
 // second run asks the server whether a file changed instead of fetching it again, replaces only
 // files Trovex saved itself, and writes no second copy of bytes already saved. One file per save
 // folder, named by a hash of the folder's canonical path, holds one JSON object a line; files
-// that finish are appended to a journal beside it, so that ten thousand small files cost ten
-// thousand short appends, and Compact folds the journal into the record at the end of a run. A
-// record that is missing or cannot be read is empty: it costs downloads, never files. Any
-// thread; every call takes the record's lock.
+// that finish are appended to a journal beside it, a few times a second rather than once per
+// file, and Compact folds the journal into the record at the end of a run. A crash loses at
+// most the lines of the last moments, whose files are fetched again by the next run. A record
+// that is missing or cannot be read is empty: it costs downloads, never files. Any thread;
+// every call takes the record's lock.
 class SaveRecord
 {
 public:
     // The record of ASaveFolder kept in ARecordsFolder. With AKeepDuplicates, SameContent finds
     // nothing: every file is written, whatever it holds.
     SaveRecord(const QString &ARecordsFolder, const QString &ASaveFolder, bool AKeepDuplicates);
+    // Writes what the journal still lacks.
+    ~SaveRecord();
     SaveRecord(const SaveRecord &) = delete;
     SaveRecord &operator=(const SaveRecord &) = delete;
 
@@ -60,10 +52,13 @@ public:
 
 private:
     bool IsOnDisk(const SavedFile &AFile) const;
-    void Read(const QString &AFileName);
+    // True when the file ends in a torn line.
+    bool Read(const QString &AFileName);
     // In place of what was known of its address; the caller holds the lock.
     void Remember(const SavedFile &AFile);
     void Append(const SavedFile &AFile);
+    // The lines not yet in the journal to its end; the caller holds the lock.
+    void WritePending();
 
     mutable std::mutex FLock;
     const QString FSaveFolder;
@@ -75,4 +70,9 @@ private:
     // Addresses by the hash of their bytes.
     QMultiHash<QByteArray, QString> FByHash;
     QFile FJournal;
+    // Lines for the journal, written in one go every kJournalIntervalMs.
+    QByteArray FPending;
+    qint64 FLastWriteMs = 0;
+    // The journal an earlier run left ends in a torn line: the first write starts a new line.
+    bool FJournalTorn = false;
 };

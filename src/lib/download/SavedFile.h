@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+
+// A file Trovex saved from one address into a save folder, and the version it was.
+struct SavedFile
+{
+    QString Url;
+    // The file's path, relative to the save folder.
+    QString Name;
+    qint64 Size = 0;
+    QString ETag;
+    QString LastModified;
+    // SHA-256 of the file's bytes, in hex.
+    QByteArray Hash;
+};
+
+// AFile as one line of a save record: a JSON object and a line feed.
+QByteArray SavedFileLine(const SavedFile &AFile);
+// The line naming the save folder a record is of, which opens the record.
+QByteArray SaveFolderLine(const QString &AFolder);
+// The file a line of a record names; none for a line that is not a whole record of a file (the
+// folder's line, a torn last line).
+std::optional<SavedFile> ReadSavedFileLine(const QByteArray &ALine);
