@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QDirIterator>
@@ -15,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "download/SaveRecord.h"
 #include "download/yFileDownload.h"
 #include "html/LinkExtractor.h"
 #include "platform/WorkerThread.h"
@@ -334,6 +336,34 @@ TEST_F(DownloadClientTest, WholeBodyForARangeRequestFallsBackToOneSegment)
     EXPECT_NE(ranges.back(), ""); // ranges were asked for
     EXPECT_EQ(Server.Requests("/whole.bin").back().Range, ""); // the last try asked for the whole file
     EXPECT_EQ(run.Ends, 1);
+}
+
+// The record's hash of a saved file is that of its bytes, however they were written: in order
+// by one connection, by segments out of order, or again whole after a refused range.
+TEST_F(DownloadClientTest, TheRecordedHashIsThatOfTheSavedBytes)
+{
+    const struct {
+        size_t Size;
+        int ThreadCount;
+        bool IgnoreRanges;
+    } cases[] = {{1000001, 3, false}, {200000, 1, false}, {300000, 3, true}, {0, 1, false}};
+    for (const auto &c : cases) {
+        const std::string path = "/h" + std::to_string(&c - cases) + ".bin";
+        FileServer::Reply reply;
+        reply.Body = Pattern(c.Size);
+        reply.IgnoreRanges = c.IgnoreRanges;
+        Server.Add(path, reply);
+        const auto record = std::make_shared<SaveRecord>(Home.Path() + QStringLiteral("records"), Dir.path(), true);
+        DownloadRun run(Server.Url(path), Dir.path(), c.ThreadCount);
+        run.Client->SetSaveRecord(record);
+        ASSERT_TRUE(run.Run()) << path;
+
+        EXPECT_EQ(run.Info()->State(), ypsFinished) << path << " " << run.Info()->ErrorMsg().toStdString();
+        const std::optional<SavedFile> saved = record->OnDisk(Server.Url(path));
+        ASSERT_TRUE(saved) << path;
+        EXPECT_EQ(saved->Size, qint64(c.Size));
+        EXPECT_EQ(saved->Hash, QCryptographicHash::hash(Bytes(reply.Body), QCryptographicHash::Sha256).toHex()) << path;
+    }
 }
 
 // Every range is asked of the version the first answer was: If-Range with its ETag, else its

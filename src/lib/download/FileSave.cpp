@@ -56,15 +56,18 @@ QString UniqueSaveName(const TyaDownloadInfo &AInfo, const QString &AUrl, const 
 }
 
 // What the record learns of the file in APart, fetched from AUrl.
-SavedFile VersionSaved(const QString &AUrl, const PartFileHold &APart, const TyaResponseHeaderInfo &AAnswer)
+SavedFile VersionSaved(const QString &AUrl, const PartFileHold &APart, const TyaResponseHeaderInfo &AAnswer,
+                       const WrittenHash &AWritten)
 {
-    const QByteArray hash = SaveRecord::FileHash(APart.FileName());
+    const qint64 size = QFileInfo(APart.FileName()).size();
+    const bool whole = !AWritten.Hash.isEmpty() && AWritten.Bytes == size;
+    const QByteArray hash = whole ? AWritten.Hash : SaveRecord::FileHash(APart.FileName());
     if (hash.isEmpty())
         throw FileError(QStringLiteral("Cannot read %1").arg(APart.FileName()));
     const QStringList headers = AAnswer.RawHeaders();
     return {AUrl,
             QString(),
-            QFileInfo(APart.FileName()).size(),
+            size,
             HeaderLineValue(headers, u"ETag"),
             HeaderLineValue(headers, u"Last-Modified"),
             hash};
@@ -127,7 +130,7 @@ std::shared_ptr<PartFileHold> CreateDownloadPartFile(const TyaDownloadInfo &AInf
 }
 
 FileSaveOutcome SaveDownloadedFile(const FileSavePlan &APlan, const QString &AUrl, PartFileHold &APart,
-                                   const TyaResponseHeaderInfo &AAnswer)
+                                   const TyaResponseHeaderInfo &AAnswer, const WrittenHash &AWritten)
 {
     const TyaDownloadInfo &info = *APlan.Info;
     SaveRecord *record = APlan.Record.get();
@@ -136,7 +139,7 @@ FileSaveOutcome SaveDownloadedFile(const FileSavePlan &APlan, const QString &AUr
     try {
         // Read before the lock, which every save of the process waits for. The record knows a
         // file by the address it was asked for, before redirects.
-        const SavedFile version = record ? VersionSaved(info.Url(), APart, AAnswer) : SavedFile();
+        const SavedFile version = record ? VersionSaved(info.Url(), APart, AAnswer, AWritten) : SavedFile();
         APlan.Names->Save(info.Id(), [&](const SaveNameBook::TakenTest &ATaken) {
             if (record && KeepSavedFile(*record, version, outcome))
                 return QString();

@@ -232,10 +232,11 @@ void PartFileHold::KeepForResume(std::shared_ptr<PartShelf> AShelf)
     FKeepOn = std::move(AShelf);
 }
 
-PartFileWriter::PartFileWriter(const QString &AFileName)
+PartFileWriter::PartFileWriter(const QString &AFileName, bool AHashFromStart)
     : FFileName(AFileName)
     , FHandle(::open(QFile::encodeName(AFileName).constData(), O_WRONLY | O_CLOEXEC))
     , FWriteLock(WriteLockOf(AFileName))
+    , FHash(AHashFromStart ? std::make_unique<QCryptographicHash>(QCryptographicHash::Sha256) : nullptr)
 {
     if (FHandle < 0)
         throw FileError(QStringLiteral("Cannot open %1: %2").arg(AFileName, SystemError()));
@@ -248,6 +249,12 @@ PartFileWriter::~PartFileWriter()
 
 void PartFileWriter::WriteAt(qint64 AOffset, const char *AData, qsizetype ASize)
 {
+    if (FHash && AOffset == FHashed) {
+        FHash->addData(QByteArrayView(AData, ASize));
+        FHashed += ASize;
+    } else {
+        FHash.reset();
+    }
     // The network hands bytes over in small pieces; they reach the disk in large ones.
     if (!FBuffer.isEmpty() && AOffset != FBufferOffset + FBuffer.size())
         Flush();
@@ -282,4 +289,13 @@ void PartFileWriter::Sync()
 {
     if (::fdatasync(FHandle) != 0)
         throw FileError(QStringLiteral("Cannot write %1: %2").arg(FFileName, SystemError()));
+}
+
+WrittenHash PartFileWriter::HashFromStart()
+{
+    if (!FHash)
+        return {};
+    WrittenHash written{FHash->result().toHex(), FHashed};
+    FHash.reset();
+    return written;
 }

@@ -167,7 +167,7 @@ void TyaDownloadThread::DoExecute()
     // Made before the request: a folder that cannot be made fails the file before it is fetched.
     if (!FPartFile)
         FPartFile = CreateDownloadPartFile(*FSavePlan.Info, 0);
-    FFile = std::make_unique<PartFileWriter>(FPartFile->FileName());
+    FFile = std::make_unique<PartFileWriter>(FPartFile->FileName(), FSavePlan.Record != nullptr);
     FLastReport = MonotonicMs();
     FLastJournal = FLastReport;
     try {
@@ -180,6 +180,7 @@ void TyaDownloadThread::DoExecute()
     if (!FFileFailed) {
         try {
             FFile->Flush();
+            FWrittenHash = FFile->HashFromStart();
         } catch (const FileError &AError) {
             FFileFailed = true;
             FErrMsg = AError.Message();
@@ -210,7 +211,7 @@ void TyaDownloadThread::SaveWhenLast()
     if (FKeptFile)
         FSaved = FileSaveOutcome{FSavePlan.Record->PathOf(*FKeptFile), QString(), ykfAlreadyThere};
     else if (!FUnwanted)
-        FSaved = SaveDownloadedFile(FSavePlan, FSaveUrl, *FPartFile, *FResponseHeaderInfo);
+        FSaved = SaveDownloadedFile(FSavePlan, FSaveUrl, *FPartFile, *FResponseHeaderInfo, FWrittenHash);
 }
 
 void TyaDownloadThread::DoStateChange(TyaClientState AState, qint64 AWorkCount)

@@ -9,12 +9,11 @@
 
 #include "download/DownloadRecords.h"
 #include "download/FileSave.h"
+#include "download/PartFile.h"
 #include "download/SaveRecord.h"
 #include "foundation/NetworkThread.h"
 
 class TyaDownloadClient;
-class PartFileHold;
-class PartFileWriter;
 class PartJournal;
 
 // The header probe of one download: learns the size and headers, and makes the part file the
@@ -158,6 +157,8 @@ private:
     // Body bytes offered when they reached past the segment's end; 0 while they did not.
     qint64 FOverrun = 0;
     std::unique_ptr<PartFileWriter> FFile;
+    // What this worker wrote from the file's start, hashed as it came.
+    WrittenHash FWrittenHash;
     // The part file's journal, when one is kept.
     PartJournal *FJournal = nullptr;
     qint64 FLastJournal = 0;
