@@ -34,25 +34,45 @@ QString FormatText(const QString &APattern, const QStringList &AArgs)
     return text + APattern.mid(from);
 }
 
-QString UniqueSaveName(const TyaDownloadInfo &AInfo, const QString &AUrl, const TyaResponseHeaderInfo &AAnswer,
-                       const SaveNameBook::TakenTest &ATaken)
+// What a file's save name is made of: the name its address gives and what the answer that
+// brought it says. Worked out before the lock every save waits for, which only tries names.
+struct SaveNameSource
 {
-    const QString base = FileSaveName(AUrl, AInfo.TagText(), AInfo.OutputPath(), AInfo.SaveType());
-    const QString name = GetUniqueFileName(base, QStringLiteral("(%d)"), ATaken);
+    QString Base;
+    QString Served;
+    QString MediaType;
+};
+
+SaveNameSource NameSource(const TyaDownloadInfo &AInfo, const QString &AUrl, const TyaResponseHeaderInfo &AAnswer)
+{
+    return {FileSaveName(AUrl, AInfo.TagText(), AInfo.OutputPath(), AInfo.SaveType()),
+            ContentDispositionFileName(AAnswer.RawHeaders()), MediaTypeOf(AAnswer.ContentType())};
+}
+
+QString UniqueSaveName(const SaveNameSource &ASource, const SaveNameBook::TakenTest &ATaken)
+{
+    const QString name = GetUniqueFileName(ASource.Base, QStringLiteral("(%d)"), ATaken);
     if (name.isEmpty())
         return name;
     // The answer that brought the file may name it better than its URL does.
-    const QString served = ContentDispositionFileName(AAnswer.RawHeaders());
-    const QString type = MediaTypeOf(AAnswer.ContentType());
     const auto answeredName = [&](const QString &AName) {
-        return WithContentTypeExt(served.isEmpty() ? AName : WithServedFileName(AName, served), type);
+        return WithContentTypeExt(ASource.Served.isEmpty() ? AName : WithServedFileName(AName, ASource.Served),
+                                  ASource.MediaType);
     };
     const QString answered = answeredName(name);
     if (answered == name || !ATaken(answered))
         return answered;
     // The changed name is taken: it is numbered from the answer's own name, not on top of the
     // number the URL's name took ("img(1)(1).png").
-    return GetUniqueFileName(answeredName(base), QStringLiteral("(%d)"), ATaken);
+    return GetUniqueFileName(answeredName(ASource.Base), QStringLiteral("(%d)"), ATaken);
+}
+
+// AFileName lies in the folder of APartFile, which exists while the part file is in it.
+bool BesidePartFile(const QString &AFileName, const QString &APartFile)
+{
+    const qsizetype folderEnd = APartFile.lastIndexOf(PathDelim) + 1;
+    return AFileName.lastIndexOf(PathDelim) + 1 == folderEnd
+           && AFileName.startsWith(QStringView(APartFile).left(folderEnd));
 }
 
 // What the record learns of the file in APart, fetched from AUrl.
@@ -120,7 +140,15 @@ std::shared_ptr<PartFileHold> CreateDownloadPartFile(const TyaDownloadInfo &AInf
 {
     const QString folder = AInfo.OutputPath();
     const QString name = folder.endsWith(PathDelim) ? folder : folder + PathDelim;
-    if (TrimBlanks(folder).isEmpty() || !GetUrlInfo()->CheckForceFileDir(name))
+    if (TrimBlanks(folder).isEmpty())
+        throw FileError(SaveFailureText(folder, AInfo.Url(), QStringLiteral("Error on create dir")));
+    // The folder is looked for only when the file cannot be made: it is there for every file
+    // but the first.
+    try {
+        return std::make_shared<PartFileHold>(folder, ASize);
+    } catch (const FileError &) {
+    }
+    if (!GetUrlInfo()->CheckForceFileDir(name))
         throw FileError(SaveFailureText(folder, AInfo.Url(), QStringLiteral("Error on create dir")));
     try {
         return std::make_shared<PartFileHold>(folder, ASize);
@@ -140,14 +168,16 @@ FileSaveOutcome SaveDownloadedFile(const FileSavePlan &APlan, const QString &AUr
         // Read before the lock, which every save of the process waits for. The record knows a
         // file by the address it was asked for, before redirects.
         const SavedFile version = record ? VersionSaved(info.Url(), APart, AAnswer, AWritten) : SavedFile();
+        const SaveNameSource source = NameSource(info, AUrl, AAnswer);
         APlan.Names->Save(info.Id(), [&](const SaveNameBook::TakenTest &ATaken) {
             if (record && KeepSavedFile(*record, version, outcome))
                 return QString();
             // A new version of a file Trovex saved takes its place; one the user changed stays.
             const std::optional<SavedFile> own = record ? record->Untouched(version.Url) : std::nullopt;
-            name = own ? record->PathOf(*own) : UniqueSaveName(info, AUrl, AAnswer, ATaken);
+            name = own ? record->PathOf(*own) : UniqueSaveName(source, ATaken);
             // No free name is left when a million numbered ones exist.
-            if (name.isEmpty() || !GetUrlInfo()->CheckForceFileDir(name)) {
+            const bool folderThere = BesidePartFile(name, APart.FileName()) || GetUrlInfo()->CheckForceFileDir(name);
+            if (name.isEmpty() || !folderThere) {
                 outcome.Error = SaveFailureText(name, AUrl, QStringLiteral("Error on create dir"));
                 return QString();
             }

@@ -1,10 +1,23 @@
 #include "download/SaveNameBook.h"
 
-#include <QFileInfo>
+#include <QFile>
 
 #include <mutex>
 
+#include <sys/stat.h>
+
 namespace {
+
+enum class Entry { None, Folder, Other };
+
+// What AName is on disk, in one look that follows no link: a link, dangling or not, is Other.
+Entry EntryAt(const QString &AName)
+{
+    struct stat info;
+    if (::lstat(QFile::encodeName(AName).constData(), &info) != 0)
+        return Entry::None;
+    return S_ISDIR(info.st_mode) ? Entry::Folder : Entry::Other;
+}
 
 std::mutex &BookLock()
 {
@@ -60,7 +73,7 @@ bool SaveNameBook::Taken(quint64 AId, const QString &AName) const
             return true;
     }
     // A folder of the name blocks even a file that may be replaced.
-    const QFileInfo file(AName);
-    return FReplaceFiles ? FGiven.contains(AName) || (file.isDir() && !file.isSymLink())
-                         : file.isSymLink() || file.exists();
+    if (FReplaceFiles)
+        return FGiven.contains(AName) || EntryAt(AName) == Entry::Folder;
+    return EntryAt(AName) != Entry::None;
 }
