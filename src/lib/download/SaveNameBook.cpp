@@ -39,7 +39,7 @@ bool SaveNameBook::ReplaceFiles() const
 
 void SaveNameBook::Hold(quint64 AId, const QString &AName)
 {
-    const std::lock_guard lock(BookLock());
+    const std::lock_guard lock(FHeldLock);
     const auto held = FHeld.constFind(AId);
     if (held != FHeld.cend())
         FHolders.remove(*held, AId);
@@ -49,7 +49,7 @@ void SaveNameBook::Hold(quint64 AId, const QString &AName)
 
 void SaveNameBook::Release(quint64 AId)
 {
-    const std::lock_guard lock(BookLock());
+    const std::lock_guard lock(FHeldLock);
     const auto held = FHeld.constFind(AId);
     if (held == FHeld.cend())
         return;
@@ -68,12 +68,20 @@ QString SaveNameBook::Save(quint64 AId, const std::function<QString(const TakenT
 
 bool SaveNameBook::Taken(quint64 AId, const QString &AName) const
 {
-    for (auto it = FHolders.constFind(AName); it != FHolders.cend() && it.key() == AName; ++it) {
-        if (it.value() < AId)
-            return true;
-    }
+    if (HeldBefore(AId, AName))
+        return true;
     // A folder of the name blocks even a file that may be replaced.
     if (FReplaceFiles)
         return FGiven.contains(AName) || EntryAt(AName) == Entry::Folder;
     return EntryAt(AName) != Entry::None;
+}
+
+bool SaveNameBook::HeldBefore(quint64 AId, const QString &AName) const
+{
+    const std::lock_guard lock(FHeldLock);
+    for (auto it = FHolders.constFind(AName); it != FHolders.cend() && it.key() == AName; ++it) {
+        if (it.value() < AId)
+            return true;
+    }
+    return false;
 }

@@ -5,12 +5,14 @@
 #include <QString>
 
 #include <functional>
+#include <mutex>
 
 // The save names of one run, shared by the main thread and the workers that save its files.
 // Names go out in list order whichever download ends first: an entry that runs or waits for its
 // retry holds the name its address gives it against every later entry of the list. Any thread;
-// every call takes one lock of the whole process, so that no two saves anywhere pick a name
-// and move a file there at once.
+// a save takes one lock of the whole process, so that no two saves anywhere pick a name and
+// move a file there at once. Holding and releasing names take only the book's own lock: the
+// main thread does not wait for a save's look at the disk and its move.
 class SaveNameBook
 {
 public:
@@ -34,8 +36,12 @@ public:
 
 private:
     bool Taken(quint64 AId, const QString &AName) const;
+    // An entry before AId in the list holds AName.
+    bool HeldBefore(quint64 AId, const QString &AName) const;
 
     const bool FReplaceFiles;
+    // Over FHeld and FHolders; taken after the lock of the whole process, never before it.
+    mutable std::mutex FHeldLock;
     QHash<quint64, QString> FHeld;
     QMultiHash<QString, quint64> FHolders;
     // The names this run saved files under, when it replaces files.
