@@ -111,6 +111,7 @@ void SaveRecord::Add(SavedFile AFile, const QString &APath)
 void SaveRecord::Compact()
 {
     const std::lock_guard lock(FLock);
+    FCompacted = true;
     if (FPending.isEmpty() && !FJournal.isOpen() && !QFileInfo::exists(FJournalName))
         return;
     QList<SavedFile> files = FFiles.values();
@@ -169,7 +170,9 @@ void SaveRecord::Append(const SavedFile &AFile)
 {
     FPending += SavedFileLine(AFile);
     const qint64 now = MonotonicMs();
-    if (now - FLastWriteMs < kJournalIntervalMs)
+    // After Compact only a stopped run's last workers add: the next run, which may start at
+    // once, reads their files from the journal.
+    if (!FCompacted && now - FLastWriteMs < kJournalIntervalMs)
         return;
     FLastWriteMs = now;
     WritePending();

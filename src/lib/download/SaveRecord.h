@@ -46,8 +46,9 @@ public:
     std::optional<SavedFile> SameContent(const QByteArray &AHash) const;
     // Records AFile, saved at APath, in place of what was recorded for its address.
     void Add(SavedFile AFile, const QString &APath);
-    // Writes the whole record atomically and removes the journal. Best effort: a record that
-    // cannot be written costs the next run its downloads again.
+    // Writes the whole record atomically and removes the journal; files added later go to the
+    // journal one by one. Best effort: a record that cannot be written costs the next run its
+    // downloads again.
     void Compact();
 
 private:
@@ -75,4 +76,6 @@ private:
     qint64 FLastWriteMs = 0;
     // The journal an earlier run left ends in a torn line: the first write starts a new line.
     bool FJournalTorn = false;
+    // From then on every line is written as it comes.
+    bool FCompacted = false;
 };

@@ -106,6 +106,21 @@ TEST(SaveRecordJournal, FilesAddedWithoutCompactReachTheNextRun)
         EXPECT_TRUE(next->OnDisk(QStringLiteral("http://h/") + name)) << name.toStdString();
 }
 
+// A stopped run compacts its record while its last workers still save files; the next run,
+// started at once, knows those files too.
+TEST(SaveRecordJournal, FilesAddedAfterCompactAreInTheJournalAtOnce)
+{
+    RecordFolders folders;
+    const std::unique_ptr<SaveRecord> record = folders.Open();
+    const QString folder = folders.Out() + u'/';
+    record->Add(folders.Save(QStringLiteral("a.jpg")), folder + QStringLiteral("a.jpg"));
+    record->Compact();
+    record->Add(folders.Save(QStringLiteral("b.jpg")), folder + QStringLiteral("b.jpg"));
+    const std::unique_ptr<SaveRecord> next = folders.Open();
+    EXPECT_TRUE(next->OnDisk(QStringLiteral("http://h/a.jpg")));
+    EXPECT_TRUE(next->OnDisk(QStringLiteral("http://h/b.jpg")));
+}
+
 // A run that crashed mid-write left a torn last line: it is skipped, and what later runs
 // append after it is read whole.
 TEST(SaveRecordJournal, ATornLineCostsOnlyItself)
