@@ -5,10 +5,10 @@
 #include <QFileInfo>
 
 #include <algorithm>
-#include <chrono>
 
 #include "foundation/UrlIdentity.h"
 #include "platform/AtomicFile.h"
+#include "platform/Clock.h"
 #include "platform/FileError.h"
 
 namespace {
@@ -22,12 +22,6 @@ QString CanonicalFolder(const QString &AFolder)
     const QFileInfo folder(AFolder);
     const QString canonical = folder.canonicalFilePath();
     return canonical.isEmpty() ? QDir::cleanPath(folder.absoluteFilePath()) : canonical;
-}
-
-qint64 MonotonicMs()
-{
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
 }
 
 }
@@ -169,7 +163,7 @@ void SaveRecord::Remember(const SavedFile &AFile)
 void SaveRecord::Append(const SavedFile &AFile)
 {
     FPending += SavedFileLine(AFile);
-    const qint64 now = MonotonicMs();
+    const qint64 now = SystemClock().NowMs();
     // After Compact only a stopped run's last workers add: the next run, which may start at
     // once, reads their files from the journal.
     if (!FCompacted && now - FLastWriteMs < kJournalIntervalMs)

@@ -137,7 +137,8 @@ TEST(SaveRecordJournal, ATornLineCostsOnlyItself)
     {
         const std::unique_ptr<SaveRecord> record = folders.Open();
         EXPECT_TRUE(record->OnDisk(before.Url));
-        record->Add(folders.Save(QStringLiteral("after.jpg")), QDir(folders.Out()).filePath(QStringLiteral("after.jpg")));
+        const QString after = QDir(folders.Out()).filePath(QStringLiteral("after.jpg"));
+        record->Add(folders.Save(QStringLiteral("after.jpg")), after);
     }
     const std::unique_ptr<SaveRecord> next = folders.Open();
     EXPECT_TRUE(next->OnDisk(before.Url));
