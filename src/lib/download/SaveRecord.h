@@ -16,9 +16,10 @@
 // folder, named by a hash of the folder's canonical path, holds one JSON object a line; files
 // that finish are appended to a journal beside it, a few times a second rather than once per
 // file, and Compact folds the journal into the record at the end of a run. A crash loses at
-// most the lines of the last moments, whose files are fetched again by the next run. A record
-// that is missing or cannot be read is empty: it costs downloads, never files. Any thread;
-// every call takes the record's lock.
+// most the last quarter second's lines: the next run fetches those files again and, not
+// knowing the copies on disk as its own, saves them under numbered names. A record that is
+// missing or cannot be read is empty: it costs downloads, never files. Any thread; every call
+// takes the record's lock.
 class SaveRecord
 {
 public:
