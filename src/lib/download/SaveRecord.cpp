@@ -8,13 +8,9 @@
 
 #include "foundation/UrlIdentity.h"
 #include "platform/AtomicFile.h"
-#include "platform/Clock.h"
 #include "platform/FileError.h"
 
 namespace {
-
-// The journal is written at most this often; a crash loses what came in since.
-constexpr qint64 kJournalIntervalMs = 250;
 
 // The same folder reached by another spelling or a link keeps one record.
 QString CanonicalFolder(const QString &AFolder)
@@ -105,7 +101,6 @@ void SaveRecord::Add(SavedFile AFile, const QString &APath)
 void SaveRecord::Compact()
 {
     const std::lock_guard lock(FLock);
-    FCompacted = true;
     if (FPending.isEmpty() && !FJournal.isOpen() && !QFileInfo::exists(FJournalName))
         return;
     QList<SavedFile> files = FFiles.values();
@@ -162,13 +157,9 @@ void SaveRecord::Remember(const SavedFile &AFile)
 
 void SaveRecord::Append(const SavedFile &AFile)
 {
+    // One write a file and no sync: a killed process loses no line, a crashed system at most
+    // the last few, whose files the next run fetches again.
     FPending += SavedFileLine(AFile);
-    const qint64 now = SystemClock().NowMs();
-    // After Compact only a stopped run's last workers add: the next run, which may start at
-    // once, reads their files from the journal.
-    if (!FCompacted && now - FLastWriteMs < kJournalIntervalMs)
-        return;
-    FLastWriteMs = now;
     WritePending();
 }
 

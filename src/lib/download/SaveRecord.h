@@ -14,12 +14,11 @@
 // second run asks the server whether a file changed instead of fetching it again, replaces only
 // files Trovex saved itself, and writes no second copy of bytes already saved. One file per save
 // folder, named by a hash of the folder's canonical path, holds one JSON object a line; files
-// that finish are appended to a journal beside it, a few times a second rather than once per
-// file, and Compact folds the journal into the record at the end of a run. A crash loses at
-// most the last quarter second's lines: the next run fetches those files again and, not
-// knowing the copies on disk as its own, saves them under numbered names. A record that is
-// missing or cannot be read is empty: it costs downloads, never files. Any thread; every call
-// takes the record's lock.
+// that finish are appended to a journal beside it (one write each, not synced), and Compact
+// folds the journal into the record at the end of a run. A killed process loses no line; a
+// crashed system may lose the last few, whose files the next run fetches again. A record that
+// is missing or cannot be read is empty: it costs downloads, never files. Any thread; every
+// call takes the record's lock.
 class SaveRecord
 {
 public:
@@ -72,11 +71,8 @@ private:
     // Addresses by the hash of their bytes.
     QMultiHash<QByteArray, QString> FByHash;
     QFile FJournal;
-    // Lines for the journal, written in one go every kJournalIntervalMs.
+    // Lines for the journal not yet written (a journal that would not open keeps them).
     QByteArray FPending;
-    qint64 FLastWriteMs = 0;
     // The journal an earlier run left ends in a torn line: the first write starts a new line.
     bool FJournalTorn = false;
-    // From then on every line is written as it comes.
-    bool FCompacted = false;
 };
