@@ -1,14 +1,17 @@
 // The gallery with many saved images: fills the download list with N finished rows whose files
 // are JPEG images, shows the gallery and scrolls it from top to bottom and back while the
 // thumbnails load, then prints the longest the event loop went without running (a 5 ms timer's
-// largest gap), the thumbnails made and the peak resident memory. Run twice over one folder to
-// see the second run take the thumbnails from the disk cache.
+// largest gap), the thumbnails made and the peak resident memory; then sets a least width and
+// prints what it cost the window's thread, when every row was shown again and the longest stall
+// meanwhile. Run twice over one folder to see the second run take the thumbnails from the disk
+// cache.
 // With "list" as the third argument the table scrolls instead, as a measure of the machine.
 //   bench_gallery [COUNT=10000] [FOLDER] [list]
 #include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QImage>
 #include <QPainter>
 #include <QScrollBar>
@@ -158,14 +161,29 @@ int main(int argc, char **argv)
                 static_cast<long long>(longestCpu));
     std::printf("peak memory: %.1f MiB\n", double(PeakMemoryKiB()) / 1024);
 
-    // A least width reads each saved file's header once, on the main thread.
+    // A least width has each saved file's header read once, on a worker; the rows come into
+    // sight as their sizes arrive.
     QElapsedTimer filterClock;
     filterClock.start();
+    longest = 0;
+    last = clock.elapsed();
     TyaListFilter filter;
     filter.MinWidth = 100;
     list->Filter()->SetFilter(filter);
-    std::printf("first least-width filter over %d saved files: %lld ms\n", count,
-                static_cast<long long>(filterClock.elapsed()));
+    const qint64 setMs = filterClock.elapsed();
+    QEventLoop settling;
+    QTimer shown;
+    shown.setInterval(5);
+    QObject::connect(&shown, &QTimer::timeout, [&] {
+        if (list->Filter()->rowCount() == count)
+            settling.quit();
+    });
+    shown.start();
+    settling.exec();
+    std::printf("first least-width filter over %d saved files: %lld ms on the window's thread, all shown after %lld ms, "
+                "longest event-loop stall meanwhile: %lld ms\n",
+                count, static_cast<long long>(setMs), static_cast<long long>(filterClock.elapsed()),
+                static_cast<long long>(longest));
     window.reset();
     FreeClientMaster();
     return 0;

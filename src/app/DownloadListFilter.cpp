@@ -15,6 +15,10 @@ TyaDownloadListFilter::TyaDownloadListFilter(TyaSavedImageSizes *ASizes, QObject
     : QSortFilterProxyModel(AParent)
     , FSizes(ASizes)
 {
+    connect(FSizes, &TyaSavedImageSizes::Learned, this, [this] {
+        if (FFilter.MinWidth > 0 || FFilter.MinHeight > 0)
+            invalidateRowsFilter();
+    });
 }
 
 const TyaListFilter &TyaDownloadListFilter::Filter() const
@@ -64,7 +68,11 @@ bool TyaDownloadListFilter::Accepts(const TyaListRowFacts &AFacts) const
     if (FFilter.MinWidth > 0 || FFilter.MinHeight > 0) {
         if (AFacts.SavedFile.isEmpty())
             return AFacts.State != ypsFailed;
-        const QSize size = FSizes->Of(AFacts.SavedFile);
+        if (!FSizes->IsKnown(AFacts.SavedFile)) {
+            FSizes->Ask(AFacts.SavedFile);
+            return false;
+        }
+        const QSize size = FSizes->Known(AFacts.SavedFile);
         if (!size.isValid() || size.width() < FFilter.MinWidth || size.height() < FFilter.MinHeight)
             return false;
     }

@@ -26,6 +26,9 @@ struct TyaListFilter
 // hides the rows the filter does not accept. A file's size and pixels are judged once known:
 // a row of unknown size is not hidden for its size, nor one still to be saved for its pixels;
 // while a pixel minimum is set, a failed row and a saved file that is no image are hidden.
+// A saved file's pixels are read off the main thread, and its row stays hidden until they
+// are known: rows only come into sight as their sizes arrive, so none the filter will hide is
+// shown, or taken by a Select All, in the meantime, and nothing moves from under the pointer.
 class TyaDownloadListFilter : public QSortFilterProxyModel
 {
     Q_OBJECT

@@ -81,6 +81,15 @@ protected:
     }
 
     TfrmDownloadList *List() const { return FWindow->DownloadListClient(); }
+    // The names of the rows the list shows, in their order.
+    QString ShownNames() const
+    {
+        const QAbstractItemModel *table = List()->TableView()->model();
+        QStringList shown;
+        for (int row = 0; row < table->rowCount(); ++row)
+            shown.append(QUrl(table->index(row, 1).data(Qt::UserRole).toString()).fileName());
+        return shown.join(u' ');
+    }
     TyaGalleryView *Gallery() const { return List()->GalleryView(); }
 
     // The colour in the middle of the picture of the row's tile, as the gallery draws it.
@@ -242,9 +251,9 @@ TEST_F(GalleryTest, FiltersHideRowsInBothViewsAndTheStatusBarCountsThem)
     for (const Case &test : cases) {
         bar->Clear();
         test.Set();
-        QStringList shown;
-        for (int row = 0; row < table->rowCount(); ++row)
-            shown.append(QUrl(table->index(row, 1).data(Qt::UserRole).toString()).fileName());
+        // Pixel sizes arrive from a worker: the first filter by them settles a moment later.
+        WaitFor([&] { return ShownNames() == QString::fromLatin1(test.Shown); }, 5000);
+        const QStringList shown = ShownNames().split(u' ', Qt::SkipEmptyParts);
         EXPECT_EQ(shown.join(u' '), QString::fromLatin1(test.Shown)) << test.Name;
         EXPECT_EQ(Gallery()->model()->rowCount(), shown.size()) << test.Name;
         const QString count = QStringLiteral("%1 files shown, %2 hidden").arg(shown.size()).arg(6 - shown.size());
@@ -256,4 +265,21 @@ TEST_F(GalleryTest, FiltersHideRowsInBothViewsAndTheStatusBarCountsThem)
     FWindow->Command(QStringLiteral("dbbFilter"))->trigger();
     EXPECT_EQ(table->rowCount(), 6);
     EXPECT_EQ(counts->text(), u"6 files shown, 0 hidden");
+}
+
+TEST_F(GalleryTest, TheFirstPixelFilterReadsTheSavedFilesOffTheWindowsThread)
+{
+    DownloadSite();
+    FWindow->Command(QStringLiteral("dbbFilter"))->trigger();
+    auto *counts = FWindow->statusBar()->findChild<QLabel *>(QStringLiteral("sbXShown"));
+    List()->FilterBar()->findChild<QSpinBox *>(QStringLiteral("seFilterMinWidth"))->setValue(500);
+    // No header was read while the box changed: until their sizes are known the saved files
+    // are hidden, then those wide enough come into sight.
+    EXPECT_EQ(ShownNames(), QString());
+    EXPECT_EQ(counts->text(), QStringLiteral("0 files shown, 6 hidden"));
+    ASSERT_TRUE(WaitFor([&] { return ShownNames() == u"big.png wide.jpg"; }, 5000)) << ShownNames().toStdString();
+    EXPECT_EQ(counts->text(), QStringLiteral("2 files shown, 4 hidden"));
+    // Known now: a second filter by pixels decides at once.
+    List()->FilterBar()->findChild<QSpinBox *>(QStringLiteral("seFilterMinWidth"))->setValue(1000);
+    EXPECT_EQ(ShownNames(), QStringLiteral("wide.jpg"));
 }
