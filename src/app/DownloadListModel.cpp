@@ -61,6 +61,7 @@ TyaDownloadListModel::TyaDownloadListModel(TyaDownloadController *AController, Q
         FProgress.clear();
         FRunEnded.clear();
         FRunKept.clear();
+        FRunFilteredOut.clear();
         FChanged.clear();
         FProgressed.clear();
         endResetModel();
@@ -288,6 +289,10 @@ void TyaDownloadListModel::RowChanged(TyaDownloadItem *AItem)
         FRunKept.insert(AItem->Id(), AItem->Kept());
     else
         FRunKept.remove(AItem->Id());
+    if (AItem->State() == ypsFinished && AItem->FilteredOut() != yfoNone)
+        FRunFilteredOut.insert(AItem->Id(), AItem->FilteredOut());
+    else
+        FRunFilteredOut.remove(AItem->Id());
     FChanged.insert(AItem->Id());
     if (!FChangeTimer.isActive())
         FChangeTimer.start();
@@ -350,16 +355,22 @@ void TyaDownloadListModel::StartRun()
     FEndedBytes = 0;
     FRunEnded.clear();
     FRunKept.clear();
+    FRunFilteredOut.clear();
 }
 
 int TyaDownloadListModel::RunSaved() const
 {
-    return int(std::count(FRunEnded.cbegin(), FRunEnded.cend(), ypsFinished));
+    return int(std::count(FRunEnded.cbegin(), FRunEnded.cend(), ypsFinished) - FRunFilteredOut.size());
 }
 
 int TyaDownloadListModel::RunKept(TyaKeptFile AKept) const
 {
     return int(std::count(FRunKept.cbegin(), FRunKept.cend(), AKept));
+}
+
+int TyaDownloadListModel::RunFilteredOut(TyaFilteredOut AWhy) const
+{
+    return int(std::count(FRunFilteredOut.cbegin(), FRunFilteredOut.cend(), AWhy));
 }
 
 int TyaDownloadListModel::RunFailed() const

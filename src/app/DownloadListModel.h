@@ -7,6 +7,7 @@
 #include <QTimer>
 
 #include "download/DownloadRecords.h"
+#include "download/FileFilter.h"
 #include "foundation/StatesAndPools.h"
 
 class TyaDownloadController;
@@ -41,11 +42,14 @@ public:
     // the sum of the running files' speeds, for the status bar.
     qint64 ReceivedBytes() const;
     qint64 Speed() const;
-    // The files this run saved and those it failed, each file counted by its last end.
+    // The files this run saved and those it failed, each file counted by its last end. A file
+    // the run's filters kept out was fetched, not saved: it counts for neither.
     int RunSaved() const;
     int RunFailed() const;
     // The finished files of this run that were not written, their bytes being on disk already.
     int RunKept(TyaKeptFile AKept) const;
+    // The finished files of this run that its filters kept out, for AWhy.
+    int RunFilteredOut(TyaFilteredOut AWhy) const;
     void StartRun();
     // The run started or ended: pending rows read "Stopped" while no run goes.
     void RunStateChanged();
@@ -80,8 +84,9 @@ private:
     qint64 FEndedBytes = 0;
     // The entries that ended in this run (finished or failed), by id.
     QHash<quint64, TyaPersistentState> FRunEnded;
-    // Those of them that finished as kept files.
+    // Those of them that finished as kept files, and those the filters kept out.
     QHash<quint64, TyaKeptFile> FRunKept;
+    QHash<quint64, TyaFilteredOut> FRunFilteredOut;
     QElapsedTimer FClock;
     // Entries whose row changed, and those whose progress alone did, since the views were told.
     QSet<quint64> FChanged;

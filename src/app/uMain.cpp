@@ -38,6 +38,7 @@
 #include "data/yApp.h"
 #include "data/yMapper.h"
 #include "data/yTask.h"
+#include "download/FileFilter.h"
 #include "download/yDownload.h"
 #include "foundation/yLanguage.h"
 #include "foundation/yUrlUtils.h"
@@ -46,6 +47,16 @@
 #include "platform/WorkerThread.h"
 #include "ui/MessageBoxes.h"
 #include "ui/yCommonMaster.h"
+
+namespace {
+
+// "30 too small": the files this run's filters kept out, as trovex-cli's summary counts them.
+QString RunFilteredOutText(const TyaDownloadListModel *AModel)
+{
+    return FilteredOutCountText(AModel->RunFilteredOut(yfoTooSmall), AModel->RunFilteredOut(yfoSize));
+}
+
+}
 
 TfrmMain::TfrmMain(QWidget *AParent)
     : QMainWindow(AParent)
@@ -128,11 +139,19 @@ void TfrmMain::InstallEngineHandlers()
     flow.OnAllFinished = [this](TyaTaskStatus AFinished) {
         ShowProgress(false);
         RefreshProgress();
-        // Not "All done.": the failed files are what is left to do.
+        // Not "All done.": the failed files are what is left to do, and the files kept out are
+        // not among those saved.
         const TyaDownloadListModel *model = DownloadListClient()->Model();
-        if (AFinished == ytsDownloading && model->RunFailed() > 0)
-            ShowMessageText(
-                PackText("rsRunSavedFailed", "%1 saved, %2 failed").arg(model->RunSaved()).arg(model->RunFailed()));
+        const QString keptOut = RunFilteredOutText(model);
+        if (AFinished == ytsDownloading && (model->RunFailed() > 0 || !keptOut.isEmpty())) {
+            QString text = model->RunFailed() > 0 ? PackText("rsRunSavedFailed", "%1 saved, %2 failed")
+                                                        .arg(model->RunSaved())
+                                                        .arg(model->RunFailed())
+                                                  : PackText("rsRunSaved", "%1 saved").arg(model->RunSaved());
+            if (!keptOut.isEmpty())
+                text += QStringLiteral(", ") + keptOut;
+            ShowMessageText(text);
+        }
         FUrlBox->setFocus();
     };
     flow.OnOpenFolder = [](const QString &AFolder) { QDesktopServices::openUrl(QUrl::fromLocalFile(AFolder)); };
@@ -142,14 +161,24 @@ void TfrmMain::InstallEngineHandlers()
         ShowMessageText(PackTextWithUrl("rsAnalysisUrl", "Analyzing page: %s", AUrl));
     };
     GetClientMaster()->DownloadController()->OnAfterDownload = [this](const QString &AUrl, bool &) {
-        ShowSavedSoon(AUrl);
+        // A file the filters kept out ends as finished, yet nothing was saved.
+        const TyaDownloadController *download = GetClientMaster()->DownloadController();
+        const int index = download->Helper()->Items()->IndexOfUrl(AUrl);
+        if (index < 0 || download->GetDownloadItem(index)->FilteredOut() == yfoNone)
+            ShowSavedSoon(AUrl);
     };
 }
 
 bool TfrmMain::NoticeDownloadsFinished(const QString &AFolder)
 {
     const TyaDownloadController *download = GetClientMaster()->DownloadController();
-    QString body = PackText("rsNoticeSaved", "%1 files saved in %2").arg(download->GetStateCount(ypsFinished)).arg(AFolder);
+    // Finished counts the files the filters kept out too: they were fetched, not saved.
+    int saved = 0;
+    for (int i = 0; i < download->DownloadItemCount(); ++i) {
+        const TyaDownloadItem *item = download->GetDownloadItem(i);
+        saved += item->State() == ypsFinished && item->FilteredOut() == yfoNone;
+    }
+    QString body = PackText("rsNoticeSaved", "%1 files saved in %2").arg(saved).arg(AFolder);
     if (const int failed = download->GetStateCount(ypsFailed); failed > 0)
         body += u'\n' + PackText("rsNoticeFailed", "%1 files failed").arg(failed);
     return FNotice->Show(PackText("rsNoticeFinished", "Downloads finished"), body, PackText("rsOpenFolder", "Open folder"),
@@ -483,6 +512,8 @@ void TfrmMain::ShowRunFigures()
     if (alreadyThere + sameAs > 0)
         summary += QStringLiteral(", ")
                    + PackText("rsRunKeptSummary", "%1 already there, %2 same as another").arg(alreadyThere).arg(sameAs);
+    if (const QString keptOut = RunFilteredOutText(model); !keptOut.isEmpty())
+        summary += QStringLiteral(", ") + keptOut;
     if (model->Speed() > 0)
         summary += QStringLiteral(", ") + PackText("rsSpeed", "%1/s").arg(GetFileSizeText(model->Speed()));
     FSummaryLabel->setText(summary);

@@ -13,6 +13,7 @@
 #include "VerboseCrawl.h"
 #include "data/Settings.h"
 #include "download/DownloadClient.h"
+#include "download/FileFilter.h"
 #include "download/SaveNames.h"
 #include "foundation/yLanguage.h"
 #include "foundation/yUrlUtils.h"
@@ -294,10 +295,8 @@ void DownloadRun::WriteSummary() const
     QString kept;
     if (alreadyThere + sameAs > 0)
         kept += QStringLiteral("%1 already there, %2 same as another, ").arg(alreadyThere).arg(sameAs);
-    if (tooSmall > 0)
-        kept += QStringLiteral("%1 too small, ").arg(tooSmall);
-    if (outOfSize > 0)
-        kept += QStringLiteral("%1 outside the size limits, ").arg(outOfSize);
+    if (const QString keptOut = FilteredOutCountText(tooSmall, outOfSize); !keptOut.isEmpty())
+        kept += keptOut + QStringLiteral(", ");
     if (left > 0)
         kept += QStringLiteral("%1 not downloaded, ").arg(left);
     Console::WriteReport(QStringLiteral("%1 finished, %2 failed, %3 skipped, %4%5 in %6\n")

@@ -218,10 +218,15 @@ TEST_F(WindowTest, ARunEndsWithADesktopNoticeThatOffersTheFolder)
 
     TestHttpServer server;
     server.Server().Get("/", [](const httplib::Request &, httplib::Response &AResponse) {
-        AResponse.set_content("<img src='a.png'><img src='gone.png'>", "text/html");
+        AResponse.set_content("<img src='a.png'><img src='gone.png'><img src='dot.gif'>", "text/html");
     });
     server.Server().Get("/a.png", [](const httplib::Request &, httplib::Response &AResponse) {
         AResponse.set_content("png", "image/png");
+    });
+    // Below the least width: fetched, not saved, and not counted as saved.
+    FWindow->Settings()->SetMinImageWidth(2);
+    server.Server().Get("/dot.gif", [](const httplib::Request &, httplib::Response &AResponse) {
+        AResponse.set_content(std::string("GIF89a\x01\0\x01\0\0\0\0;", 14), "image/gif");
     });
     const QString folder = FHome.Path() + QStringLiteral("out");
     FWindow->SetEditAUrl(server.Url(QStringLiteral("/")));

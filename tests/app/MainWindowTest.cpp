@@ -1,5 +1,6 @@
 #include <QAction>
 #include <QApplication>
+#include <QBuffer>
 #include <QClipboard>
 #include <QDir>
 #include <QDirIterator>
@@ -8,6 +9,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QImage>
 #include <QKeyEvent>
 #include <QKeySequenceEdit>
 #include <QLabel>
@@ -817,4 +819,48 @@ TEST_F(WindowTest, TheEndOfARunSaysWhatFailedAndShowsIt)
     ASSERT_TRUE(WaitFor([&] { return FWindow->Status() == ytsNone && StateOfRow(selected[0]) == ypsFinished; }));
     EXPECT_FALSE(showFailed->isVisible());
     EXPECT_TRUE(summary->text().startsWith(u"1 of 1 files")) << summary->text().toStdString();
+}
+
+// Images below the least width are fetched, not saved: the end of the run counts them apart
+// from the files saved, with the words trovex-cli's summary uses.
+TEST_F(WindowTest, FilesTheLeastWidthKeptOutAreNotCountedAsSaved)
+{
+    TestNginx nginx;
+    ASSERT_TRUE(nginx.Started());
+    // Two pages of two wide and three narrow images each; the second links one more that is gone.
+    for (const char *page : {"a", "b"}) {
+        QByteArray html = "<html><body>";
+        for (int i = 0; i < 5; ++i) {
+            QImage image(i < 2 ? 400 : 50, 30, QImage::Format_RGB32);
+            image.fill(QColor(i * 40, page[0], 7));
+            QByteArray png;
+            QBuffer buffer(&png);
+            buffer.open(QIODevice::WriteOnly);
+            image.save(&buffer, "PNG");
+            const QString name = QStringLiteral("/%1%2.png").arg(QString::fromLatin1(page)).arg(i);
+            nginx.AddFile(name, png);
+            html += "<img src=\"" + name.toLatin1() + "\">";
+        }
+        if (page[0] == 'b')
+            html += "<img src=\"/gone.png\">";
+        nginx.AddFile(QStringLiteral("/%1.html").arg(QString::fromLatin1(page)), html + "</body></html>");
+    }
+    FWindow->Settings()->SetMinImageWidth(200);
+    auto *summary = FWindow->findChild<QLabel *>(QStringLiteral("sbXSummary"));
+    struct Run
+    {
+        const char *Page;
+        // The rows of the list once it has ended, and what it says.
+        int Rows;
+        const char *Message;
+    };
+    for (const Run &run : {Run{"/a.html", 5, "2 saved, 3 too small"}, Run{"/b.html", 6, "2 saved, 1 failed, 3 too small"}}) {
+        FWindow->SetEditAUrl(nginx.Url(QString::fromLatin1(run.Page)));
+        FWindow->SetEditSavePath(FHome.Path() + QStringLiteral("saved"));
+        FWindow->Command(QStringLiteral("dbbDownload"))->trigger();
+        ASSERT_TRUE(WaitFor([&] { return FWindow->Status() == ytsNone && RowCount() == run.Rows; }));
+        EXPECT_EQ(FWindow->MessageText(), QString::fromLatin1(run.Message));
+        EXPECT_TRUE(summary->text().contains(u", 3 too small")) << summary->text().toStdString();
+    }
+    EXPECT_EQ(QDir(FHome.Path() + QStringLiteral("saved")).entryList(QDir::Files).size(), 4);
 }

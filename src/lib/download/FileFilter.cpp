@@ -1,5 +1,20 @@
 #include "download/FileFilter.h"
 
+#include <QStringList>
+
+#include "foundation/yLanguage.h"
+
+QString FilteredOutCountText(int ATooSmall, int AOutOfSize)
+{
+    QStringList parts;
+    if (ATooSmall > 0)
+        parts.append(GetLanguageString(QStringLiteral("rsCountTooSmall"), QStringLiteral("%1 too small")).arg(ATooSmall));
+    if (AOutOfSize > 0)
+        parts.append(GetLanguageString(QStringLiteral("rsCountOutsideSizeLimits"), QStringLiteral("%1 outside the size limits"))
+                         .arg(AOutOfSize));
+    return parts.join(QStringLiteral(", "));
+}
+
 bool TyaFileFilter::JudgesPixels() const
 {
     return MinWidth > 0 || MinHeight > 0;

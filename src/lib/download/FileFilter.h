@@ -13,6 +13,10 @@ enum TyaFilteredOut : std::uint8_t {
     yfoSize,     // a file outside the least or most size in bytes
 };
 
+// "3 too small, 2 outside the size limits": the files a run kept out, by why. A count of 0 is
+// left out; with none kept out the text is empty.
+QString FilteredOutCountText(int ATooSmall, int AOutOfSize);
+
 // What a run keeps of the files it fetches: by their size in bytes and, for images, in pixels.
 // A bound of 0 is no bound. A file kept out is never saved; its download ends as finished.
 struct TyaFileFilter
