@@ -9,14 +9,19 @@
 
 #include <tuple>
 
+#include "app/FlowLayout.h"
 #include "app/Icons.h"
 #include "app/PackText.h"
 
 namespace {
 
-constexpr int MaxPixels = 100000;
-// About 100 GB in KB: any file a list holds, in a box that stays narrow.
-constexpr int MaxKiloBytes = 99999999;
+// The largest values the boxes take, each a digit short of what a window 800 pixels wide
+// could not fit on two lines: no image is 100,000 pixels wide, and a bound of about 1 GB
+// is past any image or page a list holds.
+constexpr int MaxPixels = 99999;
+constexpr int MaxKiloBytes = 999999;
+// Between two label and box pairs, and between two lines of them.
+constexpr int FieldGap = 8;
 constexpr qint64 KiloByte = 1024;
 
 }
@@ -52,25 +57,29 @@ TyaFilterBar::TyaFilterBar(QWidget *AParent)
     FClear->setAutoRaise(true);
     connect(FClear, &QToolButton::clicked, this, &TyaFilterBar::Clear);
 
-    // Two rows that do not share columns: the texts above, the numbers below.
-    auto *texts = new QHBoxLayout;
-    for (const auto &[label, edit, stretch] : {std::tuple{FUrlTextLabel, FUrlText, 2}, {FHostLabel, FHost, 1},
-                                               {FTypesLabel, FTypes, 1}}) {
-        texts->addWidget(label);
-        texts->addWidget(edit, stretch);
+    // Each label stays beside its box; the pairs wrap onto more lines as the window narrows.
+    auto *flow = new TyaFlowLayout(this, FieldGap);
+    flow->setContentsMargins(0, 0, 0, 4);
+    const QList<std::tuple<QLabel *, QWidget *, int>> fields = {
+        {FUrlTextLabel, FUrlText, 2}, {FHostLabel, FHost, 1},        {FTypesLabel, FTypes, 1},
+        {FWidthLabel, FMinWidth, 0},  {FHeightLabel, FMinHeight, 0}, {FSizeLabel, FMinSize, 0},
+        {FToLabel, FMaxSize, 0},
+    };
+    QHBoxLayout *pair = nullptr;
+    for (const auto &[label, box, stretch] : fields) {
+        auto *field = new QWidget(this);
+        pair = new QHBoxLayout(field);
+        pair->setContentsMargins(0, 0, 0, 0);
+        pair->addWidget(label);
+        // Only the text boxes take the room a line has left.
+        pair->addWidget(box, stretch);
+        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+        policy.setHorizontalStretch(stretch);
+        field->setSizePolicy(policy);
+        flow->addWidget(field);
     }
-    auto *numbers = new QHBoxLayout;
-    for (const auto &[label, spin] : {std::pair{FWidthLabel, FMinWidth}, {FHeightLabel, FMinHeight},
-                                      {FSizeLabel, FMinSize}, {FToLabel, FMaxSize}}) {
-        numbers->addWidget(label);
-        numbers->addWidget(spin);
-    }
-    numbers->addStretch(1);
-    numbers->addWidget(FClear);
-    auto *rows = new QVBoxLayout(this);
-    rows->setContentsMargins(0, 0, 0, 4);
-    rows->addLayout(texts);
-    rows->addLayout(numbers);
+    // At the end of the last pair, never on a line of its own.
+    pair->addWidget(FClear);
     ApplyCaptions();
 }
 

@@ -1,5 +1,6 @@
 #include <gmock/gmock.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -25,6 +26,7 @@
 #include <QVBoxLayout>
 
 #include "WindowFixture.h"
+#include "app/FilterBar.h"
 #include "app/uDownloadList.h"
 #include "app/uMain.h"
 #include "app/uOptions.h"
@@ -263,6 +265,35 @@ TEST_F(WindowTest, ANarrowWindowShowsTheToolBarsOverflowButton)
         EXPECT_TRUE(drawn) << name.toStdString();
         EXPECT_EQ(InkLightness(more->icon(), 12) > 128, name == u"Black") << name.toStdString();
         Screenshot(QStringLiteral("narrow-") + name);
+    }
+}
+
+// The filter's boxes fit the window at 800 and at 500 pixels in every skin: the window keeps
+// the width it was given, the side panel the width it had without them, and no box reaches
+// past the bar's edge.
+TEST_F(WindowTest, TheFilterBarFitsANarrowWindowInEverySkin)
+{
+    auto *panel = FWindow->findChild<QListWidget *>(QStringLiteral("dbgQuickLaunch"));
+    QWidget *bar = FWindow->DownloadListClient()->FilterBar();
+    for (const QString &name : {QStringLiteral("System"), QStringLiteral("Black"), QStringLiteral("Light")}) {
+        SwitchSkin(*FWindow, name);
+        for (const QSize size : {QSize(800, 600), QSize(500, 400)}) {
+            const std::string where = name.toStdString() + " at " + std::to_string(size.width());
+            FWindow->Command(QStringLiteral("dbbFilter"))->setChecked(false);
+            FWindow->resize(size);
+            QApplication::processEvents();
+            const int panelWidth = panel->width();
+            FWindow->Command(QStringLiteral("dbbFilter"))->setChecked(true);
+            FWindow->resize(size);
+            QApplication::processEvents();
+            EXPECT_EQ(FWindow->width(), size.width()) << where;
+            EXPECT_EQ(panel->width(), panelWidth) << where;
+            for (const QWidget *box : bar->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+                EXPECT_TRUE(!box->isVisible() || box->geometry().right() <= bar->rect().right())
+                    << where << ' ' << box->objectName().toStdString();
+            }
+            Screenshot(QStringLiteral("filter-%1-%2").arg(name).arg(size.width()));
+        }
     }
 }
 
