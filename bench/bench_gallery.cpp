@@ -167,6 +167,8 @@ int main(int argc, char **argv)
     filterClock.start();
     longest = 0;
     last = clock.elapsed();
+    longestCpu = 0;
+    lastCpu = ThreadCpuMs();
     TyaListFilter filter;
     filter.MinWidth = 100;
     list->Filter()->SetFilter(filter);
@@ -181,9 +183,9 @@ int main(int argc, char **argv)
     shown.start();
     settling.exec();
     std::printf("first least-width filter over %d saved files: %lld ms on the window's thread, all shown after %lld ms, "
-                "longest event-loop stall meanwhile: %lld ms\n",
+                "longest event-loop stall meanwhile: %lld ms, most CPU between two turns: %lld ms\n",
                 count, static_cast<long long>(setMs), static_cast<long long>(filterClock.elapsed()),
-                static_cast<long long>(longest));
+                static_cast<long long>(longest), static_cast<long long>(longestCpu));
     window.reset();
     FreeClientMaster();
     return 0;

@@ -5,9 +5,9 @@
 
 namespace {
 
-// How long the worker reads before it hands over what it has: sizes show within a frame or
-// two, and ten thousand files cost the window a handful of passes, not one per file.
-constexpr qint64 BatchMs = 50;
+// How long the worker reads before it hands over what it has: sizes show within a tenth of a
+// second, and ten thousand files cost the window's filter a few passes, not one per file.
+constexpr qint64 BatchMs = 100;
 
 QSize ReadSize(const QString &APath)
 {
