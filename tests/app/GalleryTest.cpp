@@ -259,6 +259,7 @@ TEST_F(GalleryTest, FiltersHideRowsInBothViewsAndTheStatusBarCountsThem)
         const QString count = QStringLiteral("%1 files shown, %2 hidden").arg(shown.size()).arg(6 - shown.size());
         EXPECT_EQ(counts->text(), count) << test.Name;
     }
+    bar->Clear();
     spin("seFilterMinWidth")->setValue(500);
     Screenshot(QStringLiteral("gallery-filter"));
     // Hiding the bar shows every file again.
