@@ -15,13 +15,12 @@
 
 namespace {
 
-// The largest values the boxes take, each a digit short of what a window 800 pixels wide
-// could not fit on two lines: no image is 100,000 pixels wide, and a bound of about 1 GB
-// is past any image or page a list holds.
+// The largest values the boxes take, kept short so that the boxes stay narrow: no image is
+// 100,000 pixels wide, and about 1 GB is past any image or page a list holds.
 constexpr int MaxPixels = 99999;
 constexpr int MaxKiloBytes = 999999;
 // Between two label and box pairs, and between two lines of them.
-constexpr int FieldGap = 8;
+constexpr int FieldGap = 6;
 constexpr qint64 KiloByte = 1024;
 
 }
@@ -70,6 +69,7 @@ TyaFilterBar::TyaFilterBar(QWidget *AParent)
         auto *field = new QWidget(this);
         pair = new QHBoxLayout(field);
         pair->setContentsMargins(0, 0, 0, 0);
+        pair->setSpacing(FieldGap / 2);
         pair->addWidget(label);
         // Only the text boxes take the room a line has left.
         pair->addWidget(box, stretch);
