@@ -98,6 +98,7 @@ void TyaTaskItemInfo::Assign(const TyaTaskItemInfo &ASource)
     FLimits = ASource.Limits();
     FSaveType = ASource.SaveType();
     FFullSizeOnly = ASource.FFullSizeOnly;
+    FChooseBeforeSaving = ASource.FChooseBeforeSaving;
 }
 
 QString TyaTaskItemInfo::IncludeKeys() const
@@ -310,6 +311,16 @@ void TyaTaskItemInfo::SetFullSizeOnly(bool AValue)
     FFullSizeOnly = AValue;
 }
 
+bool TyaTaskItemInfo::ChooseBeforeSaving() const
+{
+    return FChooseBeforeSaving;
+}
+
+void TyaTaskItemInfo::SetChooseBeforeSaving(bool AValue)
+{
+    FChooseBeforeSaving = AValue;
+}
+
 // --- TyaTaskItem ---
 
 TyaTaskItem::TyaTaskItem()
@@ -345,6 +356,7 @@ void TyaTaskItem::Read()
     info.SetTagMode(ini.ReadInteger(Section, QStringLiteral("TagMode"), 2));
     info.SetTagLevel(ini.ReadInteger(Section, QStringLiteral("TagLevel"), 1));
     info.SetFullSizeOnly(ini.ReadBool(Section, QStringLiteral("FullSizeOnly"), false));
+    info.SetChooseBeforeSaving(ini.ReadBool(Section, QStringLiteral("ChooseBeforeSaving"), false));
     info.SetIgnoreList(ReadListFile(FIgnoreListFileName));
     info.SetBatchUrlList(ReadListFile(FBatchUrlListFileName));
 }
@@ -372,6 +384,7 @@ void TyaTaskItem::Write()
     ini.WriteInteger(Section, QStringLiteral("TagMode"), info.TagMode());
     ini.WriteInteger(Section, QStringLiteral("TagLevel"), info.TagLevel());
     ini.WriteBool(Section, QStringLiteral("FullSizeOnly"), info.FullSizeOnly());
+    ini.WriteBool(Section, QStringLiteral("ChooseBeforeSaving"), info.ChooseBeforeSaving());
     if (!ini.UpdateFile())
         throw FileError(QStringLiteral("Cannot write %1: %2").arg(FTaskFileName, ini.ErrorString()));
     WriteListFile(FIgnoreListFileName, info.IgnoreList());

@@ -72,6 +72,10 @@ public:
     // Full size only (TyaAnalysisInfo::FullSize). Default false.
     bool FullSizeOnly() const;
     void SetFullSizeOnly(bool AValue);
+    // A run fetches into a cache for the user to choose from, not into the save folder.
+    // Default false.
+    bool ChooseBeforeSaving() const;
+    void SetChooseBeforeSaving(bool AValue);
 
 private:
     QString FIncludeKeys;
@@ -95,6 +99,7 @@ private:
     int FTagMode = 2;
     int FTagLevel = 1;
     bool FFullSizeOnly = false;
+    bool FChooseBeforeSaving = false;
 };
 
 // One task. Its file names are set by the task manager whenever its name changes.

@@ -157,38 +157,80 @@ std::shared_ptr<PartFileHold> CreateDownloadPartFile(const TyaDownloadInfo &AInf
     }
 }
 
+namespace {
+
+// Stores the bytes of AVersion under a name of the folder, under the lock of ANames: a file that
+// holds them already is named and nothing is written; a file Trovex saved from the same address
+// and the user left alone is replaced; else APickName picks a free name. AStore puts the bytes
+// under the name, replacing a file there when told to. AName is the name tried, for the error;
+// a name in the folder of ABesideFile needs no check that its folder is there.
+FileSaveOutcome StoreVersion(SaveNameBook &ANames, quint64 AId, SaveRecord *ARecord, const SavedFile &AVersion,
+                             const QString &AUrl, QString &AName, const QString &ABesideFile,
+                             const std::function<QString(const SaveNameBook::TakenTest &ATaken)> &APickName,
+                             const std::function<void(const QString &AFileName, bool AReplace)> &AStore)
+{
+    FileSaveOutcome outcome;
+    try {
+        ANames.Save(AId, [&](const SaveNameBook::TakenTest &ATaken) {
+            if (ARecord && KeepSavedFile(*ARecord, AVersion, outcome))
+                return QString();
+            // A new version of a file Trovex saved takes its place; one the user changed stays.
+            const std::optional<SavedFile> own = ARecord ? ARecord->Untouched(AVersion.Url) : std::nullopt;
+            AName = own ? ARecord->PathOf(*own) : APickName(ATaken);
+            // No free name is left when a million numbered ones exist.
+            const bool folderThere = BesidePartFile(AName, ABesideFile) || GetUrlInfo()->CheckForceFileDir(AName);
+            if (AName.isEmpty() || !folderThere) {
+                outcome.Error = SaveFailureText(AName, AUrl, QStringLiteral("Error on create dir"));
+                return QString();
+            }
+            AStore(AName, own || ANames.ReplaceFiles());
+            if (ARecord)
+                ARecord->Add(AVersion, AName);
+            outcome.FileName = AName;
+            return AName;
+        });
+    } catch (const std::exception &AError) {
+        outcome = {QString(), SaveFailureText(AName, AUrl, ExceptionText(AError))};
+    }
+    return outcome;
+}
+
+}
+
 FileSaveOutcome SaveDownloadedFile(const FileSavePlan &APlan, const QString &AUrl, PartFileHold &APart,
                                    const TyaResponseHeaderInfo &AAnswer, const WrittenHash &AWritten)
 {
     const TyaDownloadInfo &info = *APlan.Info;
     SaveRecord *record = APlan.Record.get();
     QString name = info.LocalFileName();
-    FileSaveOutcome outcome;
+    SavedFile version;
+    SaveNameSource source;
     try {
         // Read before the lock, which every save of the process waits for. The record knows a
         // file by the address it was asked for, before redirects.
-        const SavedFile version = record ? VersionSaved(info.Url(), APart, AAnswer, AWritten) : SavedFile();
-        const SaveNameSource source = NameSource(info, AUrl, AAnswer);
-        APlan.Names->Save(info.Id(), [&](const SaveNameBook::TakenTest &ATaken) {
-            if (record && KeepSavedFile(*record, version, outcome))
-                return QString();
-            // A new version of a file Trovex saved takes its place; one the user changed stays.
-            const std::optional<SavedFile> own = record ? record->Untouched(version.Url) : std::nullopt;
-            name = own ? record->PathOf(*own) : UniqueSaveName(source, ATaken);
-            // No free name is left when a million numbered ones exist.
-            const bool folderThere = BesidePartFile(name, APart.FileName()) || GetUrlInfo()->CheckForceFileDir(name);
-            if (name.isEmpty() || !folderThere) {
-                outcome.Error = SaveFailureText(name, AUrl, QStringLiteral("Error on create dir"));
-                return QString();
-            }
-            StoreFile(APlan, APart, name, own || APlan.Names->ReplaceFiles());
-            if (record)
-                record->Add(version, name);
-            outcome.FileName = name;
-            return name;
-        });
+        if (record)
+            version = VersionSaved(info.Url(), APart, AAnswer, AWritten);
+        source = NameSource(info, AUrl, AAnswer);
     } catch (const std::exception &AError) {
-        outcome = {QString(), SaveFailureText(name, AUrl, ExceptionText(AError))};
+        return {QString(), SaveFailureText(name, AUrl, ExceptionText(AError))};
     }
-    return outcome;
+    return StoreVersion(
+        *APlan.Names, info.Id(), record, version, AUrl, name,
+        APart.FileName(), [&](const SaveNameBook::TakenTest &ATaken) { return UniqueSaveName(source, ATaken); },
+        [&](const QString &AFileName, bool AReplace) { StoreFile(APlan, APart, AFileName, AReplace); });
+}
+
+FileSaveOutcome SaveCachedFile(const QString &ACachedFile, const QString &AFileName, const SavedFile &AVersion,
+                               SaveNameBook &ANames, quint64 AId, SaveRecord *ARecord)
+{
+    QString name = AFileName;
+    return StoreVersion(
+        ANames, AId, ARecord, AVersion, AVersion.Url, name, QString(),
+        [&](const SaveNameBook::TakenTest &ATaken) { return GetUniqueFileName(AFileName, QStringLiteral("(%d)"), ATaken); },
+        [&](const QString &ATarget, bool AReplace) {
+            if (AReplace)
+                ReplaceWithPartFile(ACachedFile, ATarget);
+            else
+                MovePartFile(ACachedFile, ATarget);
+        });
 }

@@ -11,6 +11,7 @@ class QIODevice;
 class PartFileHold;
 class SaveNameBook;
 class SaveRecord;
+struct SavedFile;
 struct WrittenHash;
 
 // A finished download stored under its unique save name, by the worker that wrote its last
@@ -57,3 +58,11 @@ std::shared_ptr<PartFileHold> CreateDownloadPartFile(const TyaDownloadInfo &AInf
 // The record takes AWritten as the file's hash when it covers the whole file, else reads it.
 FileSaveOutcome SaveDownloadedFile(const FileSavePlan &APlan, const QString &AUrl, PartFileHold &APart,
                                    const TyaResponseHeaderInfo &AAnswer, const WrittenHash &AWritten);
+
+// A file fetched earlier (ACachedFile, whose bytes and address AVersion gives) moved to
+// AFileName in the save folder ARecord keeps, by the same rules: bytes saved there already are
+// not moved again (the outcome names the file holding them), a file Trovex saved from the
+// address is replaced, else AFileName or the first free numbered name is taken ("name(1).jpg").
+// A move across file systems copies. Any thread; AId orders the entry in ANames.
+FileSaveOutcome SaveCachedFile(const QString &ACachedFile, const QString &AFileName, const SavedFile &AVersion,
+                               SaveNameBook &ANames, quint64 AId, SaveRecord *ARecord);

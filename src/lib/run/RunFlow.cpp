@@ -205,6 +205,8 @@ void TyaRunFlow::PrepareDownload()
     info.ReadTimeOut = FSettings.ReadTimeOut();
     info.PageAnswer = FPageAnswer;
     info.Cookies = FCookies;
+    if (OnPrepareDownload)
+        OnPrepareDownload(info);
 }
 
 void TyaRunFlow::StartDownload(TyaDownloadMode AMode)

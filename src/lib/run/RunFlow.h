@@ -90,6 +90,8 @@ public:
     std::function<void(TyaTaskStatus AStatus)> OnStatusChanged;
     // Lets a front end adjust the analysis settings of the Download command before it starts.
     std::function<void(TyaAnalysisInfo *AInfo)> OnPrepareAnalysis;
+    // Lets a front end adjust the settings of each start of downloading (where the files go).
+    std::function<void(TyaDownloadControllerInfo &AInfo)> OnPrepareDownload;
 
 private:
     void SetStatus(TyaTaskStatus AStatus);

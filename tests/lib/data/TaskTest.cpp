@@ -136,6 +136,7 @@ TEST_F(TaskTest, WriteThenReadRoundTrips)
     info.SetIgnoreList(u"x\ny"_s);
     info.SetBatchUrlList(u"http://a/\r\n"_s);
     info.SetFullSizeOnly(true);
+    info.SetChooseBeforeSaving(true);
     FManager.Save();
 
     EXPECT_EQ(TaskFiles(), (QStringList{u"Shop.bls"_s, u"Shop.ils"_s, u"Shop.tsk"_s}));
@@ -144,7 +145,8 @@ TEST_F(TaskTest, WriteThenReadRoundTrips)
                                           + GetUrlInfo()->GetDefaultFileTypes().toUtf8()
                                           + "\r\nMaxDepth=3\r\nUrl=http://example.com/\xC3\xA4\r\nBatchMode=0\r\n"
                                             "OnlyThisSite=1\r\nAutoSetDir=0\r\nIgnoreExists=0\r\nIgnoreExistedUrl=1\r\n"
-                                            "SaveType=0\r\nLimits=1\r\nTagMode=2\r\nTagLevel=1\r\nFullSizeOnly=1\r\n");
+                                            "SaveType=0\r\nLimits=1\r\nTagMode=2\r\nTagLevel=1\r\nFullSizeOnly=1\r\n"
+                                            "ChooseBeforeSaving=1\r\n");
     EXPECT_EQ(ReadAll(u"Shop.ils"_s), "x\r\ny\r\n");
     EXPECT_EQ(ReadAll(u"Shop.bls"_s), "http://a/\r\n");
 
@@ -158,6 +160,7 @@ TEST_F(TaskTest, WriteThenReadRoundTrips)
     EXPECT_EQ(read.IgnoreList(), u"x\r\ny\r\n"_s);
     EXPECT_EQ(read.BatchUrlList(), u"http://a/\r\n"_s);
     EXPECT_TRUE(read.FullSizeOnly());
+    EXPECT_TRUE(read.ChooseBeforeSaving());
 }
 
 TEST_F(TaskTest, DeleteRemovesFilesAndSelectsThePreviousTask)
