@@ -3,8 +3,9 @@
 # a failed row, at the end of a run where files failed, both pages of the Options dialog, in
 # each shipped skin the full list, the gallery, a dialog's widgets and a menu (skin-NAME*.png)
 # and the window at 500x400 (narrow-NAME.png), the filter's boxes at 800 and 500 pixels wide
-# (filter-NAME-WIDTH.png), the gallery with its preview and its filter
-# (gallery*.png), the Black skin's shortcut editors, the window and Options in German under a
+# (filter-NAME-WIDTH.png), the gallery with its preview and its filter (gallery*.png), choosing
+# before saving: the fetched files selected in the gallery and the right-click menu with Save
+# selected (choose-*.png), the Black skin's shortcut editors, the window and Options in German under a
 # dark desktop theme with Adwaita's icons (dark-de*.png), and URL capture's overlay framing a
 # link in Chromium with its prompt window (capture-*.png). All but the capture are taken once
 # more at QT_SCALE_FACTOR=2 on a 1600x1000 screen, into the folder scale2. They come from the
@@ -19,7 +20,7 @@ BUILD_TARGET=test_app "$here/scripts/build.sh" "$here/build/release" -DCMAKE_BUI
 mkdir -p "$out"
 shots='WindowTest.DownloadCommand*:WindowTest.Selection*:WindowTest.TheEndOfARun*:OptionsTest.ApplyRelabels*'
 shots+=':WindowTest.EveryShippedSkin*:GalleryTest.*:WindowTest.ANarrowWindow*:WindowTest.TheBlackSkin*'
-shots+=':WindowTest.ADarkDesktop*:WindowTest.TheFilterBarFits*'
+shots+=':WindowTest.ADarkDesktop*:WindowTest.TheFilterBarFits*:ChooseTest.SaveSelected*'
 QT_QPA_PLATFORM=offscreen TROVEX_SCREENSHOTS="$out" "$here/build/release/tests/test_app" --gtest_filter="$shots" >/dev/null
 # Double scale on a screen of 1600x1000 pixels, as a laptop's.
 screen=$(mktemp --suffix=.json)

@@ -45,6 +45,7 @@
 #include "platform/FileError.h"
 #include "platform/LocalMessage.h"
 #include "platform/WorkerThread.h"
+#include "run/ChooseCache.h"
 #include "ui/MessageBoxes.h"
 #include "ui/yCommonMaster.h"
 
@@ -136,6 +137,13 @@ void TfrmMain::InstallEngineHandlers()
     };
     flow.OnStatusChanged = [this](TyaTaskStatus AStatus) { SetStatus(AStatus); };
     flow.OnPrepareAnalysis = [this](TyaAnalysisInfo *AInfo) { AInfo->SetFullSize(FFullSizeBox->isChecked()); };
+    // The files wait in the cache, with a record of their own, until the user saves them.
+    flow.OnPrepareDownload = [this](TyaDownloadControllerInfo &AInfo) {
+        if (!Choosing())
+            return;
+        AInfo.OutputPath = ChooseFolder();
+        AInfo.RecordsFolder = ChooseRecordsFolder();
+    };
     flow.OnAllFinished = [this](TyaTaskStatus AFinished) {
         ShowProgress(false);
         RefreshProgress();
@@ -156,7 +164,14 @@ void TfrmMain::InstallEngineHandlers()
     };
     flow.OnOpenFolder = [](const QString &AFolder) { QDesktopServices::openUrl(QUrl::fromLocalFile(AFolder)); };
     FNotice = new TyaDesktopNotice(this);
-    flow.OnDownloadsFinished = [this](const QString &AFolder) { return NoticeDownloadsFinished(AFolder); };
+    flow.OnDownloadsFinished = [this](const QString &AFolder) {
+        if (!Choosing())
+            return NoticeDownloadsFinished(AFolder);
+        // Nothing is in the save folder yet: there is nothing to offer or open.
+        ShowMessageText(PackText("rsChosenFetched", "%1 files fetched: select the ones to keep and save them")
+                            .arg(GetClientMaster()->DownloadController()->GetStateCount(ypsFinished)));
+        return true;
+    };
     flow.Analysis().OnAnalysis = [this](const QString &AUrl, bool &) {
         ShowMessageText(PackTextWithUrl("rsAnalysisUrl", "Analyzing page: %s", AUrl));
     };
@@ -218,6 +233,7 @@ void TfrmMain::TaskDataChanged(TyaTaskItem *AItem)
     FUrlBox->setEditText(AItem->ItemInfo()->Url());
     FSavePathBox->setText(AItem->ItemInfo()->SavePath());
     FFullSizeBox->setChecked(AItem->ItemInfo()->FullSizeOnly());
+    Command(QStringLiteral("dbbChooseBeforeSaving"))->setChecked(AItem->ItemInfo()->ChooseBeforeSaving());
     TyaTaskItem *current = GetClientMaster()->TaskManager()->CurItem();
     if (!current)
         return;
@@ -226,6 +242,9 @@ void TfrmMain::TaskDataChanged(TyaTaskItem *AItem)
     } catch (const FileError &AFailure) {
         ShowMessageText(AFailure.Message());
     }
+    // What the last task fetched and nobody chose goes; so do the files a program that did not end
+    // cleanly left, and the rows of this list that named them.
+    DiscardChooseCache(*GetClientMaster()->DownloadController());
 }
 
 void TfrmMain::TaskBeforeSave(TyaTaskItem *AItem)
@@ -235,6 +254,7 @@ void TfrmMain::TaskBeforeSave(TyaTaskItem *AItem)
     AItem->ItemInfo()->SetUrl(EditAUrl());
     AItem->ItemInfo()->SetSavePath(EditSavePath());
     AItem->ItemInfo()->SetFullSizeOnly(FFullSizeBox->isChecked());
+    AItem->ItemInfo()->SetChooseBeforeSaving(Command(QStringLiteral("dbbChooseBeforeSaving"))->isChecked());
     if (!GetClientMaster()->TaskManager()->CurItem())
         return;
     // At the close the list is written here and now, where a failure can still be shown; before
@@ -295,6 +315,17 @@ TyaRunFlow &TfrmMain::RunFlow()
 TfrmDownloadList *TfrmMain::DownloadListClient()
 {
     return GetClientMaster()->GetClientInstance<TfrmDownloadList>(FListBox);
+}
+
+bool TfrmMain::Choosing() const
+{
+    return Command(QStringLiteral("dbbChooseBeforeSaving"))->isChecked() && !ChooseFolder().isEmpty();
+}
+
+QString TfrmMain::ChooseFolder() const
+{
+    const TyaTaskItem *task = GetClientMaster()->TaskManager()->CurItem();
+    return task ? ChooseCacheFolder(task->Name()) : QString();
 }
 
 TyaTaskStatus TfrmMain::Status() const
@@ -407,6 +438,8 @@ void TfrmMain::SetStatus(TyaTaskStatus AStatus)
     UpdateListCommands();
     Command(QStringLiteral("dbbRetryFailed"))->setEnabled(idle);
     Command(QStringLiteral("dbbOptions"))->setEnabled(idle);
+    Command(QStringLiteral("dbbChooseBeforeSaving"))->setEnabled(idle);
+    Command(QStringLiteral("dbbSaveSelected"))->setEnabled(idle);
     for (const char *name : {"dbbStartSelected", "dbbStopSelected", "dbbDeleteSelected", "dbbPasteUrls"})
         Command(QString::fromLatin1(name))->setEnabled(AStatus != ytsAnalysising);
     for (int i = 0; i < FSidePanel->count(); ++i) {
@@ -564,6 +597,8 @@ void TfrmMain::Shutdown()
     GetClientMaster()->DownloadController()->Stop();
     // Workers hand their last reports to this thread; nothing may outlive the engines.
     WorkerThread::WaitForAll();
+    // Before the list is saved, so that it names no file of the cache.
+    DiscardChooseCache(*GetClientMaster()->DownloadController());
     QString error;
     if (!GetClientMaster()->TaskSave(error))
         ShowInfo(error);

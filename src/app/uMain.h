@@ -83,6 +83,8 @@ public:
     void dbbStopSelectedClick();
     void dbbDeleteSelectedClick();
     void dbbRetryFailedClick();
+    // Moves the selected files a run fetched into the cache into the save folder.
+    void dbbSaveSelectedClick();
     // Shows the Options dialog; applies the settings when it closes with OK.
     void dbbOptionsClick();
     // Takes the framed object when there is one; otherwise switches capture on (hiding this
@@ -142,6 +144,10 @@ private:
     void ShowGallery(bool AGallery);
     // How many files the filter shows and hides, on the status bar.
     void ShowShownCount();
+    // Whether runs fetch into the cache for the user to choose from; the current task's setting.
+    bool Choosing() const;
+    // The cache folder of the current task; empty without a task.
+    QString ChooseFolder() const;
     void WriteSettings();
     void Shutdown();
     void TaskDataChanged(TyaTaskItem *AItem);

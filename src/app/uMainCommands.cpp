@@ -5,6 +5,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QDesktopServices>
+#include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileDialog>
@@ -23,6 +24,7 @@
 #include "foundation/yUrlUtils.h"
 #include "platform/FileError.h"
 #include "run/BrowserHandOverFile.h"
+#include "run/SaveChosen.h"
 #include "run/StartUrl.h"
 #include "ui/MessageBoxes.h"
 
@@ -43,6 +45,11 @@ void TfrmMain::dbbDownloadClick()
     if (FUrlBox->findText(url, Qt::MatchFixedString) < 0)
         FUrlBox->insertItem(0, url);
     FUrlBox->setEditText(url);
+    // The files fetched are to be looked at and chosen from.
+    if (Choosing()) {
+        Command(QStringLiteral("dbbGalleryView"))->setChecked(true);
+        Command(QStringLiteral("dbbFilter"))->setChecked(true);
+    }
     FRunFlow->DownloadCommand(url, EditSavePath());
 }
 
@@ -84,6 +91,28 @@ void TfrmMain::dbbRetryFailedClick()
 {
     FRunFlow->SetSavePathText(EditSavePath());
     FRunFlow->RetryFailed();
+}
+
+void TfrmMain::dbbSaveSelectedClick()
+{
+    if (FStatus != ytsNone || ChooseFolder().isEmpty())
+        return;
+    FRunFlow->SetSavePathText(EditSavePath());
+    const QString folder = TrimBlanks(FRunFlow->ResolveSaveFolder());
+    if (folder.isEmpty() || !QDir().mkpath(folder)) {
+        ShowInfo(PackText("rsFailedCreateSavePath", "The folder could not be created"));
+        return;
+    }
+    const TyaChosenSave saved =
+        SaveChosenFiles(*GetClientMaster()->DownloadController(), DownloadListClient()->SelectedRecordIndexes(),
+                        ChooseFolder(), folder, FSettings->GetSaveRecordsFolder());
+    QString text =
+        PackText("rsChosenSaved", "%1 saved in %2, %3 already there").arg(saved.Saved).arg(folder).arg(saved.Kept);
+    if (!saved.Errors.isEmpty())
+        text += QStringLiteral("; ") + saved.Errors.first();
+    ShowMessageText(text);
+    DownloadListClient()->SaveDownloadListSoon();
+    UpdateListCommands();
 }
 
 void TfrmMain::dbbOptionsClick()

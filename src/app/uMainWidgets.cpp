@@ -123,6 +123,13 @@ void TfrmMain::CreateActions()
     NewCommand(QStringLiteral("dbbGalleryView"), QStringLiteral("view-list-icons"), nullptr)->setCheckable(true);
     connect(Command(QStringLiteral("dbbGalleryView")), &QAction::toggled, this, &TfrmMain::ShowGallery);
     NewCommand(QStringLiteral("dbbFilter"), QStringLiteral("view-filter"), nullptr)->setCheckable(true);
+    NewCommand(QStringLiteral("dbbChooseBeforeSaving"), QStringLiteral("edit-select-all"), nullptr)->setCheckable(true);
+    connect(Command(QStringLiteral("dbbChooseBeforeSaving")), &QAction::toggled, this, [](bool AChecked) {
+        if (TyaTaskItem *task = GetClientMaster()->TaskManager()->CurItem())
+            task->ItemInfo()->SetChooseBeforeSaving(AChecked);
+    });
+    NewCommand(QStringLiteral("dbbSaveSelected"), QStringLiteral("document-save"), &TfrmMain::dbbSaveSelectedClick);
+    NewCommand(QStringLiteral("dbbSelectShown"), QString(), nullptr);
     Command(QStringLiteral("dbbGalleryView"))->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_G));
     Command(QStringLiteral("dbbFilter"))->setShortcut(QKeySequence::Find);
     Command(QStringLiteral("dbbHelp"))->setShortcut(QKeySequence(Qt::Key_F1));
@@ -153,6 +160,7 @@ void TfrmMain::CreateMenus()
     FViewMenu->setObjectName(QStringLiteral("bsiView"));
     FViewMenu->addAction(Command(QStringLiteral("dbbGalleryView")));
     FViewMenu->addAction(Command(QStringLiteral("dbbFilter")));
+    FViewMenu->addAction(Command(QStringLiteral("dbbSelectShown")));
     FHelpMenu = menuBar()->addMenu(QString());
     FHelpMenu->setObjectName(QStringLiteral("bsiHelp"));
     FHelpMenu->addAction(Command(QStringLiteral("dbbHelp")));
@@ -176,6 +184,9 @@ void TfrmMain::CreateMenus()
     FToolBar->addSeparator();
     FToolBar->addAction(Command(QStringLiteral("dbbGalleryView")));
     FToolBar->addAction(Command(QStringLiteral("dbbFilter")));
+    FToolBar->addSeparator();
+    FToolBar->addAction(Command(QStringLiteral("dbbChooseBeforeSaving")));
+    FToolBar->addAction(Command(QStringLiteral("dbbSaveSelected")));
     FToolBar->addSeparator();
     FToolBar->addAction(Command(QStringLiteral("dbbOptions")));
 }
@@ -273,6 +284,8 @@ void TfrmMain::CreateCentralArea()
 
     TfrmDownloadList *list = DownloadListClient();
     QMenu *popup = list->PopupMenu();
+    popup->addAction(Command(QStringLiteral("dbbSaveSelected")));
+    popup->addSeparator();
     popup->addAction(Command(QStringLiteral("dbbRestartAll")));
     popup->addAction(Command(QStringLiteral("dbbRetryFailed")));
     popup->addSeparator();
@@ -284,6 +297,7 @@ void TfrmMain::CreateCentralArea()
     popup->addAction(Command(QStringLiteral("dbbCopyUrl")));
     popup->addAction(Command(QStringLiteral("dbbPasteUrls")));
     popup->addAction(Command(QStringLiteral("dbbSelectAll")));
+    popup->addAction(Command(QStringLiteral("dbbSelectShown")));
     // Keys that act on rows only while the list has the focus; elsewhere they edit text.
     QTableView *table = list->TableView();
     TyaGalleryView *gallery = list->GalleryView();
@@ -302,6 +316,11 @@ void TfrmMain::CreateCentralArea()
         gallery->addAction(action);
     }
     connect(Command(QStringLiteral("dbbSelectAll")), &QAction::triggered, table, &QTableView::selectAll);
+    // Only the rows the filter shows, whatever was selected before.
+    connect(Command(QStringLiteral("dbbSelectShown")), &QAction::triggered, table, [table] {
+        table->clearSelection();
+        table->selectAll();
+    });
     // The row Open file was enabled for: the current one.
     connect(Command(QStringLiteral("dbbOpenFile")), &QAction::triggered, this,
             [this] { OpenRecord(DownloadListClient()->TableViewHelper()->RecordIndex()); });
@@ -469,6 +488,11 @@ void TfrmMain::ApplyCaptions()
         {"dbbGalleryView", "rsGalleryView", "Gallery", "rsGalleryViewHint",
          "Show the files as pictures, not as a list"},
         {"dbbFilter", "rsFilter", "Filter", "rsFilterHint", "Show only the files that match"},
+        {"dbbChooseBeforeSaving", "rsChooseBeforeSaving", "Choose before saving", "rsChooseBeforeSavingHint",
+         "Fetch the files into a cache first and save only the ones you select"},
+        {"dbbSaveSelected", "rsSaveSelected", "Save selected", "rsSaveSelectedHint",
+         "Move the selected files from the cache into the save folder"},
+        {"dbbSelectShown", "rsSelectShown", "Select all shown", "rsSelectShown", "Select all shown"},
     };
     for (const Caption &caption : Captions) {
         QAction *action = Command(QString::fromLatin1(caption.Command));
