@@ -91,6 +91,7 @@ TEST_F(TaskTest, ReadUsesDefaultsAndClamps)
     EXPECT_EQ(info.MaxDepth(), 9);
     EXPECT_FALSE(info.OnlyThisSite());
     EXPECT_TRUE(info.BatchMode());
+    EXPECT_FALSE(info.ChooseBeforeSaving());
     EXPECT_EQ(info.IgnoreList(), u"a\r\nb\r\n"_s);
     EXPECT_EQ(info.BatchUrlList(), QString());
 
