@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QMenu>
+#include <QTemporaryDir>
 
 #include "WindowFixture.h"
 #include "app/GalleryView.h"
@@ -190,6 +191,40 @@ TEST_F(ChooseTest, SaveSelectedMovesOnlyTheChosenFilesAndTheRestGoesAtTheEnd)
     EXPECT_EQ(Row(0)->LocalFileName(), FFolder + u"/a(1).png"_s);
     EXPECT_EQ(Row(2)->State(), ypsNone);
     EXPECT_TRUE(Row(2)->LocalFileName().isEmpty());
+}
+
+// The cache and a save folder on another file system: the chosen file is copied there and
+// leaves the cache.
+TEST_F(ChooseTest, SaveSelectedCopiesAcrossFileSystems)
+{
+    QTemporaryDir other(u"/dev/shm/trovex-choose-XXXXXX"_s);
+    ASSERT_TRUE(other.isValid());
+    FFolder = other.path();
+    AddImage("/a.gif", Gif(900, 700, "a"));
+    FSite.AddPage("/", "<img src='/a.gif'>");
+    FetchToChoose();
+    FWindow->DownloadListClient()->TableViewHelper()->SelectRecords({0});
+    Command(*FWindow, "dbbSaveSelected")->trigger();
+
+    EXPECT_EQ(ReadFileBytes(FFolder + u"/a.gif"_s), QByteArray::fromStdString(Gif(900, 700, "a")));
+    EXPECT_TRUE(FilesIn(CacheFolder()).isEmpty());
+    EXPECT_EQ(Row(0)->LocalFileName(), FFolder + u"/a.gif"_s);
+}
+
+// Two addresses of the same bytes, both chosen: one file, the second "same as" it.
+TEST_F(ChooseTest, EqualBytesChosenTwiceAreSavedOnce)
+{
+    AddImage("/a.gif", Gif(900, 700, "a"));
+    AddImage("/copy.gif", Gif(900, 700, "a"));
+    FSite.AddPage("/", "<img src='/a.gif'><img src='/copy.gif'>");
+    FetchToChoose();
+    FWindow->DownloadListClient()->TableViewHelper()->SelectRecords({0, 1});
+    Command(*FWindow, "dbbSaveSelected")->trigger();
+
+    EXPECT_EQ(FilesIn(FFolder), QStringList{u"a.gif"_s});
+    EXPECT_EQ(Row(1)->LocalFileName(), FFolder + u"/a.gif"_s);
+    EXPECT_EQ(Row(1)->Kept(), ykfSameAs);
+    EXPECT_TRUE(FWindow->MessageText().startsWith(u"1 saved in "_s)) << FWindow->MessageText().toStdString();
 }
 
 // Images below the least size of Options are judged by their first bytes in this mode too: the
