@@ -258,3 +258,15 @@ TEST_F(ChooseTest, ATaskChangeRemovesTheCache)
     GetClientMaster()->TaskManager()->NewTask(u"Other"_s);
     EXPECT_FALSE(QFileInfo::exists(cache));
 }
+
+// What a program that did not end cleanly left in the cache is gone at the next start.
+TEST_F(ChooseTest, AStaleCacheIsRemovedAtStart)
+{
+    const QString stale = CacheFolder() + u"/left.gif"_s;
+    Reopen([&] {
+        QDir().mkpath(QFileInfo(stale).path());
+        QFile file(stale);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    });
+    EXPECT_FALSE(QFileInfo::exists(stale));
+}
