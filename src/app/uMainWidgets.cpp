@@ -148,6 +148,8 @@ void TfrmMain::CreateMenus()
     FFileMenu->setObjectName(QStringLiteral("bsiFile"));
     FFileMenu->addAction(Command(QStringLiteral("dbbDownload")));
     FFileMenu->addAction(Command(QStringLiteral("dbbStop")));
+    FFileMenu->addAction(Command(QStringLiteral("dbbChooseBeforeSaving")));
+    FFileMenu->addAction(Command(QStringLiteral("dbbSaveSelected")));
     FFileMenu->addSeparator();
     FFileMenu->addAction(Command(QStringLiteral("dbbOpenFolder")));
     FFileMenu->addAction(Command(QStringLiteral("dbbPasteUrls")));
@@ -185,10 +187,12 @@ void TfrmMain::CreateMenus()
     FToolBar->addAction(Command(QStringLiteral("dbbGalleryView")));
     FToolBar->addAction(Command(QStringLiteral("dbbFilter")));
     FToolBar->addSeparator();
+    FToolBar->addAction(Command(QStringLiteral("dbbOptions")));
+    // Last: where a narrow window, or the longer German texts at the first start's width, has no
+    // room, these go behind the overflow button rather than Options; the File menu has them too.
+    FToolBar->addSeparator();
     FToolBar->addAction(Command(QStringLiteral("dbbChooseBeforeSaving")));
     FToolBar->addAction(Command(QStringLiteral("dbbSaveSelected")));
-    FToolBar->addSeparator();
-    FToolBar->addAction(Command(QStringLiteral("dbbOptions")));
 }
 
 void TfrmMain::CreateCentralArea()
