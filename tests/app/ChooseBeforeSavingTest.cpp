@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 
 #include "WindowFixture.h"
+#include "app/DownloadListFilter.h"
 #include "app/GalleryView.h"
 #include "app/ThumbnailCache.h"
 #include "app/uClientMaster.h"
@@ -225,6 +226,22 @@ TEST_F(ChooseTest, EqualBytesChosenTwiceAreSavedOnce)
     EXPECT_EQ(Row(1)->LocalFileName(), FFolder + u"/a.gif"_s);
     EXPECT_EQ(Row(1)->Kept(), ykfSameAs);
     EXPECT_TRUE(FWindow->MessageText().startsWith(u"1 saved in "_s)) << FWindow->MessageText().toStdString();
+}
+
+// Select all shown takes the rows the filter shows, and only those.
+TEST_F(ChooseTest, SelectAllShownTakesWhatTheFilterShows)
+{
+    AddImage("/a.gif", Gif(900, 700, "a"));
+    AddImage("/b.gif", Gif(900, 700, "b"));
+    FSite.AddPage("/", "<img src='/a.gif'><img src='/b.gif'>");
+    FetchToChoose();
+    TyaListFilter filter;
+    filter.UrlText = u"b.gif"_s;
+    FWindow->DownloadListClient()->Filter()->SetFilter(filter);
+    Command(*FWindow, "dbbSelectShown")->trigger();
+    EXPECT_EQ(FWindow->DownloadListClient()->SelectedRecordIndexes(), QList<int>{1});
+    Command(*FWindow, "dbbSaveSelected")->trigger();
+    EXPECT_EQ(FilesIn(FFolder), QStringList{u"b.gif"_s});
 }
 
 // Images below the least size of Options are judged by their first bytes in this mode too: the
