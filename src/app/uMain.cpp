@@ -137,8 +137,11 @@ void TfrmMain::InstallEngineHandlers()
     };
     flow.OnStatusChanged = [this](TyaTaskStatus AStatus) { SetStatus(AStatus); };
     flow.OnPrepareAnalysis = [this](TyaAnalysisInfo *AInfo) { AInfo->SetFullSize(FFullSizeBox->isChecked()); };
-    // The files wait in the cache, with a record of their own, until the user saves them.
+    // The files wait in the cache, with a record of their own, until the user saves them. Each
+    // has a file of its own there, named as its download: equal bytes are told apart only once
+    // they are saved. The window's own runs keep no duplicates.
     flow.OnPrepareDownload = [this](TyaDownloadControllerInfo &AInfo) {
+        AInfo.KeepDuplicates = Choosing();
         if (!Choosing())
             return;
         AInfo.OutputPath = ChooseFolder();

@@ -103,9 +103,10 @@ void TfrmMain::dbbSaveSelectedClick()
         ShowInfo(PackText("rsFailedCreateSavePath", "The folder could not be created"));
         return;
     }
+    // As the window's runs into the save folder: no duplicates kept.
     const TyaChosenSave saved =
         SaveChosenFiles(*GetClientMaster()->DownloadController(), DownloadListClient()->SelectedRecordIndexes(),
-                        ChooseFolder(), folder, FSettings->GetSaveRecordsFolder());
+                        ChooseFolder(), folder, FSettings->GetSaveRecordsFolder(), false);
     QString text =
         PackText("rsChosenSaved", "%1 saved in %2, %3 already there").arg(saved.Saved).arg(folder).arg(saved.Kept);
     if (!saved.Errors.isEmpty())

@@ -4,9 +4,10 @@
 
 class TyaDownloadController;
 
-// Where a run that lets the user choose before saving fetches its files: a folder of the
-// current task in the program's cache folder ("Choose/Tasks/NAME"), with the record of what was
-// fetched there in "Choose/Records". The save folder and its record are not touched until the
+// Where a run that lets the user choose before saving fetches its files: a folder of the current
+// task in the program's cache folder ("Choose/Tasks/NAME"), with the record of what was fetched
+// there in "Choose/Records". A run into the cache keeps duplicates, so that every row has a file of
+// its own there, named as its download. The save folder and its record are not touched until the
 // user saves what they chose (SaveChosenFiles). Only the current task's folder is ever in use:
 // anything else there was left by an earlier task or by a program that did not end cleanly.
 

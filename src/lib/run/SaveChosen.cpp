@@ -25,31 +25,28 @@ std::optional<SavedFile> CachedVersion(const SaveRecord &ACached, const TyaDownl
 }
 
 TyaChosenSave SaveChosenFiles(TyaDownloadController &ADownload, const QList<int> &AIndexes,
-                              const QString &ACacheFolder, const QString &ASaveFolder, const QString &ARecordsFolder)
+                              const QString &ACacheFolder, const QString &ASaveFolder, const QString &ARecordsFolder,
+                              bool AKeepDuplicates)
 {
-    const TyaDownloadControllerInfo &settings = ADownload.DownloadInfo();
-    const SaveRecord cached(ChooseRecordsFolder(), ACacheFolder, false);
+    const SaveRecord cached(ChooseRecordsFolder(), ACacheFolder, true);
     const auto record = ARecordsFolder.isEmpty()
                             ? nullptr
-                            : std::make_unique<SaveRecord>(ARecordsFolder, ASaveFolder, settings.KeepDuplicates);
-    SaveNameBook names(settings.ReplaceFiles);
+                            : std::make_unique<SaveRecord>(ARecordsFolder, ASaveFolder, AKeepDuplicates);
+    SaveNameBook names(ADownload.DownloadInfo().ReplaceFiles);
     const QDir cache(ACacheFolder);
     TyaChosenSave result;
-    // Read before any file moves: rows whose bytes were equal share one file in the cache.
-    QList<std::pair<TyaDownloadItem *, SavedFile>> chosen;
     for (int index : AIndexes) {
         TyaDownloadItem *item = ADownload.GetDownloadItem(index);
         if (!item || item->State() != ypsFinished || !item->LocalFileName().startsWith(ACacheFolder + PathDelim))
             continue;
-        if (const std::optional<SavedFile> version = CachedVersion(cached, *item))
-            chosen.append({item, *version});
-        else
+        const std::optional<SavedFile> version = CachedVersion(cached, *item);
+        if (!version) {
             result.Errors.append(SaveFailureText(item->LocalFileName(), item->Url(), QStringLiteral("Not in the cache")));
-    }
-    for (const auto &[item, version] : chosen) {
-        const QString cachedFile = cached.PathOf(version);
+            continue;
+        }
+        const QString cachedFile = cached.PathOf(*version);
         const QString name = ASaveFolder + PathDelim + cache.relativeFilePath(cachedFile);
-        const FileSaveOutcome outcome = SaveCachedFile(cachedFile, name, version, names, item->Id(), record.get());
+        const FileSaveOutcome outcome = SaveCachedFile(cachedFile, name, *version, names, item->Id(), record.get());
         if (!outcome.Error.isEmpty()) {
             result.Errors.append(outcome.Error);
             continue;

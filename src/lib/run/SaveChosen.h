@@ -22,7 +22,9 @@ struct TyaChosenSave
 // the name the file had in the cache, made unique there, over a file Trovex saved before from the
 // same address, no second copy of bytes saved already. The record of the save folder in
 // ARecordsFolder learns them as it learns downloaded files, so a later run asks only whether they
-// changed. The run's ReplaceFiles and KeepDuplicates apply. The rows then name the saved files;
-// other rows are left as they are. Main thread, while no download runs.
+// changed. The rows then name the saved files; other rows are left as they are. The run's
+// ReplaceFiles applies; with AKeepDuplicates, bytes saved already are moved all the same. Main
+// thread, while no download runs.
 TyaChosenSave SaveChosenFiles(TyaDownloadController &ADownload, const QList<int> &AIndexes,
-                              const QString &ACacheFolder, const QString &ASaveFolder, const QString &ARecordsFolder);
+                              const QString &ACacheFolder, const QString &ASaveFolder, const QString &ARecordsFolder,
+                              bool AKeepDuplicates);
