@@ -7,6 +7,7 @@
 #include "download/PartFile.h"
 #include "download/PartJournal.h"
 #include "download/PartShelf.h"
+#include "download/ProgressPoll.h"
 #include "download/SaveNameBook.h"
 #include "download/TransferThreads.h"
 #include "foundation/NetworkThread.h"
@@ -119,6 +120,7 @@ TyaDownloadClient::TyaDownloadClient(QObject *AOwner)
 TyaDownloadClient::~TyaDownloadClient()
 {
     FDestroying = true;
+    ProgressPoll::Forget(this);
     DetachThreads();
     RemoveTempFile();
 }
@@ -320,6 +322,7 @@ void TyaDownloadClient::Start()
     DownloadInfo()->SetHostUnresolved(false);
     FStarted = true;
     FEnded = false;
+    ProgressPoll::Watch(this);
     try {
         if (OnStart)
             OnStart(this);
@@ -414,6 +417,7 @@ void TyaDownloadClient::DoFinished()
 
 void TyaDownloadClient::RaiseEnd()
 {
+    ProgressPoll::Forget(this);
     const TyaDownloadInfo *info = DownloadInfo();
     if (OnResult) {
         const bool finished = info->State() == ypsFinished;
@@ -464,6 +468,36 @@ void TyaDownloadClient::DoWork(int AItemIndex, qint64 AWorkCount)
     DoProgressChange();
     if (OnWork)
         OnWork(this);
+}
+
+void TyaDownloadClient::SegmentProgress(int AItemIndex, qint64 AWorkCount)
+{
+    if (AWorkCount > 0 && !FWorkBegun) {
+        FWorkBegun = true;
+        SetClientState(ycsConnected);
+        SetClientState(ycsWorkBegin);
+    }
+    DoWork(AItemIndex, AWorkCount);
+    SetClientState(ycsWork);
+}
+
+void TyaDownloadClient::ReadProgress()
+{
+    for (int i = 0; i < FThreadList->Count(); ++i) {
+        if (FTerminated || FEnded)
+            return;
+        TyaDownloadThread *thread = FThreadList->Items(i)->Thread;
+        // A worker told to stop belongs to a plan that was given up.
+        if (!thread || thread->Terminated())
+            continue;
+        // The answer plans the segments anew: the record is read after it.
+        thread->DeliverAnswer();
+        const TyaThreadItem *item = FThreadList->Items(i);
+        if (FTerminated || FEnded || item->Thread != thread)
+            continue;
+        if (const qint64 arrived = thread->Arrived(); arrived != item->WorkCount())
+            SegmentProgress(item->ItemIndex(), arrived);
+    }
 }
 
 void TyaDownloadClient::ReceiveData(int AItemIndex, qint64 ACount, const FileSaveOutcome *ASaved)
@@ -685,6 +719,7 @@ bool TyaDownloadClient::StartResumed(const QString &APartFile)
     FThreadTotalCount = int(missing.size());
     FSegmentsLeft = std::make_shared<std::atomic<int>>(FThreadTotalCount);
     FStartTime = QDateTime::currentDateTimeUtc();
+    FWorkBegun = false;
     StartSegments(0);
     return true;
 }
@@ -713,6 +748,7 @@ void TyaDownloadClient::CheckHeader()
 
 void TyaDownloadClient::PrepareSegments()
 {
+    FWorkBegun = false;
     // Without a probe the first transfer makes the temporary file, on its own thread.
     if (FAwaitsAnswer)
         RemoveTempFile();
@@ -734,6 +770,9 @@ void TyaDownloadClient::StartThreads()
 
 void TyaDownloadClient::StartSegments(int AFirst)
 {
+    // A file that comes in one piece has its one transfer running already.
+    if (AFirst >= FThreadList->Count())
+        return;
     const TyaDownloadThreadClass cls = GetDownloadThreadClass(DownloadInfo()->Url());
     if (!cls) {
         FailUnfetchable();

@@ -193,6 +193,14 @@ public:
                       bool AHostUnresolved);
     // Progress of a segment: its running byte count.
     virtual void DoWork(int AItemIndex, qint64 AWorkCount);
+    // Segment AItemIndex has AWorkCount bytes on disk, as its end or a look at its worker tells:
+    // the first bytes of the download begin its work (ycsConnected, ycsWorkBegin), then the
+    // count is its progress (DoWork, ycsWork).
+    void SegmentProgress(int AItemIndex, qint64 AWorkCount);
+    // Main thread, a few times a second while the download runs (ProgressPoll): the answer of
+    // a first transfer that waits in its worker, and each running segment's byte count when it
+    // moved.
+    void ReadProgress();
     // Segment AItemIndex has written all its ACount bytes into the temporary file; ASaved is
     // the outcome of the save when that segment was the last to end and saved the file.
     virtual void ReceiveData(int AItemIndex, qint64 ACount, const FileSaveOutcome *ASaved);
@@ -289,6 +297,8 @@ private:
     bool FStarted = false;
     bool FEnded = false;
     TyaClientState FClientState = ycsNone;
+    // The segments of the running plan have begun to bring bytes.
+    bool FWorkBegun = false;
     bool FDestroying = false;
     bool FFreeQueued = false;
     TyaGetHeadThread *FHeadThread = nullptr;

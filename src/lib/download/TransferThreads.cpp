@@ -11,8 +11,6 @@
 
 namespace {
 
-// Workers hand their progress to the main thread at most this often.
-constexpr qint64 kReportIntervalMs = 100;
 // Each worker puts its bytes on the disk and records them in the journal at most this often.
 constexpr qint64 kJournalIntervalMs = 1000;
 // Smaller files come again whole sooner than their journal is kept.
@@ -143,12 +141,14 @@ void TyaDownloadThread::DeliverResult()
 {
     if (Terminated() || !FClient)
         return;
+    // Whatever ended the transfer, the client hears of its answer first.
+    DeliverAnswer();
     switch (FOutcome) {
     case OutcomeNone:
         break;
     case OutcomeData:
-        DoStateChange(ycsWork, FWorkCount);
-        DoStateChange(ycsWorkEnd, FWorkCount);
+        FClient->SegmentProgress(FThreadItem.ItemIndex(), FWorkCount);
+        FClient->SetClientState(ycsWorkEnd);
         FClient->GetResponseHeaderInfo()->Assign(*FResponseHeaderInfo);
         FClient->ReceiveData(FThreadItem.ItemIndex(), FWorkCount, FSaved ? &*FSaved : nullptr);
         break;
@@ -168,8 +168,7 @@ void TyaDownloadThread::DoExecute()
     if (!FPartFile)
         FPartFile = CreateDownloadPartFile(*FSavePlan.Info, 0);
     FFile = std::make_unique<PartFileWriter>(FPartFile->FileName(), FSavePlan.Record != nullptr);
-    FLastReport = MonotonicMs();
-    FLastJournal = FLastReport;
+    FLastJournal = MonotonicMs();
     try {
         Download(FTCPClient.get());
     } catch (...) {
@@ -214,11 +213,18 @@ void TyaDownloadThread::SaveWhenLast()
         FSaved = SaveDownloadedFile(FSavePlan, FSaveUrl, *FPartFile, *FResponseHeaderInfo, FWrittenHash);
 }
 
-void TyaDownloadThread::DoStateChange(TyaClientState AState, qint64 AWorkCount)
+qint64 TyaDownloadThread::Arrived() const
 {
-    if (AState == ycsWork)
-        FClient->DoWork(FThreadItem.ItemIndex(), AWorkCount);
-    FClient->SetClientState(AState);
+    return FArrived.load(std::memory_order_relaxed);
+}
+
+void TyaDownloadThread::DeliverAnswer()
+{
+    if (!FAnswerWaits.exchange(false, std::memory_order_acquire) || Terminated() || !FClient)
+        return;
+    FClient->GetResponseHeaderInfo()->Assign(*FWaitingAnswer);
+    FClient->ReceiveAnswer(1, std::move(FWaitingPartFile));
+    FWaitingAnswer.reset();
 }
 
 TyaObjectErrorType TyaDownloadThread::GetErrorType() const
@@ -255,15 +261,8 @@ bool TyaDownloadThread::WriteData(const char *AData, qsizetype ASize)
         FErrMsg = AError.Message();
         return false;
     }
-    const bool first = FWorkCount == 0;
     FWorkCount += ASize;
-    if (first) {
-        FWorkCountMax = expected;
-        ReportState(ycsConnected);
-        ReportState(ycsWorkBegin);
-    } else {
-        ReportWork();
-    }
+    FArrived.store(FWorkCount, std::memory_order_relaxed);
     return !FCutAtEnd || FWorkCount < expected;
 }
 
@@ -293,6 +292,12 @@ void TyaDownloadThread::TakeAnswer(std::shared_ptr<const TyaResponseHeaderInfo> 
         FPartFile->StartJournal({FSavePlan.Info->Url(), FSaveUrl, HeaderLineValue(headers, u"ETag"),
                                  HeaderLineValue(headers, u"Last-Modified"), size, {}});
         FJournal = FPartFile->Journal();
+    }
+    if (count == 1 && !FUnwanted && !FJournal) {
+        FWaitingAnswer = std::move(AAnswer);
+        FWaitingPartFile = FPartFile;
+        FAnswerWaits.store(true, std::memory_order_release);
+        return;
     }
     Post([AAnswer, count, partFile = FPartFile](TyaDownloadClient *AClient) {
         AClient->GetResponseHeaderInfo()->Assign(*AAnswer);
@@ -375,20 +380,6 @@ void TyaDownloadThread::KeepKnownFile(const SavedFile &AFile)
 bool TyaDownloadThread::KeepsKnownFile() const
 {
     return FKeptFile.has_value();
-}
-
-void TyaDownloadThread::ReportState(TyaClientState AState)
-{
-    Post([this, AState, workCount = FWorkCount](TyaDownloadClient *) { DoStateChange(AState, workCount); });
-}
-
-void TyaDownloadThread::ReportWork()
-{
-    const qint64 now = MonotonicMs();
-    if (now - FLastReport < kReportIntervalMs)
-        return;
-    FLastReport = now;
-    ReportState(ycsWork);
 }
 
 void TyaDownloadThread::CheckReceivedSize() const

@@ -73,12 +73,16 @@ public:
     // Main thread, once the run ended: the segment's end (its bytes delivered, a refused range
     // or the failure) to the client, unless the thread was told to stop or lost its client.
     void DeliverResult();
+    // The segment's bytes on disk so far; any thread. The main thread reads it a few times a
+    // second (TyaDownloadClient::ReadProgress) instead of hearing of every write.
+    qint64 Arrived() const;
+    // Main thread: hands the first transfer's answer to the client when it waits here (see
+    // TakeAnswer), unless the thread was told to stop or lost its client.
+    void DeliverAnswer();
 
 protected:
     void Execute() override;
     virtual void DoExecute();
-    // Main thread: reports a state (and, for ycsWork, the bytes so far) to the client.
-    void DoStateChange(TyaClientState AState, qint64 AWorkCount);
     virtual TyaObjectErrorType GetErrorType() const;
     // The protocol transfer of the segment; every body byte goes through WriteData.
     virtual void Download(NetClient *AClient) = 0;
@@ -92,7 +96,9 @@ protected:
     // The first transfer's answer, before any body byte: makes this worker segment 0 of the
     // segments that answer calls for and reports it, with the part file, to the client. An
     // answer the client will refuse (a web page where none is wanted, a size the filter
-    // rejects) is never saved.
+    // rejects) is never saved. An answer that leaves the file to this one transfer, with no
+    // journal to keep, waits for the main thread's next look at the progress or for the end,
+    // so that a small file crosses over once.
     void TakeAnswer(std::shared_ptr<const TyaResponseHeaderInfo> AAnswer, bool AAcceptRanges);
     // The first transfer was redirected to ATarget, which names the file from now on.
     void Redirected(const QString &ATarget);
@@ -118,14 +124,11 @@ protected:
     bool KeepsKnownFile() const;
 
     qint64 FWorkCount = 0;
-    qint64 FWorkCountMax = 0;
     TyaThreadItem FThreadItem;
     TyaDownloadClient *FClient;
     std::unique_ptr<TyaResponseHeaderInfo> FResponseHeaderInfo;
 
 private:
-    void ReportState(TyaClientState AState);
-    void ReportWork();
     void CheckReceivedSize() const;
     // A file whose size nobody announced is judged by the bytes that came, once they all came.
     void JudgeArrivedSize();
@@ -162,7 +165,12 @@ private:
     // The part file's journal, when one is kept.
     PartJournal *FJournal = nullptr;
     qint64 FLastJournal = 0;
-    qint64 FLastReport = 0;
+    // FWorkCount as the main thread may read it.
+    std::atomic<qint64> FArrived{0};
+    // The answer waiting for the main thread, with its part file; published by FAnswerWaits.
+    std::shared_ptr<const TyaResponseHeaderInfo> FWaitingAnswer;
+    std::shared_ptr<PartFileHold> FWaitingPartFile;
+    std::atomic<bool> FAnswerWaits{false};
     enum Outcome { OutcomeNone, OutcomeData, OutcomeRangeRefused, OutcomeFailed } FOutcome = OutcomeNone;
 };
 

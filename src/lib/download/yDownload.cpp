@@ -1,6 +1,7 @@
 #include "download/yDownload.h"
 
 #include <QTimer>
+#include <QVarLengthArray>
 
 #include <algorithm>
 #include <limits>
@@ -487,11 +488,6 @@ TyaDownloadHelper::~TyaDownloadHelper()
     FClientManager->OnClientEnded = nullptr;
 }
 
-int TyaDownloadHelper::ReadedCount() const
-{
-    return int(FReadedList.size());
-}
-
 int TyaDownloadHelper::EndCount() const
 {
     return FEndCount;
@@ -583,7 +579,6 @@ void TyaDownloadHelper::ClearTasks()
     FPendingList.Clear();
     FPendingHosts.clear();
     FPendingPerHost.clear();
-    FReadedList.clear();
     FItems->Clear();
 }
 
@@ -686,6 +681,7 @@ void TyaDownloadHelper::Start()
     FRetryTimes.clear();
     FHostPauses.clear();
     FUnresolvedHosts.clear();
+    FHostScans.clear();
     FSaveNames = std::make_shared<SaveNameBook>(FController->DownloadInfo().ReplaceFiles);
     const QString folder = FController->DownloadInfo().OutputPath;
     FPartShelf = TrimBlanks(folder).isEmpty() ? std::make_shared<PartShelf>() : std::make_shared<PartShelf>(folder);
@@ -719,60 +715,61 @@ void TyaDownloadHelper::StartPending()
     // Entries waiting for their retry time or for their host stay in the queue; the others pass
     // them. A host whose pause is over takes one entry at a time until one is answered: were
     // all its entries sent at once, a host still busy would get as many requests as entries.
-    QSet<QString> probed = FHostPauses.isEmpty() ? QSet<QString>() : RunningHosts();
+    ++FScanCount;
+    if (!FHostPauses.isEmpty()) {
+        for (const QString &host : RunningHosts())
+            ScanOf(host).Probed = true;
+    }
     const qint64 now = Clock().NowMs();
-    QList<TyaDownloadItem *> batch;
-    // Connections each host gives this batch; a host at its cap lets the others' entries pass.
-    QHash<QString, int> planned;
-    // Hosts that take no more in this batch, and how many of their entries lie ahead: when only
-    // those are left the scan ends, or a long list on one host would be walked whole at every
-    // file's end.
-    QSet<QString> closed;
-    QHash<QString, qsizetype> seen;
+    QVarLengthArray<TyaDownloadItem *, 16> batch;
+    // When only entries of hosts that take no more in this batch are left, the scan ends, or a
+    // long list on one host would be walked whole at every file's end.
     qsizetype ahead = FPendingList.Count();
     qsizetype closedAhead = 0;
-    const auto close = [&](const QString &AHost) {
-        if (!closed.contains(AHost)) {
-            closed.insert(AHost);
-            closedAhead += FPendingPerHost.value(AHost) - seen.value(AHost);
+    const auto close = [&](const QString &AHost, TyaHostScan &AScan) {
+        if (!AScan.Closed) {
+            AScan.Closed = true;
+            closedAhead += FPendingPerHost.value(AHost) - AScan.Seen;
         }
     };
     for (TyaDownloadItem *item : std::as_const(FPendingList)) {
         if (batch.size() >= free || ahead == closedAhead)
             break;
         --ahead;
-        const QString host = FPendingHosts.value(item->Id());
-        ++seen[host];
-        if (closed.contains(host)) {
+        const QString &host = *FPendingHosts.constFind(item->Id());
+        TyaHostScan &scan = ScanOf(host);
+        ++scan.Seen;
+        if (scan.Closed) {
             --closedAhead;
             continue;
         }
         if (FRetryTimes.value(item->Id(), now) > now)
             continue;
-        int &hostPlanned = planned[host];
-        if (FConnections->Free(host) - hostPlanned <= 0) {
-            close(host);
+        // A host at its cap lets the others' entries pass.
+        if (FConnections->Free(host) - scan.Planned <= 0) {
+            close(host, scan);
             continue;
         }
         // With a wait between requests, a host has one request at a time, the next one the wait
         // after the last ended: no request can reach it inside the wait, however late a worker
         // sent the one before.
         if (FController->DownloadInfo().RequestWaitMs > 0
-            && (hostPlanned > 0 || FConnections->Free(host) < FConnections->Limit(host) || !RequestWaitOver(host, now))) {
-            close(host);
+            && (scan.Planned > 0 || FConnections->Free(host) < FConnections->Limit(host)
+                || !RequestWaitOver(host, now))) {
+            close(host, scan);
             continue;
         }
         if (!FHostPauses.isEmpty()) {
             const auto pause = FHostPauses.constFind(host);
             if (pause != FHostPauses.cend()) {
-                if (*pause > now || probed.contains(host)) {
-                    close(host);
+                if (*pause > now || scan.Probed) {
+                    close(host, scan);
                     continue;
                 }
-                probed.insert(host);
+                scan.Probed = true;
             }
         }
-        ++hostPlanned;
+        ++scan.Planned;
         batch.append(item);
     }
     for (TyaDownloadItem *item : std::as_const(batch)) {
@@ -782,6 +779,14 @@ void TyaDownloadHelper::StartPending()
         if (FPendingList.Contains(item))
             StartItem(item);
     }
+}
+
+TyaDownloadHelper::TyaHostScan &TyaDownloadHelper::ScanOf(const QString &AHost)
+{
+    TyaHostScan &scan = FHostScans[AHost];
+    if (scan.Scan != FScanCount)
+        scan = {FScanCount};
+    return scan;
 }
 
 void TyaDownloadHelper::AddPending(TyaDownloadItem *AItem)
@@ -917,7 +922,6 @@ bool TyaDownloadHelper::StartItem(TyaDownloadItem *AItem)
     if (!AItem || FTerminated)
         return false;
     if (!handled) {
-        FReadedList.insert(AItem->Url());
         SetItemState(AItem, ypsFinished);
         return true;
     }
@@ -926,7 +930,6 @@ bool TyaDownloadHelper::StartItem(TyaDownloadItem *AItem)
         return false;
     SetItemState(AItem, ypsStarting);
     FRetryTimes.remove(id);
-    FReadedList.insert(AItem->Url());
     AItem->AssignTo(client->DownloadInfo());
     FClients.insert(client, id);
     InitClient(client);

@@ -232,7 +232,6 @@ public:
     TyaDownloadHelper &operator=(const TyaDownloadHelper &) = delete;
     virtual ~TyaDownloadHelper();
 
-    int ReadedCount() const;
     int EndCount() const;
     int PendingCount() const;
     int DownloadingCount() const;
@@ -265,6 +264,21 @@ private:
     // fail as aborted.
     void DropStoppedClients();
     void StartPending();
+    // What one scan for entries to start knows of each host. Kept from scan to scan and marked
+    // with the scan's number, so that a scan allocates nothing: one runs at every file's end.
+    struct TyaHostScan {
+        quint64 Scan = 0;
+        // Connections the host gives the batch, and its entries the scan has passed.
+        int Planned = 0;
+        qsizetype Seen = 0;
+        // The host takes no more in this batch.
+        bool Closed = false;
+        // A host whose pause is over has an entry running or started in this batch: it takes no
+        // other until one is answered.
+        bool Probed = false;
+    };
+    // What the running scan knows of AHost, fresh at its first look.
+    TyaHostScan &ScanOf(const QString &AHost);
     // Fails at once the pending entries of hosts whose names did not resolve in this run.
     void FailUnresolvedHosts();
     // Every change of the pending list goes through these, which keep its count per host.
@@ -307,12 +321,13 @@ private:
     bool FRunning = false;
     bool FFinishCheckQueued = false;
     std::unique_ptr<QTimer> FTimer;
-    QSet<QString> FReadedList;
     TyaOrderedSet<TyaDownloadItem *> FPendingList;
     // Each pending entry's host as it was when the entry joined, and how many entries each host
     // has pending: a scan for entries to start ends once only hosts that take none are left.
     QHash<quint64, QString> FPendingHosts;
     QHash<QString, qsizetype> FPendingPerHost;
+    QHash<QString, TyaHostScan> FHostScans;
+    quint64 FScanCount = 0;
     // When entries waiting for a retry may start again (Clock), by entry identity.
     QHash<quint64, qint64> FRetryTimes;
     // Hosts that answered a 429 or 503 with Retry-After: none of their entries starts before the
