@@ -276,9 +276,8 @@ void TyaDownloadListModel::RowsDeleted(const QList<int> &AIndexes)
 
 void TyaDownloadListModel::RowChanged(TyaDownloadItem *AItem)
 {
-    const int row = FController->IndexOfItemId(AItem->Id());
-    if (row < 0)
-        return;
+    // The controller tells of entries in its list only: no lookup of the row, which comes once
+    // the views are told.
     if (AItem->State() != ypsStarting)
         FEndedBytes += FProgress.take(AItem->Id()).Received;
     if (AItem->State() == ypsFinished || AItem->State() == ypsFailed)
