@@ -333,6 +333,10 @@ void TyaDownloadThread::Redirected(const QString &ATarget)
 void TyaDownloadThread::Post(std::function<void(TyaDownloadClient *)> AReport)
 {
     PostToMain([this, report = std::move(AReport)] {
+        if (Terminated() || !FClient)
+            return;
+        // Every report comes after the answer, as the worker sent them.
+        DeliverAnswer();
         if (!Terminated() && FClient)
             report(FClient);
     });
