@@ -806,6 +806,8 @@ void TyaDownloadHelper::RemovePending(TyaDownloadItem *AItem)
     const QString host = FPendingHosts.take(AItem->Id());
     if (--FPendingPerHost[host] <= 0)
         FPendingPerHost.remove(host);
+    if (FPendingList.IsEmpty())
+        ScheduleFinishCheck();
 }
 
 void TyaDownloadHelper::FailUnresolvedHosts()
@@ -1110,7 +1112,10 @@ void TyaDownloadHelper::CompactSaveRecord()
 
 void TyaDownloadHelper::ScheduleFinishCheck()
 {
-    if (FFinishCheckQueued || !FRunning)
+    // While entries are pending the run cannot end: the check comes once the last one leaves
+    // the list (RemovePending) or a later download ends, not at every file's end, each a turn
+    // of the event loop.
+    if (FFinishCheckQueued || !FRunning || !FPendingList.IsEmpty())
         return;
     FFinishCheckQueued = true;
     // From the event loop, never from inside a client's report.
