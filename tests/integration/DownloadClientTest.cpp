@@ -199,10 +199,10 @@ struct DownloadRun
     {
         TyaDownloadInfo *info = Client->DownloadInfo();
         info->SetUrl(AUrl);
-        info->SetOutputPath(AOutputPath);
-        info->SetReadTimeOut(AReadTimeOut);
         info->SetState(ypsStarting);
-        Client->SetThreadCount(AThreadCount);
+        Options.OutputPath = AOutputPath;
+        Options.ReadTimeOut = AReadTimeOut;
+        Options.PerThreadCount = unsigned(AThreadCount);
         Client->OnEnd = [this](TyaDownloadClient *) { ++Ends; };
         Client->OnError = [this](TyaDownloadClient *AClient) { Errors.append(AClient->LastError()); };
         Client->OnFree = [this](TyaDownloadClient *) { ++Frees; };
@@ -210,7 +210,12 @@ struct DownloadRun
     }
     ~DownloadRun() { delete Client; }
 
-    void Start() { Client->Start(); }
+    // The run's options are those of Options as it is now.
+    void Start()
+    {
+        Client->DownloadInfo()->SetOptions(std::make_shared<const TyaDownloadControllerInfo>(Options));
+        Client->Start();
+    }
     // True when OnFree came in time.
     bool Wait()
     {
@@ -229,6 +234,7 @@ struct DownloadRun
     TyaDownloadInfo *Info() const { return Client->DownloadInfo(); }
 
     TyaFileDownload *Client;
+    TyaDownloadControllerInfo Options;
     int Ends = 0;
     int Frees = 0;
     int Works = 0;
@@ -666,18 +672,20 @@ TEST_F(DownloadClientTest, TheSizeFilterJudgesTheFirstAnswer)
 {
     const struct {
         size_t Size;
-        const char *Oper;
-        qint64 LimitKiB;
+        const char *Bound;
+        TyaFileFilter Filter;
         bool Kept;
-    } cases[] = {{400000, "<", 100, false}, {400000, ">", 100, true}, {50000, ">", 100, false}, {50000, "<", 100, true}};
+    } cases[] = {{400000, "max", {0, 102399, 0, 0}, false},
+                 {400000, "min", {102401, 0, 0, 0}, true},
+                 {50000, "min", {102401, 0, 0, 0}, false},
+                 {50000, "max", {0, 102399, 0, 0}, true}};
     for (const auto &c : cases) {
-        const std::string path = "/s" + std::to_string(c.Size) + (c.Oper[0] == '<' ? "lt" : "gt") + ".bin";
+        const std::string path = "/s" + std::to_string(c.Size) + c.Bound + ".bin";
         FileServer::Reply reply;
         reply.Body = Pattern(c.Size);
         Server.Add(path, reply);
         DownloadRun run(Server.Url(path), Dir.path(), 4);
-        run.Info()->SetFilterFileSize(c.LimitKiB);
-        run.Info()->SetFileSizeOper(QString::fromLatin1(c.Oper));
+        run.Options.FileFilter = c.Filter;
         ASSERT_TRUE(run.Run()) << path;
 
         EXPECT_EQ(run.Info()->State(), ypsFinished) << path << " " << run.Info()->ErrorMsg().toStdString();

@@ -179,18 +179,9 @@ void TyaDownloadClient::SetClientState(TyaClientState AValue)
 
 int TyaDownloadClient::ThreadCount() const
 {
-    return FThreadCount;
-}
-
-void TyaDownloadClient::SetThreadCount(int AValue)
-{
     // The count comes from a settings file without a range check; 0 segments cannot be.
-    FThreadCount = qBound(1, AValue, GetMaxThreadCount());
-}
-
-void TyaDownloadClient::SetCookies(std::shared_ptr<CookieStore> AStore)
-{
-    FCookies = std::move(AStore);
+    const int most = GetMaxThreadCount();
+    return qBound(1, int(qMin(DownloadInfo()->Options().PerThreadCount, unsigned(most))), most);
 }
 
 void TyaDownloadClient::SetSaveNames(std::shared_ptr<SaveNameBook> ANames)
@@ -240,8 +231,6 @@ TyaThreadItem *TyaDownloadClient::ThreadItems(int AIndex) const
 
 TyaDownloadInfo *TyaDownloadClient::DownloadInfo() const
 {
-    if (!FDownloadInfo)
-        FDownloadInfo = GetDownloadInfoClass()();
     return FDownloadInfo.get();
 }
 
@@ -281,7 +270,7 @@ std::shared_ptr<std::atomic<int>> TyaDownloadClient::SegmentsLeft() const
 
 int TyaDownloadClient::GetSegmentCount(qint64 AFileSize, bool AAcceptRanges) const
 {
-    return SegmentCount(AFileSize, AAcceptRanges, FThreadCount);
+    return SegmentCount(AFileSize, AAcceptRanges, ThreadCount());
 }
 
 int TyaDownloadClient::SegmentCount(qint64 AFileSize, bool AAcceptRanges, int AThreadCount)
@@ -296,7 +285,7 @@ bool TyaDownloadClient::AwaitsAnswer() const
 
 int TyaDownloadClient::SplitCount() const
 {
-    return FWhole ? 1 : FThreadCount;
+    return FWhole ? 1 : ThreadCount();
 }
 
 int TyaDownloadClient::GetMaxThreadCount() const
@@ -383,7 +372,8 @@ void TyaDownloadClient::FailUnfetchable()
 
 bool TyaDownloadClient::FailPageAnswer()
 {
-    const QString failure = PageAnswerFailure(DownloadInfo()->PageAnswer(), GetResponseHeaderInfo()->ContentType());
+    const QString failure =
+        PageAnswerFailure(DownloadInfo()->Options().PageAnswer, GetResponseHeaderInfo()->ContentType());
     if (failure.isEmpty())
         return false;
     // Asking again brings the same page.
@@ -579,10 +569,8 @@ void TyaDownloadClient::ReceiveAnswer(int ASegmentCount, std::shared_ptr<PartFil
             return;
         const qint64 size = qMax<qint64>(GetResponseHeaderInfo()->ContentLength(), 0);
         DownloadInfo()->SetFileSize(size);
-        if (!DownloadInfo()->CheckFilterFileSize()) {
-            KeepOutBySize(size);
+        if (KeepOutBySize(size))
             return;
-        }
         SetTotalBytes(size);
         FThreadTotalCount = ASegmentCount;
         TyaDownloadThread *first = FThreadList->Items(0)->Thread;
@@ -605,12 +593,13 @@ void TyaDownloadClient::KeepOut(TyaFilteredOut AWhy, const QString &AReason)
     DoFinished();
 }
 
-void TyaDownloadClient::KeepOutBySize(qint64 ASize)
+bool TyaDownloadClient::KeepOutBySize(qint64 ASize)
 {
-    QString reason = DownloadInfo()->FileFilter().SizeRejection(ASize);
+    const QString reason = DownloadInfo()->Options().FileFilter.SizeRejection(ASize);
     if (reason.isEmpty())
-        reason = QStringLiteral("not kept: %1 bytes, outside the size limit").arg(ASize);
+        return false;
     KeepOut(yfoSize, reason);
+    return true;
 }
 
 void TyaDownloadClient::DoGetHead()
@@ -633,8 +622,8 @@ void TyaDownloadClient::DoGetHead()
         if (TyaDownloadClient *client = probe->Client())
             client->HeadThreadEnded();
     };
-    thread->SetReadTimeOut(DownloadInfo()->ReadTimeOut());
-    thread->SetCookies(FCookies);
+    thread->SetReadTimeOut(DownloadInfo()->Options().ReadTimeOut);
+    thread->SetCookies(DownloadInfo()->Options().Cookies);
     FHeadThread = thread;
     thread->Start();
 }
@@ -736,10 +725,8 @@ void TyaDownloadClient::CheckHeader()
     TyaResponseHeaderInfo *header = GetResponseHeaderInfo();
     const qint64 size = header->ContentLength();
     DownloadInfo()->SetFileSize(size);
-    if (!DownloadInfo()->CheckFilterFileSize()) {
-        KeepOutBySize(size);
+    if (KeepOutBySize(size))
         return;
-    }
     SetTotalBytes(size);
     FThreadTotalCount =
         GrantedSegments(GetSegmentCount(size, helper->AcceptRanges(header->RawHeaders())), FSegmentGrant);
@@ -787,8 +774,8 @@ void TyaDownloadClient::StartSegments(int AFirst)
             if (TyaDownloadClient *client = ended->Client())
                 client->DownloadThreadEnded(ended);
         };
-        thread->SetReadTimeOut(DownloadInfo()->ReadTimeOut());
-        thread->SetCookies(FCookies);
+        thread->SetReadTimeOut(DownloadInfo()->Options().ReadTimeOut);
+        thread->SetCookies(DownloadInfo()->Options().Cookies);
         FThreadList->Items(i)->Thread = thread;
         FThreads.append(thread);
         thread->Start();
@@ -881,11 +868,6 @@ void TyaDownloadClient::DoFree()
         return;
     FDestroying = true;
     OnFree(this);
-}
-
-TyaDownloadInfoClass TyaDownloadClient::GetDownloadInfoClass() const
-{
-    return &TyaDownloadInfo::Create;
 }
 
 TyaClientHelperClass TyaDownloadClient::GetClientHelperClass(const QString &) const

@@ -23,11 +23,9 @@ class PartFileHold;
 class PartShelf;
 class SaveNameBook;
 class SaveRecord;
-class CookieStore;
 
 // The classes a download client chooses by URL. A null value means "none".
 using TyaResponseHeaderInfoClass = std::unique_ptr<TyaResponseHeaderInfo> (*)();
-using TyaDownloadInfoClass = std::unique_ptr<TyaDownloadInfo> (*)();
 using TyaClientHelperClass = const TyaClientHelper *;
 // The returned thread is created suspended and frees itself when it ends.
 using TyaGetHeadThreadClass = TyaGetHeadThread *(*)(TyaDownloadClient *AClient);
@@ -123,11 +121,8 @@ public:
     TyaClientState ClientState() const;
     // Raises OnClientStateChange when the value changes.
     void SetClientState(TyaClientState AValue);
-    // Segments wanted for a large file, 1..GetMaxThreadCount; 5 on creation.
+    // Segments wanted for a large file: the run's PerThreadCount within 1..GetMaxThreadCount.
     int ThreadCount() const;
-    void SetThreadCount(int AValue);
-    // The cookie store of the run, handed to every worker started from now on.
-    void SetCookies(std::shared_ptr<CookieStore> AStore);
     // The run's save names, shared by its clients (whether files on disk are replaced, the
     // names held for earlier entries); a client on its own has a book of its own that replaces
     // no file.
@@ -172,11 +167,11 @@ public:
     // the split was given up.
     int SplitCount() const;
 
-    virtual int GetMaxThreadCount() const;
-    virtual void Start();
+    int GetMaxThreadCount() const;
+    void Start();
     // Asks every worker to stop; a download that was running then ends as an error
     // ("Aborted", yetNormal) once its workers have ended.
-    virtual void Stop();
+    void Stop();
     // Clears the stop request.
     void Reset();
 
@@ -192,7 +187,7 @@ public:
     void WorkerFailed(const QString &AErrorMsg, TyaObjectErrorType AErrorType, int AHttpStatus, int ARetryAfter,
                       bool AHostUnresolved);
     // Progress of a segment: its running byte count.
-    virtual void DoWork(int AItemIndex, qint64 AWorkCount);
+    void DoWork(int AItemIndex, qint64 AWorkCount);
     // Segment AItemIndex has AWorkCount bytes on disk, as its end or a look at its worker tells:
     // the first bytes of the download begin its work (ycsConnected, ycsWorkBegin), then the
     // count is its progress (DoWork, ycsWork).
@@ -203,15 +198,15 @@ public:
     void ReadProgress();
     // Segment AItemIndex has written all its ACount bytes into the temporary file; ASaved is
     // the outcome of the save when that segment was the last to end and saved the file.
-    virtual void ReceiveData(int AItemIndex, qint64 ACount, const FileSaveOutcome *ASaved);
+    void ReceiveData(int AItemIndex, qint64 ACount, const FileSaveOutcome *ASaved);
     // A segment's range request was not answered with the range of the version the segments
     // were planned by: the segments are dropped and the file is fetched again whole, without a
     // range, its own answer telling its size, never split again in this run.
-    virtual void FallBackToOneSegment();
+    void FallBackToOneSegment();
     // The first transfer's answer is in the header record and its temporary file is APartFile;
     // that transfer goes on as segment 0 of ASegmentCount, and the other segments start now,
     // unless the size filter rejects the file.
-    virtual void ReceiveAnswer(int ASegmentCount, std::shared_ptr<PartFileHold> APartFile);
+    void ReceiveAnswer(int ASegmentCount, std::shared_ptr<PartFileHold> APartFile);
     // A filter keeps the file out, for AReason: the transfers stop, nothing is saved, and the
     // attempt ends as finished.
     void KeepOut(TyaFilteredOut AWhy, const QString &AReason);
@@ -228,15 +223,14 @@ public:
 
 protected:
     // Starts the header probe, or fails when there is no probe class for the URL.
-    virtual void DoGetHead();
+    void DoGetHead();
     // Starts the first transfer before anything is known of the file.
-    virtual void DoGetFirst();
-    virtual void DoStart();
-    virtual void PrepareSegments();
-    virtual void StartThreads();
-    virtual void DoFinished();
-    virtual void CheckHeader();
-    virtual TyaDownloadInfoClass GetDownloadInfoClass() const;
+    void DoGetFirst();
+    void DoStart();
+    void PrepareSegments();
+    void StartThreads();
+    void DoFinished();
+    void CheckHeader();
     virtual TyaClientHelperClass GetClientHelperClass(const QString &AUrl) const;
     virtual TyaGetHeadThreadClass GetHeadThreadClass(const QString &AUrl) const;
     virtual TyaDownloadThreadClass GetDownloadThreadClass(const QString &AUrl) const;
@@ -251,8 +245,8 @@ private:
     bool FailPageAnswer();
     // Goes on with APartFile, which the shelf kept for this address; false when it cannot.
     bool StartResumed(const QString &APartFile);
-    // The answer's announced size is outside the size filter.
-    void KeepOutBySize(qint64 ASize);
+    // Keeps the file out when its announced size is outside the size filter; true when it did.
+    bool KeepOutBySize(qint64 ASize);
     // Starts a worker for each segment from AFirst on.
     void StartSegments(int AFirst);
     void RemoveTempFile();
@@ -267,8 +261,6 @@ private:
     // Raises OnResult, then OnEnd.
     void RaiseEnd();
 
-    int FThreadCount = 5;
-    std::shared_ptr<CookieStore> FCookies;
     std::shared_ptr<SaveNameBook> FSaveNames;
     std::shared_ptr<PartShelf> FPartShelf;
     bool FResuming = false;
@@ -284,8 +276,7 @@ private:
     float FRemainTime = 0;
     qint64 FDownloadedBytes = 0;
     qint64 FTotalBytes = 0;
-    // Made on first use, so a subclass's GetDownloadInfoClass decides its class.
-    mutable std::unique_ptr<TyaDownloadInfo> FDownloadInfo;
+    std::unique_ptr<TyaDownloadInfo> FDownloadInfo = std::make_unique<TyaDownloadInfo>();
     qint64 FAverageSpeed = 0;
     int FThreadTotalCount = 0;
     bool FAwaitsAnswer = false;

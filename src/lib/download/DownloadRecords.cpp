@@ -399,56 +399,6 @@ void TyaDownloadInfo::SetErrorMsg(const QString &AValue)
     FErrorMsg = AValue;
 }
 
-QString TyaDownloadInfo::OutputPath() const
-{
-    return FOutputPath;
-}
-
-void TyaDownloadInfo::SetOutputPath(const QString &AValue)
-{
-    FOutputPath = AValue;
-}
-
-int TyaDownloadInfo::ReadTimeOut() const
-{
-    return FReadTimeOut;
-}
-
-void TyaDownloadInfo::SetReadTimeOut(int AValue)
-{
-    FReadTimeOut = AValue;
-}
-
-bool TyaDownloadInfo::AutoSetDir() const
-{
-    return FAutoSetDir;
-}
-
-void TyaDownloadInfo::SetAutoSetDir(bool AValue)
-{
-    FAutoSetDir = AValue;
-}
-
-qint64 TyaDownloadInfo::FilterFileSize() const
-{
-    return FFilterFileSize;
-}
-
-void TyaDownloadInfo::SetFilterFileSize(qint64 AValue)
-{
-    FFilterFileSize = AValue;
-}
-
-QString TyaDownloadInfo::FileSizeOper() const
-{
-    return FFileSizeOper;
-}
-
-void TyaDownloadInfo::SetFileSizeOper(const QString &AValue)
-{
-    FFileSizeOper = AValue;
-}
-
 QString TyaDownloadInfo::Referer() const
 {
     return FReferer;
@@ -457,16 +407,6 @@ QString TyaDownloadInfo::Referer() const
 void TyaDownloadInfo::SetReferer(const QString &AValue)
 {
     FReferer = AValue;
-}
-
-int TyaDownloadInfo::SaveType() const
-{
-    return FSaveType;
-}
-
-void TyaDownloadInfo::SetSaveType(int AValue)
-{
-    FSaveType = AValue;
 }
 
 TyaObjectErrorType TyaDownloadInfo::ErrorType() const
@@ -519,16 +459,6 @@ void TyaDownloadInfo::SetTagText(const QString &AValue)
     FTagText = AValue;
 }
 
-TyaPageAnswer TyaDownloadInfo::PageAnswer() const
-{
-    return FPageAnswer;
-}
-
-void TyaDownloadInfo::SetPageAnswer(TyaPageAnswer AValue)
-{
-    FPageAnswer = AValue;
-}
-
 void TyaDownloadInfo::Assign(const TyaDownloadInfo &ASource)
 {
     FLocalFileName = ASource.FLocalFileName;
@@ -539,31 +469,25 @@ void TyaDownloadInfo::Assign(const TyaDownloadInfo &ASource)
     FRedirected = ASource.FRedirected;
     SetFileSize(ASource.FFileSize);
     FErrorMsg = ASource.FErrorMsg;
-    FOutputPath = ASource.FOutputPath;
-    FReadTimeOut = ASource.FReadTimeOut;
-    FAutoSetDir = ASource.FAutoSetDir;
-    FFilterFileSize = ASource.FFilterFileSize;
-    FFileSizeOper = ASource.FFileSizeOper;
     FReferer = ASource.FReferer;
-    FSaveType = ASource.FSaveType;
     FErrorType = ASource.FErrorType;
     FRetryAfter = ASource.FRetryAfter;
     FErrorStatus = ASource.FErrorStatus;
     FHostUnresolved = ASource.FHostUnresolved;
     FTagText = ASource.FTagText;
-    FPageAnswer = ASource.FPageAnswer;
-    FFileFilter = ASource.FFileFilter;
     FFilteredOut = ASource.FFilteredOut;
+    FOptions = ASource.FOptions;
 }
 
-const TyaFileFilter &TyaDownloadInfo::FileFilter() const
+const TyaDownloadControllerInfo &TyaDownloadInfo::Options() const
 {
-    return FFileFilter;
+    static const TyaDownloadControllerInfo Defaults;
+    return FOptions ? *FOptions : Defaults;
 }
 
-void TyaDownloadInfo::SetFileFilter(const TyaFileFilter &AValue)
+void TyaDownloadInfo::SetOptions(std::shared_ptr<const TyaDownloadControllerInfo> AValue)
 {
-    FFileFilter = AValue;
+    FOptions = std::move(AValue);
 }
 
 TyaFilteredOut TyaDownloadInfo::FilteredOut() const
@@ -574,40 +498,6 @@ TyaFilteredOut TyaDownloadInfo::FilteredOut() const
 void TyaDownloadInfo::SetFilteredOut(TyaFilteredOut AValue)
 {
     FFilteredOut = AValue;
-}
-
-bool TyaDownloadInfo::CheckFilterFileSize() const
-{
-    return PassesFileSizeFilter(FFileSize);
-}
-
-bool TyaDownloadInfo::PassesFileSizeFilter(qint64 AFileSize) const
-{
-    if (!FFileFilter.SizeRejection(AFileSize).isEmpty())
-        return false;
-    if (AFileSize <= 0 || FFilterFileSize <= 0)
-        return true;
-    const QString oper = FFileSizeOper.trimmed();
-    if (oper.isEmpty()
-        || oper.compare(GetLanguageString(QStringLiteral("rsUnLimited"), QStringLiteral("Unlimited")),
-                        Qt::CaseInsensitive)
-               == 0)
-        return true;
-    const qint64 limit = FFilterFileSize * 1024;
-    if (oper.compare(GetLanguageString(QStringLiteral("rsGreaterThan"), QStringLiteral(">")), Qt::CaseInsensitive)
-        == 0)
-        return AFileSize > limit;
-    return AFileSize < limit;
-}
-
-QString TyaDownloadInfo::GetSaveFileName() const
-{
-    QString name = FLocalFileName.trimmed();
-    if (name.isEmpty() && !FOutputPath.isEmpty())
-        name = (FOutputPath.endsWith(PathDelim) ? FOutputPath : FOutputPath + PathDelim) + GetUrlFileName(FUrl);
-    if (name.isEmpty())
-        return name;
-    return GetUniqueFileName(name, QStringLiteral("(%d)"));
 }
 
 QString KeptFileText(TyaKeptFile AKept, const QString &AFileName)

@@ -8,8 +8,8 @@
 #include <memory>
 #include <vector>
 
+#include "download/DownloadOptions.h"
 #include "download/FileFilter.h"
-#include "download/PageAnswer.h"
 #include "foundation/StatesAndPools.h"
 
 class TyaDownloadThread;
@@ -54,7 +54,7 @@ public:
     // when the source is of its class.
     virtual void Assign(const TyaResponseHeaderInfo &ASource);
     // Resets the entity headers only.
-    virtual void Clear();
+    void Clear();
 
 private:
     qint64 FContentLength = -1;
@@ -214,24 +214,8 @@ public:
     void SetFileSize(qint64 AValue);
     QString ErrorMsg() const;
     void SetErrorMsg(const QString &AValue);
-    QString OutputPath() const;
-    void SetOutputPath(const QString &AValue);
-    // Milliseconds.
-    int ReadTimeOut() const;
-    void SetReadTimeOut(int AValue);
-    bool AutoSetDir() const;
-    void SetAutoSetDir(bool AValue);
-    // Size limit in KiB; 0 is no limit.
-    qint64 FilterFileSize() const;
-    void SetFilterFileSize(qint64 AValue);
-    // The limit's operator as the display text the user picked.
-    QString FileSizeOper() const;
-    void SetFileSizeOper(const QString &AValue);
     QString Referer() const;
     void SetReferer(const QString &AValue);
-    // Save-name scheme 0, 1 or 2.
-    int SaveType() const;
-    void SetSaveType(int AValue);
     TyaObjectErrorType ErrorType() const;
     void SetErrorType(TyaObjectErrorType AValue);
     // Seconds the server asked to wait before the next attempt (Retry-After); -1 for none.
@@ -246,28 +230,20 @@ public:
     // Link text naming the folder for save scheme 2.
     QString TagText() const;
     void SetTagText(const QString &AValue);
-    // What a web page answered for the file makes of it.
-    TyaPageAnswer PageAnswer() const;
-    void SetPageAnswer(TyaPageAnswer AValue);
-    // The bounds in bytes and pixels a file must keep to be saved, beside the KiB limit above.
-    const TyaFileFilter &FileFilter() const;
-    void SetFileFilter(const TyaFileFilter &AValue);
     // Which filter kept the file of the last attempt out; yfoNone when none did.
     TyaFilteredOut FilteredOut() const;
     void SetFilteredOut(TyaFilteredOut AValue);
+    // The options of the run the download belongs to, shared and never changed; the defaults
+    // while none were given.
+    const TyaDownloadControllerInfo &Options() const;
+    void SetOptions(std::shared_ptr<const TyaDownloadControllerInfo> AValue);
 
     std::function<void(TyaDownloadInfo *)> OnStateChanged;
     std::function<void(TyaDownloadInfo *)> OnFileSizeChanged;
 
-    // Copies every field except the events; State and FileSize through their setters.
+    // Copies every field except the events (the options are shared); State and FileSize through
+    // their setters.
     virtual void Assign(const TyaDownloadInfo &ASource);
-    // True when the file is wanted under the size filter (the KiB limit and the file filter's
-    // bounds in bytes).
-    bool CheckFilterFileSize() const;
-    // The same for a file of AFileSize bytes.
-    bool PassesFileSizeFilter(qint64 AFileSize) const;
-    // The trimmed LocalFileName, or the URL's file name under OutputPath; made unique.
-    QString GetSaveFileName() const;
 
 private:
     QString FLocalFileName;
@@ -277,22 +253,15 @@ private:
     bool FRedirected = false;
     qint64 FFileSize = 0;
     QString FErrorMsg;
-    QString FOutputPath;
-    int FReadTimeOut = 6000;
-    bool FAutoSetDir = false;
-    qint64 FFilterFileSize = 0;
-    QString FFileSizeOper;
     QString FReferer;
-    int FSaveType = 0;
     TyaObjectErrorType FErrorType = yetNone;
     int FRetryAfter = -1;
     int FErrorStatus = 0;
     bool FHostUnresolved = false;
     QString FTagText;
     quint64 FId = 0;
-    TyaPageAnswer FPageAnswer = ypaSave;
-    TyaFileFilter FFileFilter;
     TyaFilteredOut FFilteredOut = yfoNone;
+    std::shared_ptr<const TyaDownloadControllerInfo> FOptions;
 };
 // State of a client and of each of its workers.
 enum TyaClientState : std::uint8_t {

@@ -45,7 +45,7 @@ struct SaveNameSource
 
 SaveNameSource NameSource(const TyaDownloadInfo &AInfo, const QString &AUrl, const TyaResponseHeaderInfo &AAnswer)
 {
-    return {FileSaveName(AUrl, AInfo.TagText(), AInfo.OutputPath(), AInfo.SaveType()),
+    return {FileSaveName(AUrl, AInfo.TagText(), AInfo.Options().OutputPath, AInfo.Options().SaveType),
             ContentDispositionFileName(AAnswer.RawHeaders()), MediaTypeOf(AAnswer.ContentType())};
 }
 
@@ -138,7 +138,7 @@ QString SaveFailureText(const QString &AFileName, const QString &AUrl, const QSt
 
 std::shared_ptr<PartFileHold> CreateDownloadPartFile(const TyaDownloadInfo &AInfo, qint64 ASize)
 {
-    const QString folder = AInfo.OutputPath();
+    const QString folder = AInfo.Options().OutputPath;
     const QString name = folder.endsWith(PathDelim) ? folder : folder + PathDelim;
     if (TrimBlanks(folder).isEmpty())
         throw FileError(SaveFailureText(folder, AInfo.Url(), QStringLiteral("Error on create dir")));

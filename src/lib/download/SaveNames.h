@@ -21,10 +21,10 @@ public:
     TyaUrlHelper &operator=(const TyaUrlHelper &) = delete;
     virtual ~TyaUrlHelper();
 
-    virtual QString GetFlatSaveFileName(const QString &AUrl, const QString &AOutputPath);
-    virtual QString GetPathSaveFileName(const QString &AUrl, const QString &AOutputPath);
-    virtual QString GetTagSaveFileName(const QString &AUrl, const QString &ATagText, const QString &AOutputPath);
-    virtual QString GetSaveFileName(const QString &AUrl, const QString &ATagText, const QString &AOutputPath,
+    QString GetFlatSaveFileName(const QString &AUrl, const QString &AOutputPath);
+    QString GetPathSaveFileName(const QString &AUrl, const QString &AOutputPath);
+    QString GetTagSaveFileName(const QString &AUrl, const QString &ATagText, const QString &AOutputPath);
+    QString GetSaveFileName(const QString &AUrl, const QString &ATagText, const QString &AOutputPath,
                                     int ASaveType);
 
     // The save name, or its first free numbered variant "name(1).ext"; empty when none is free.

@@ -285,8 +285,8 @@ void TyaDownloadThread::TakeAnswer(std::shared_ptr<const TyaResponseHeaderInfo> 
     FCutAtEnd = count > 1;
     // The other segments start only once the client has the answer.
     FSegmentsLeft->store(count);
-    FUnwanted = !PageAnswerFailure(FSavePlan.Info->PageAnswer(), AAnswer->ContentType()).isEmpty()
-                || !FSavePlan.Info->PassesFileSizeFilter(size);
+    FUnwanted = !PageAnswerFailure(FSavePlan.Info->Options().PageAnswer, AAnswer->ContentType()).isEmpty()
+                || !FileFilter().SizeRejection(size).isEmpty();
     if (!FUnwanted && size >= kMinJournaledSize && !IfRangeValidator(AAnswer->RawHeaders()).isEmpty()) {
         const QStringList &headers = AAnswer->RawHeaders();
         FPartFile->StartJournal({FSavePlan.Info->Url(), FSaveUrl, HeaderLineValue(headers, u"ETag"),
@@ -354,7 +354,7 @@ void TyaDownloadThread::RangeRefused()
 
 const TyaFileFilter &TyaDownloadThread::FileFilter() const
 {
-    return FSavePlan.Info->FileFilter();
+    return FSavePlan.Info->Options().FileFilter;
 }
 
 void TyaDownloadThread::KeepOut(TyaFilteredOut AWhy, const QString &AReason)

@@ -82,7 +82,7 @@ public:
 
 protected:
     void Execute() override;
-    virtual void DoExecute();
+    void DoExecute();
     virtual TyaObjectErrorType GetErrorType() const;
     // The protocol transfer of the segment; every body byte goes through WriteData.
     virtual void Download(NetClient *AClient) = 0;

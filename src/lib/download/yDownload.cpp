@@ -422,14 +422,9 @@ TyaDownloadClient *TyaDownloadClientManager::GetAvailableClient(int AMaxCount)
     return static_cast<TyaDownloadClient *>(GetAvailable(AMaxCount, nullptr));
 }
 
-TyaDownloadClient *TyaDownloadClientManager::GetClientClass() const
-{
-    return new TyaFileDownload;
-}
-
 QObject *TyaDownloadClientManager::CreateObject(void *)
 {
-    TyaDownloadClient *client = GetClientClass();
+    TyaDownloadClient *client = new TyaFileDownload;
     client->OnEnd = [this](TyaDownloadClient *AClient) { ClientEnded(AClient); };
     client->OnFree = [this](TyaDownloadClient *AClient) { ClientFree(AClient); };
     return client;
@@ -513,10 +508,15 @@ TyaDownloadItems *TyaDownloadHelper::Items() const
     return FItems.get();
 }
 
+const TyaDownloadControllerInfo &TyaDownloadHelper::Options() const
+{
+    return *FOptions;
+}
+
 int TyaDownloadHelper::DownloadThreadCount() const
 {
     // At least one, or a run could never end.
-    return int(qMax(1u, FController->DownloadInfo().DownloadThreadCount));
+    return int(qMax(1u, Options().DownloadThreadCount));
 }
 
 TyaDownloadItem *TyaDownloadHelper::AddTask(const QString &AUrl, const QString &ALocalFileName,
@@ -589,7 +589,7 @@ void TyaDownloadHelper::DetachClients()
         it.key()->OnResult = nullptr;
     FClients.clear();
     FHeldConnections.clear();
-    FConnections = std::make_shared<TyaHostConnections>(int(FController->DownloadInfo().HostConnectionCount));
+    FConnections = std::make_shared<TyaHostConnections>(int(Options().HostConnectionCount));
 }
 
 quint64 TyaDownloadHelper::ForgetClient(TyaDownloadClient *AClient)
@@ -597,7 +597,7 @@ quint64 TyaDownloadHelper::ForgetClient(TyaDownloadClient *AClient)
     const TyaHeldConnections held = FHeldConnections.take(AClient);
     if (held.Count) {
         FConnections->Give(held.Host, held.Count->exchange(kGivenBack));
-        if (FController->DownloadInfo().RequestWaitMs > 0)
+        if (Options().RequestWaitMs > 0)
             FHostLastRequest.insert(held.Host, Clock().NowMs());
     }
     return FClients.take(AClient);
@@ -649,12 +649,10 @@ void TyaDownloadHelper::SetAllPending()
     }
 }
 
-void TyaDownloadHelper::PreparePendingList(bool AIgnoreFailed)
+void TyaDownloadHelper::PreparePendingList()
 {
     for (int i = 0; i < FItems->Count(); ++i) {
         TyaDownloadItem *item = FItems->Item(i);
-        if (AIgnoreFailed && item->State() == ypsFailed)
-            continue;
         item->SetRetryCount(0);
         if (item->State() != ypsFinished) {
             item->StoreState(ypsPending);
@@ -671,24 +669,26 @@ void TyaDownloadHelper::Start()
     // reports would reach entries this run downloads anew.
     DropStoppedClients();
     FEndCount = 0;
-    FConnections = std::make_shared<TyaHostConnections>(int(FController->DownloadInfo().HostConnectionCount));
-    FHostLimits = ReadHostLimits(FController->DownloadInfo().HostLimitsFile);
+    // The run's options, read from here on; changes to the controller's wait for the next run.
+    FOptions = std::make_shared<const TyaDownloadControllerInfo>(FController->DownloadInfo());
+    FConnections = std::make_shared<TyaHostConnections>(int(Options().HostConnectionCount));
+    FHostLimits = ReadHostLimits(Options().HostLimitsFile);
     for (auto it = FHostLimits.cbegin(); it != FHostLimits.cend(); ++it)
         FConnections->SetLimit(it.key(), it.value());
-    SetTransferRateLimit(FController->DownloadInfo().LimitRate);
+    SetTransferRateLimit(Options().LimitRate);
     FHostLastRequest.clear();
     FWaitWakeAt = 0;
     FRetryTimes.clear();
     FHostPauses.clear();
     FUnresolvedHosts.clear();
     FHostScans.clear();
-    FSaveNames = std::make_shared<SaveNameBook>(FController->DownloadInfo().ReplaceFiles);
-    const QString folder = FController->DownloadInfo().OutputPath;
+    FSaveNames = std::make_shared<SaveNameBook>(Options().ReplaceFiles);
+    const QString folder = Options().OutputPath;
     FPartShelf = TrimBlanks(folder).isEmpty() ? std::make_shared<PartShelf>() : std::make_shared<PartShelf>(folder);
-    const QString records = FController->DownloadInfo().RecordsFolder;
+    const QString records = Options().RecordsFolder;
     FSaveRecord = records.isEmpty() || TrimBlanks(folder).isEmpty()
                       ? nullptr
-                      : std::make_shared<SaveRecord>(records, folder, FController->DownloadInfo().KeepDuplicates);
+                      : std::make_shared<SaveRecord>(records, folder, Options().KeepDuplicates);
     FItems->Reset();
     FTimer->start();
     FItems->SetState(yosStart);
@@ -753,7 +753,7 @@ void TyaDownloadHelper::StartPending()
         // With a wait between requests, a host has one request at a time, the next one the wait
         // after the last ended: no request can reach it inside the wait, however late a worker
         // sent the one before.
-        if (FController->DownloadInfo().RequestWaitMs > 0
+        if (Options().RequestWaitMs > 0
             && (scan.Planned > 0 || FConnections->Free(host) < FConnections->Limit(host)
                 || !RequestWaitOver(host, now))) {
             close(host, scan);
@@ -841,7 +841,7 @@ bool TyaDownloadHelper::RequestWaitOver(const QString &AHost, qint64 ANow)
     const auto last = FHostLastRequest.constFind(AHost);
     if (last == FHostLastRequest.cend())
         return true;
-    const qint64 over = *last + FController->DownloadInfo().RequestWaitMs;
+    const qint64 over = *last + Options().RequestWaitMs;
     if (over <= ANow)
         return true;
     if (FWaitWakeAt <= ANow || over < FWaitWakeAt) {
@@ -895,12 +895,12 @@ void TyaDownloadHelper::StepDown(const QString &AHost)
     const int stepped = (limit + 1) / 2;
     FConnections->SetLimit(AHost, stepped);
     FHostLimits.insert(AHost, stepped);
-    WriteHostLimits(FController->DownloadInfo().HostLimitsFile, FHostLimits);
+    WriteHostLimits(Options().HostLimitsFile, FHostLimits);
 }
 
 TyaClock &TyaDownloadHelper::Clock() const
 {
-    const std::shared_ptr<TyaClock> &clock = FController->DownloadInfo().Clock;
+    const std::shared_ptr<TyaClock> &clock = Options().Clock;
     return clock ? *clock : SystemClock();
 }
 
@@ -956,22 +956,12 @@ bool TyaDownloadHelper::StartItem(TyaDownloadItem *AItem)
 
 void TyaDownloadHelper::InitClient(TyaDownloadClient *AClient)
 {
-    const TyaDownloadControllerInfo &settings = FController->DownloadInfo();
-    AClient->SetThreadCount(int(qMax(1u, settings.PerThreadCount)));
-    AClient->SetCookies(settings.Cookies);
     AClient->SetSaveNames(FSaveNames);
     AClient->SetPartShelf(FPartShelf);
     AClient->SetSaveRecord(FSaveRecord);
     TyaDownloadInfo *info = AClient->DownloadInfo();
     info->OnFileSizeChanged = [this, AClient](TyaDownloadInfo *) { DoClientFileSizeChanged(AClient); };
-    info->SetOutputPath(settings.OutputPath);
-    info->SetReadTimeOut(settings.ReadTimeOut);
-    info->SetAutoSetDir(settings.AutoSetDir);
-    info->SetSaveType(settings.SaveType);
-    info->SetFilterFileSize(settings.FilterFileSize);
-    info->SetFileSizeOper(settings.FileSizeOper);
-    info->SetFileFilter(settings.FileFilter);
-    info->SetPageAnswer(settings.PageAnswer);
+    info->SetOptions(FOptions);
     AClient->OnProgressChange = [this](TyaDownloadClient *AClient) {
         if (FController->OnProgressChange)
             FController->OnProgressChange(AClient);
@@ -983,8 +973,7 @@ void TyaDownloadHelper::InitClient(TyaDownloadClient *AClient)
 
 void TyaDownloadHelper::HoldName(const TyaDownloadItem *AItem, const QString &AUrl)
 {
-    const TyaDownloadControllerInfo &settings = FController->DownloadInfo();
-    FSaveNames->Hold(AItem->Id(), FileSaveName(AUrl, AItem->TagText(), settings.OutputPath, settings.SaveType));
+    FSaveNames->Hold(AItem->Id(), FileSaveName(AUrl, AItem->TagText(), Options().OutputPath, Options().SaveType));
 }
 
 void TyaDownloadHelper::SetItemState(TyaDownloadItem *AItem, TyaPersistentState AState)
@@ -1071,7 +1060,7 @@ void TyaDownloadHelper::DoItemEnd(TyaDownloadItem *AItem, int ARetryAfter)
 
 bool TyaDownloadHelper::CheckRetry(TyaDownloadItem *AItem, int ARetryAfter)
 {
-    const int retries = FController->DownloadInfo().RetryCount;
+    const int retries = Options().RetryCount;
     if (AItem->State() != ypsFailed || AItem->ErrorType() == yetFinal || retries <= 0
         || AItem->RetryCount() >= retries)
         return false;
@@ -1173,7 +1162,7 @@ TyaDownloadHelper *TyaDownloadController::Helper() const
 {
     if (!FHelper)
         const_cast<TyaDownloadController *>(this)->FHelper =
-            const_cast<TyaDownloadController *>(this)->GetHelperClass();
+            std::make_unique<TyaDownloadHelper>(const_cast<TyaDownloadController *>(this));
     return FHelper.get();
 }
 
@@ -1261,7 +1250,7 @@ void TyaDownloadController::Start(TyaDownloadMode AMode)
     } else if (FState == yosStart) {
         return;
     } else if (AMode == ydmNormal) {
-        Helper()->PreparePendingList(FDownloadInfo.IgnoreFailed);
+        Helper()->PreparePendingList();
     }
     SetState(yosStart);
     Helper()->Start();
@@ -1324,9 +1313,4 @@ void TyaDownloadController::DoAfterDownload(const QString &AUrl)
     bool handled = false;
     if (OnAfterDownload)
         OnAfterDownload(AUrl, handled);
-}
-
-std::unique_ptr<TyaDownloadHelper> TyaDownloadController::GetHelperClass()
-{
-    return std::make_unique<TyaDownloadHelper>(this);
 }

@@ -10,16 +10,14 @@
 #include <memory>
 #include <vector>
 
-#include "download/FileFilter.h"
+#include "download/DownloadOptions.h"
 #include "download/DownloadRecords.h"
+#include "download/FileFilter.h"
 #include "download/HostConnections.h"
-#include "download/PageAnswer.h"
 #include "foundation/OrderedSet.h"
 #include "foundation/StatesAndPools.h"
 
 class QTimer;
-class CookieStore;
-class TyaClock;
 class SaveNameBook;
 class PartShelf;
 struct TyaDownloadResult;
@@ -175,51 +173,10 @@ public:
 protected:
     QObject *CreateObject(void *AOwner) override;
     void TerminateObjects() override;
-    virtual TyaDownloadClient *GetClientClass() const;
 
 private:
     void ClientEnded(TyaDownloadClient *AClient);
     void ClientFree(TyaDownloadClient *AClient);
-};
-
-// The run settings of the download controller.
-struct TyaDownloadControllerInfo
-{
-    unsigned PerThreadCount = 10;
-    // The most connections to one host at a time, every segment of every file counted.
-    unsigned HostConnectionCount = 6;
-    QString OutputPath;
-    unsigned DownloadThreadCount = 0;
-    int ReadTimeOut = 6000;
-    bool AutoSetDir = false;
-    qint64 FilterFileSize = 0;
-    QString FileSizeOper;
-    // The bounds in bytes and pixels a file must keep to be saved.
-    TyaFileFilter FileFilter;
-    bool IgnoreFailed = false;
-    int SaveType = 0;
-    // A file on disk under a name the run saves to is replaced once the new file is whole;
-    // off, it is kept and the new file gets a numbered name.
-    bool ReplaceFiles = false;
-    int RetryCount = 3;
-    // What a web page answered for a file makes of it: by the run's wanted types.
-    TyaPageAnswer PageAnswer = ypaSave;
-    // The run's cookie store, which every request of the downloads shares; none when null.
-    std::shared_ptr<CookieStore> Cookies;
-    // The least time between two requests to one host (--wait), in milliseconds; 0: none.
-    qint64 RequestWaitMs = 0;
-    // Bytes a second all transfers together may receive (--limit-rate); 0: no limit.
-    qint64 LimitRate = 0;
-    // Where the records of what was saved into each save folder are kept (SaveRecord); none are
-    // kept or asked when empty.
-    QString RecordsFolder;
-    // Files whose bytes are on disk already are written again all the same.
-    bool KeepDuplicates = false;
-    // Where the hosts' stepped-down connection limits are kept for the next runs (HostLimits);
-    // none are kept when empty.
-    QString HostLimitsFile;
-    // What retry gaps and host pauses are timed by; the system's clock when null.
-    std::shared_ptr<TyaClock> Clock;
 };
 
 // The download engine: hands pending entries to clients as far as the limit allows, applies
@@ -230,7 +187,7 @@ public:
     explicit TyaDownloadHelper(TyaDownloadController *AController);
     TyaDownloadHelper(const TyaDownloadHelper &) = delete;
     TyaDownloadHelper &operator=(const TyaDownloadHelper &) = delete;
-    virtual ~TyaDownloadHelper();
+    ~TyaDownloadHelper();
 
     int EndCount() const;
     int PendingCount() const;
@@ -243,11 +200,11 @@ public:
     bool DeleteTask(int AItemIndex);
     // The positions of AItemIndexes that were deleted, ascending: all but those downloading.
     QList<int> DeleteTasks(const QList<int> &AItemIndexes);
-    virtual void ClearTasks();
+    void ClearTasks();
     void Start();
     void Terminate();
     void SetAllPending();
-    void PreparePendingList(bool AIgnoreFailed);
+    void PreparePendingList();
     int GetRealDownloadCount(TyaDownloadMode AMode) const;
     void BeginUpdate();
     void EndUpdate();
@@ -255,6 +212,8 @@ public:
     void DetachClients();
 
 private:
+    // The options of the running run, or of the last one.
+    const TyaDownloadControllerInfo &Options() const;
     int DownloadThreadCount() const;
     // Takes the client out of the running ones and frees the connections it held; its entry.
     quint64 ForgetClient(TyaDownloadClient *AClient);
@@ -317,6 +276,8 @@ private:
     void CompactSaveRecord();
 
     TyaDownloadController *FController;
+    // Taken from the controller when a run starts; the defaults before the first.
+    std::shared_ptr<const TyaDownloadControllerInfo> FOptions = std::make_shared<const TyaDownloadControllerInfo>();
     bool FTerminated = false;
     bool FRunning = false;
     bool FFinishCheckQueued = false;
@@ -419,12 +380,9 @@ public:
     std::function<void(TyaDownloadController *)> OnReset;
 
     virtual void DoError(const TyaUrlError &AError);
-    virtual void DoAllFinished();
-    virtual void DoBeforeDownload(const QString &AUrl, bool &AHandled);
-    virtual void DoAfterDownload(const QString &AUrl);
-
-protected:
-    virtual std::unique_ptr<TyaDownloadHelper> GetHelperClass();
+    void DoAllFinished();
+    void DoBeforeDownload(const QString &AUrl, bool &AHandled);
+    void DoAfterDownload(const QString &AUrl);
 
 private:
     TyaDownloadControllerInfo FDownloadInfo;

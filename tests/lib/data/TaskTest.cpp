@@ -102,6 +102,24 @@ TEST_F(TaskTest, ReadUsesDefaultsAndClamps)
     EXPECT_TRUE(saved.contains("\r\nSaveType=0\r\n"));
 }
 
+// No run reads a task's size limit or AutoSetDir: a task file keeps them as they were written.
+TEST_F(TaskTest, KeysNoRunReadsAreKeptAsStored)
+{
+    FHome.WriteFile(u"Tasks/Shop.tsk"_s, "[Default]\r\nFilterFileSize=100\r\nFileSizeOper=>\r\nAutoSetDir=1\r\n");
+    FManager.InitTasks();
+    FManager.MoveByName(u"Shop"_s);
+    ASSERT_NE(FManager.CurItem(), nullptr);
+    const TyaTaskItemInfo &info = *FManager.CurItem()->ItemInfo();
+    EXPECT_EQ(info.FilterFileSize(), 100);
+    EXPECT_EQ(info.FileSizeOper(), u">"_s);
+    EXPECT_TRUE(info.AutoSetDir());
+
+    FManager.Save();
+    const QByteArray saved = ReadAll(u"Shop.tsk"_s);
+    EXPECT_TRUE(saved.contains("\r\nFilterFileSize=100\r\nFileSizeOper=>\r\n")) << saved.toStdString();
+    EXPECT_TRUE(saved.contains("\r\nAutoSetDir=1\r\n")) << saved.toStdString();
+}
+
 TEST_F(TaskTest, NewTasksWantTheWebsImageFormatsAndTheOldDefaultReadsAsThem)
 {
     const QString current = u".jpg;.jpeg;.jpe;.png;.bmp;.gif;.webp;.avif;.svg"_s;

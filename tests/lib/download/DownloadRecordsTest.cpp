@@ -13,36 +13,27 @@ namespace {
 
 struct FilterCase {
     qint64 FileSize;
-    qint64 FilterFileSize;
-    const char *Oper;
+    TyaFileFilter Filter;
     bool Wanted;
 };
 
 const FilterCase kFilterCases[] = {
-    {102401, 100, ">", true},
-    {102400, 100, ">", false},
-    {102399, 100, "<", true},
-    {102400, 100, "<", false},
-    {102399, 100, "about", true}, // any other text compares as "<"
-    {102400, 100, "about", false},
-    {0, 100, ">", true},           // no size announced
-    {-1, 100, "<", true},          // an FTP server that does not tell
-    {999999, 0, "<", true},        // no limit
-    {999999, 100, "", true},
-    {999999, 100, "   ", true},
-    {999999, 100, "uNLIMITED", true},
-    {999999, 100, " > ", true},    // the operator is trimmed
+    {102401, {102401, 0, 0, 0}, true},
+    {102400, {102401, 0, 0, 0}, false},
+    {102399, {0, 102399, 0, 0}, true},
+    {102400, {0, 102399, 0, 0}, false},
+    {0, {102401, 0, 0, 0}, true},   // no size announced
+    {-1, {0, 102399, 0, 0}, true},  // an FTP server that does not tell
+    {999999, {0, 0, 0, 0}, true},   // no bound
+    {999999, {0, 0, 500, 500}, true}, // pixels are judged apart
 };
 
-TEST(DownloadInfoTest, CheckFilterFileSize)
+TEST(FileFilterTest, SizeRejection)
 {
     TempHome home; // the built-in texts
     for (const FilterCase &c : kFilterCases) {
-        TyaDownloadInfo info;
-        info.SetFileSize(c.FileSize);
-        info.SetFilterFileSize(c.FilterFileSize);
-        info.SetFileSizeOper(QString::fromUtf8(c.Oper));
-        EXPECT_EQ(info.CheckFilterFileSize(), c.Wanted) << c.FileSize << " " << c.Oper << " " << c.FilterFileSize;
+        EXPECT_EQ(c.Filter.SizeRejection(c.FileSize).isEmpty(), c.Wanted)
+            << c.FileSize << " " << c.Filter.MinSize << " " << c.Filter.MaxSize;
     }
 }
 
@@ -57,15 +48,11 @@ TEST(DownloadInfoTest, SettersRaiseEventsOnlyOnChangeAndAssignCopiesAllButEvents
     source.SetRedirected(true);
     source.SetFileSize(5000000000LL);
     source.SetErrorMsg(QStringLiteral("e"));
-    source.SetOutputPath(QStringLiteral("/o"));
-    source.SetReadTimeOut(123);
-    source.SetAutoSetDir(true);
-    source.SetFilterFileSize(9);
-    source.SetFileSizeOper(QStringLiteral(">"));
     source.SetReferer(QStringLiteral("r"));
-    source.SetSaveType(2);
     source.SetErrorType(yetFinal);
     source.SetTagText(QStringLiteral("t"));
+    auto options = std::make_shared<const TyaDownloadControllerInfo>();
+    source.SetOptions(options);
     int sourceEvents = 0;
     source.OnStateChanged = [&](TyaDownloadInfo *) { ++sourceEvents; };
 
@@ -95,15 +82,10 @@ TEST(DownloadInfoTest, SettersRaiseEventsOnlyOnChangeAndAssignCopiesAllButEvents
     EXPECT_TRUE(target.Redirected());
     EXPECT_EQ(target.FileSize(), 5000000000LL);
     EXPECT_EQ(target.ErrorMsg(), QStringLiteral("e"));
-    EXPECT_EQ(target.OutputPath(), QStringLiteral("/o"));
-    EXPECT_EQ(target.ReadTimeOut(), 123);
-    EXPECT_TRUE(target.AutoSetDir());
-    EXPECT_EQ(target.FilterFileSize(), 9);
-    EXPECT_EQ(target.FileSizeOper(), QStringLiteral(">"));
     EXPECT_EQ(target.Referer(), QStringLiteral("r"));
-    EXPECT_EQ(target.SaveType(), 2);
     EXPECT_EQ(target.ErrorType(), yetFinal);
     EXPECT_EQ(target.TagText(), QStringLiteral("t"));
+    EXPECT_EQ(&target.Options(), options.get()); // shared, not copied
 }
 
 TEST(ThreadListTest, LookupsAndEndTests)
@@ -175,13 +157,16 @@ TEST(ThreadListTest, MakeSegments)
 TEST(SegmentCountTest, ThreadCountBoundsAndSegmentCount)
 {
     TyaDownloadClient client;
-    EXPECT_EQ(client.ThreadCount(), 5);
-    const std::pair<int, int> bounds[] = {{25, 10}, {10, 10}, {3, 3}, {0, 1}, {-4, 1}};
-    for (const auto &[value, stored] : bounds) {
-        client.SetThreadCount(value);
-        EXPECT_EQ(client.ThreadCount(), stored) << value;
+    EXPECT_EQ(client.ThreadCount(), 10);
+    TyaDownloadControllerInfo options;
+    const std::pair<unsigned, int> bounds[] = {{25, 10}, {10, 10}, {3, 3}, {0, 1}};
+    for (const auto &[value, used] : bounds) {
+        options.PerThreadCount = value;
+        client.DownloadInfo()->SetOptions(std::make_shared<const TyaDownloadControllerInfo>(options));
+        EXPECT_EQ(client.ThreadCount(), used) << value;
     }
-    client.SetThreadCount(4);
+    options.PerThreadCount = 4;
+    client.DownloadInfo()->SetOptions(std::make_shared<const TyaDownloadControllerInfo>(options));
     EXPECT_EQ(client.GetSegmentCount(102401, true), 4);
     EXPECT_EQ(client.GetSegmentCount(102400, true), 1);
     EXPECT_EQ(client.GetSegmentCount(5000000, false), 1);
