@@ -32,29 +32,29 @@ struct TyaSettingRange
 class TyaDownloadSettings
 {
 public:
-    // The first-start values; the file is not read. SavePath comes from this class's
-    // GetDefSavePath: a subclass's override takes part only from Read on.
+    // The first-start values; the file is not read. SavePath starts as
+    // GetDefSavePath gives it.
     TyaDownloadSettings();
     TyaDownloadSettings(const TyaDownloadSettings &) = delete;
     TyaDownloadSettings &operator=(const TyaDownloadSettings &) = delete;
     virtual ~TyaDownloadSettings();
 
     // Raises OnChange; the setters never do, so a dialog can set many values and announce once.
-    virtual void Change();
+    void Change();
 
     // Full paths of the data files, each in the folder of its kind (ProgramFilePath).
-    virtual QString GetIniFileName() const;
-    virtual QString GetUISysFileName() const;
-    virtual QString GetUILayoutFileName() const;
-    virtual QString GetLogFileName() const;
+    QString GetIniFileName() const;
+    QString GetUISysFileName() const;
+    QString GetUILayoutFileName() const;
+    QString GetLogFileName() const;
     // The default save folder, without a trailing delimiter.
-    virtual QString GetDefSavePath() const;
-    virtual QString GetAUrlListFileName() const;
-    virtual QString GetMUrlListFileName() const;
+    QString GetDefSavePath() const;
+    QString GetAUrlListFileName() const;
+    QString GetMUrlListFileName() const;
     // Where the hosts' stepped-down connection limits are kept ("HostLimits.txt").
-    virtual QString GetHostLimitsFileName() const;
+    QString GetHostLimitsFileName() const;
     // Where the record of what was saved into each save folder is kept ("Records").
-    virtual QString GetSaveRecordsFolder() const;
+    QString GetSaveRecordsFolder() const;
 
     // The limits of the numeric settings a user edits: the Options dialog offers these, and
     // Read brings a value outside them to the nearest limit. Time-outs are in milliseconds; one

@@ -28,10 +28,10 @@ public:
     TyaLanguageList &operator=(const TyaLanguageList &) = delete;
     virtual ~TyaLanguageList();
 
-    virtual void Clear();
+    void Clear();
     // A new entry with Language = AName.
-    virtual TyaLanguageInfo *Append(const QString &AName);
-    virtual void Delete(int AIndex);
+    TyaLanguageInfo *Append(const QString &AName);
+    void Delete(int AIndex);
 
     int Count() const;
     // Without regard to case; -1 when absent.
@@ -55,19 +55,19 @@ public:
     TyaAppInfo &operator=(const TyaAppInfo &) = delete;
     virtual ~TyaAppInfo();
 
-    virtual void LoadLanguageList();
+    void LoadLanguageList();
     // Writes a new App.xml holding this entry and the language.
-    virtual void CreateNew();
+    void CreateNew();
     // Without App.xml nothing changes. Throws TyaInvalidXMLException.
-    virtual void Read();
+    void Read();
     // Sets this entry and the language in App.xml, keeping everything else, through a temporary
     // file renamed over the old one. Throws FileError or TyaInvalidXMLException; the old file is
     // then untouched.
-    virtual void Save();
+    void Save();
     // The language folder while a language is set, else the program folder; trailing delimiter.
-    virtual QString LanguageDir() const;
+    QString LanguageDir() const;
     // LanguageDir, Language (or "Default") and ".en".
-    virtual QString LanguageFile() const;
+    QString LanguageFile() const;
 
     // True when the trimmed address lies on the maker's web site.
     bool CheckUrl(const QString &AUrl) const;

@@ -29,15 +29,15 @@ public:
 
     // The creating side clears both values first, so a window that is gone is never found.
     // An opening side leaves them: the creator still lives and still needs them.
-    virtual void CloseMappedFiles();
-    virtual void OpenMappedFiles();
-    virtual void CreateMappedFiles();
-    virtual std::uint32_t GetData() const;
+    void CloseMappedFiles();
+    void OpenMappedFiles();
+    void CreateMappedFiles();
+    std::uint32_t GetData() const;
     // Stores the value; with ANotify, wakes the published window and waits until it has
     // handled the message (at most NotifyTimeoutMs). Nothing is sent while no window is published.
-    virtual void SetData(std::uint32_t AData, bool ANotify);
+    void SetData(std::uint32_t AData, bool ANotify);
     // Stores 0 in both values.
-    virtual void Clear();
+    void Clear();
 
     std::uint32_t GetMainInstance() const;
     void SetMainInstance(std::uint32_t AHandle);

@@ -58,9 +58,9 @@ public:
     // and an installed program's shipped ones (DataFolders). A file in an earlier folder hides
     // one of the same name in a later folder.
     virtual QStringList GetPlugInDirs() const;
-    virtual QString GetPlugInFileExtName() const;
+    QString GetPlugInFileExtName() const;
     // True when the file name's extension, dot included, is GetPlugInFileExtName, ignoring case.
-    virtual bool IsValidPlugInFile(const QString &AFileName) const;
+    bool IsValidPlugInFile(const QString &AFileName) const;
     // Debug output only; nothing else is done with the text.
     void LogMsg(const QString &AMessage) const;
 
@@ -127,7 +127,7 @@ public:
     TyaPlugIns &Collection() const;
 
     // Does nothing here.
-    virtual void Notify(int AValue);
+    void Notify(int AValue);
 
 protected:
     virtual TyaPlugInItemInfoClass GetItemInfoClass() const;
@@ -181,8 +181,8 @@ public:
     TyaPlugInController();
     TyaPlugInController(const TyaPlugInController &) = delete;
     TyaPlugInController &operator=(const TyaPlugInController &) = delete;
-    // Unloads every plug-in (through this class's UnLoadItem: a subclass that overrides it
-    // calls UnLoad in its own destructor).
+    // Unloads every plug-in, each through UnLoadItem, before the list
+    // goes.
     virtual ~TyaPlugInController();
 
     // Loads every plug-in file of the plug-in folder, in the file system's order, except those
@@ -199,10 +199,10 @@ public:
     void Lock();
     void Unlock();
 
-    virtual void LoadPlugIn(const QString &AFileName);
-    virtual void UnLoadItem(int AIndex);
-    virtual void ShowItem(int AIndex);
-    virtual void NotifyItem(int AIndex, int AValue);
+    void LoadPlugIn(const QString &AFileName);
+    void UnLoadItem(int AIndex);
+    void ShowItem(int AIndex);
+    void NotifyItem(int AIndex, int AValue);
 
     TyaPlugInControllerInfo *ControllerInfo();
     const TyaPlugIns &PlugIns() const;
@@ -212,7 +212,7 @@ protected:
     virtual TyaPlugInItemClass GetPlugInItemClass() const;
     virtual TyaPlugInControllerInfoClass GetControllerInfoClass() const;
     // Does nothing here.
-    virtual void DoShowItem(TyaPlugInItem *AItem);
+    void DoShowItem(TyaPlugInItem *AItem);
 
 private:
     TyaPlugIns &PlugInList() const;

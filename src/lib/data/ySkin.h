@@ -92,8 +92,8 @@ protected:
     // Puts the style sheet into effect for every window; an empty sheet restores the
     // desktop's own look.
     virtual void ApplyStyleSheet(const QString &AStyleSheet) = 0;
-    virtual void DoChangePainterData();
-    virtual bool ApplySkin(const TyaSkinItem &AItem);
+    void DoChangePainterData();
+    bool ApplySkin(const TyaSkinItem &AItem);
 
 private:
     std::unique_ptr<TyaSkins> FSkins;

@@ -233,18 +233,18 @@ public:
     std::function<bool(const QString &AText, const QString &ACaption)> OnConfirm;
 
 protected:
-    virtual QString GetDownloadListFileName(const QString &AName) const;
-    virtual QString GetIgnoreListFileName(const QString &AName) const;
-    virtual QString GetBatchUrlListFileName(const QString &AName) const;
-    virtual QString GetTagListFileName(const QString &AName) const;
-    virtual QString GetTaskFileName(const QString &AName) const;
-    virtual void DoItemIndexChanged();
-    virtual void DoBeforeSave(TyaTaskItem *AItem);
-    virtual void DoDataChanged(TyaTaskItem *AItem);
+    QString GetDownloadListFileName(const QString &AName) const;
+    QString GetIgnoreListFileName(const QString &AName) const;
+    QString GetBatchUrlListFileName(const QString &AName) const;
+    QString GetTagListFileName(const QString &AName) const;
+    QString GetTaskFileName(const QString &AName) const;
+    void DoItemIndexChanged();
+    void DoBeforeSave(TyaTaskItem *AItem);
+    void DoDataChanged(TyaTaskItem *AItem);
     // Sets the item's five file names from its name, then raises OnItemNameChanged.
-    virtual void DoItemNameChanged(TyaTaskItem *AItem);
+    void DoItemNameChanged(TyaTaskItem *AItem);
     // The program folder, "Tasks" and a delimiter.
-    virtual QString GetTaskDir() const;
+    QString GetTaskDir() const;
 
 private:
     // Points the item at the task files named ABaseName in the task folder.

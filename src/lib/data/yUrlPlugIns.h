@@ -69,7 +69,7 @@ public:
     // The first plug-in in load order, not disabled, whose site list holds the URL's host as
     // "http://host[:port]", with or without a trailing "/"; the URL's own scheme does not matter.
     // Nothing when no plug-in names the site.
-    virtual TyaParsePlugInItem *GetParseItemByUrl(const QString &AUrl) const;
+    TyaParsePlugInItem *GetParseItemByUrl(const QString &AUrl) const;
 
 protected:
     TyaPlugInItemClass GetPlugInItemClass() const override;

@@ -37,14 +37,14 @@ protected:
     virtual TyaTCPClientClass GetTCPClientClass() const;
     // Creates the client with the read time-out and the run's cookies when there is none;
     // subclasses then configure it further.
-    virtual void CreateTCPClient();
-    virtual void FreeTCPClient();
+    void CreateTCPClient();
+    void FreeTCPClient();
 
     // Runs AWork, handing what escapes it to CatchFailure; false when it failed.
     bool RunCatching(const std::function<void()> &AWork);
     // Keeps a failure caught in Execute for the main thread: its text, the kind, status code
     // and Retry-After of a network error, and whether the local disk failed.
-    virtual void CatchFailure(const std::exception &AError);
+    void CatchFailure(const std::exception &AError);
 
     int FReadTimeOut = 6000;
     std::shared_ptr<CookieStore> FCookies;

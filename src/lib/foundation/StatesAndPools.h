@@ -63,7 +63,7 @@ public:
 protected:
     virtual void TerminateObjects();
     virtual QObject *CreateObject(void *AOwner);
-    virtual QObject *AddNewObject(void *AOwner);
+    QObject *AddNewObject(void *AOwner);
 
     bool FOnTerminate = false;
     QList<QObject *> FList;

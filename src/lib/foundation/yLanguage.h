@@ -76,7 +76,7 @@ public:
     virtual ~TyaLanguageHelper();
 
     // Replaces the program's text table with the section "Res" of the file, in file order.
-    virtual void LoadFromFile(const QString &AFileName);
+    void LoadFromFile(const QString &AFileName);
     // The key "Title" of the section "Language"; empty when the file or the key is missing.
     virtual QString GetTitleByFileName(const QString &AFileName);
 };
@@ -121,7 +121,7 @@ protected:
     // of the same name in a later folder. By default the program's and the installed ones.
     virtual QStringList GetLanguageDirs() const;
     // Loads the pack named FName, normalising FName first.
-    virtual void LoadLanguage();
+    void LoadLanguage();
 
     TyaLanguageHelper *Helper();
     TyaLanguages &Languages();

@@ -42,7 +42,7 @@ protected:
     void SetExtensions(const QStringList &AExtensions);
     virtual QString GetName() const;
     virtual QString GetDisplayName() const;
-    virtual QString GetDescription() const;
+    QString GetDescription() const;
 
     QStringList FFileTypes;
 

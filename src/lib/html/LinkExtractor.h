@@ -104,17 +104,17 @@ public:
 
 protected:
     // The current attribute names a link: "href", "src" or "real_src".
-    virtual bool IsUrlAttribute() const;
+    bool IsUrlAttribute() const;
     // Takes a quoted string from script text as a link when it is an absolute URL.
-    virtual bool CheckScriptUrl(QStringView AText);
+    bool CheckScriptUrl(QStringView AText);
     // Finds the quoted strings of one script statement.
-    virtual void ParseScriptStatement(QStringView AStatement);
+    void ParseScriptStatement(QStringView AStatement);
     // Splits a script text into statements.
-    virtual void ParseScript(QStringView AText);
-    virtual void DoTextNode(THtmlReader *ASender);
+    void ParseScript(QStringView AText);
+    void DoTextNode(THtmlReader *ASender);
     // Filters one link and stores it; with WideLinkSearch it is kept until the page is read,
     // when the base element is known.
-    virtual void AddResultUrl(QStringView AUrl, QStringView ATitle, QStringView AReason);
+    void AddResultUrl(QStringView AUrl, QStringView ATitle, QStringView AReason);
 
     QString FAttrName;
     bool FUniqued = true;

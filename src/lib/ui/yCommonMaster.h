@@ -16,9 +16,9 @@ public:
     int FontSize() const;
     void SetFontSize(int AValue);
 
-    virtual void DoHelp();
-    virtual void DoGotoHomePage();
-    virtual void DoAbout(QWidget *AParent);
+    void DoHelp();
+    void DoGotoHomePage();
+    void DoAbout(QWidget *AParent);
 
 private:
     QString FFontName;

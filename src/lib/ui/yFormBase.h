@@ -14,7 +14,7 @@ class TfrmBase : public QWidget
 public:
     explicit TfrmBase(QWidget *AParent = nullptr);
 
-    virtual bool UseCommonFont() const;
+    bool UseCommonFont() const;
     // Takes the common master's font now (also done on every show).
     void ApplyCommonFont();
 
