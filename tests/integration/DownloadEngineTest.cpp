@@ -138,6 +138,25 @@ TEST_F(DownloadEngineTest, AQueueIsSavedByteForByteUnderUniqueNames)
 
 // Names go out in list order, whichever download ends first: the same command gives the same
 // names every run.
+// A run reads its options once, when it starts: options changed while it runs wait for the next
+// run, also for the files it starts later.
+TEST_F(DownloadEngineTest, OptionsChangedDuringARunWaitForTheNextRun)
+{
+    TestSite site;
+    Controller.DownloadInfo().DownloadThreadCount = 1;
+    QueueImages({&site}, 3);
+    Controller.Start(ydmNormal);
+    const QString elsewhere = Home.Path() + QStringLiteral("elsewhere");
+    Controller.DownloadInfo().OutputPath = elsewhere;
+    Controller.DownloadInfo().SaveType = 1;
+
+    ASSERT_TRUE(WaitFor([&] { return Finished > 0; }));
+    WaitForWorkers();
+    EXPECT_EQ(Errors, QStringList());
+    EXPECT_EQ(SavedFiles(), (QStringList{QStringLiteral("p0.png"), QStringLiteral("p1.png"), QStringLiteral("p2.png")}));
+    EXPECT_FALSE(QDir(elsewhere).exists());
+}
+
 TEST_F(DownloadEngineTest, SameNamedFilesAreNamedInListOrder)
 {
     TestSite site;
