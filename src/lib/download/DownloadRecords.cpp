@@ -3,9 +3,6 @@
 #include <QFileInfo>
 
 #include "foundation/yLanguage.h"
-#include "foundation/yUrlUtils.h"
-#include "platform/PathDelim.h"
-#include "download/SaveNames.h"
 
 // ---- TyaResponseHeaderInfo
 
