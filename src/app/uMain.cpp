@@ -154,7 +154,14 @@ void TfrmMain::InstallEngineHandlers()
         // not among those saved.
         const TyaDownloadListModel *model = DownloadListClient()->Model();
         const QString keptOut = RunFilteredOutText(model);
-        if (AFinished == ytsDownloading && (model->RunFailed() > 0 || !keptOut.isEmpty())) {
+        if (AFinished == ytsDownloading && Choosing()) {
+            // Nothing is in the save folder yet: the files wait to be chosen.
+            QString text = PackText("rsChosenFetched", "%1 files fetched: select the ones to keep and save them")
+                               .arg(model->RunSaved());
+            if (!keptOut.isEmpty())
+                text += QStringLiteral(" (") + keptOut + QLatin1Char(')');
+            ShowMessageText(text);
+        } else if (AFinished == ytsDownloading && (model->RunFailed() > 0 || !keptOut.isEmpty())) {
             QString text = model->RunFailed() > 0 ? PackText("rsRunSavedFailed", "%1 saved, %2 failed")
                                                         .arg(model->RunSaved())
                                                         .arg(model->RunFailed())
@@ -168,12 +175,8 @@ void TfrmMain::InstallEngineHandlers()
     flow.OnOpenFolder = [](const QString &AFolder) { QDesktopServices::openUrl(QUrl::fromLocalFile(AFolder)); };
     FNotice = new TyaDesktopNotice(this);
     flow.OnDownloadsFinished = [this](const QString &AFolder) {
-        if (!Choosing())
-            return NoticeDownloadsFinished(AFolder);
-        // Nothing is in the save folder yet: there is nothing to offer or open.
-        ShowMessageText(PackText("rsChosenFetched", "%1 files fetched: select the ones to keep and save them")
-                            .arg(GetClientMaster()->DownloadController()->GetStateCount(ypsFinished)));
-        return true;
+        // Nothing is in the save folder of a choosing run yet: there is nothing to offer or open.
+        return Choosing() || NoticeDownloadsFinished(AFolder);
     };
     flow.Analysis().OnAnalysis = [this](const QString &AUrl, bool &) {
         ShowMessageText(PackTextWithUrl("rsAnalysisUrl", "Analyzing page: %s", AUrl));
