@@ -3,6 +3,8 @@
 #include <QIconEngine>
 #include <QPainter>
 
+#include <array>
+
 // The bundled icons are a resource of a static library: nothing references them unless asked.
 static void InitIconResource()
 {
@@ -97,9 +99,16 @@ QIcon ThemeIcon(const QString &AName)
 
 QIcon StateIcon(TyaPersistentState AState)
 {
-    static const char *const Names[] = {"none", "pending", "starting", "finished", "failed", "paused"};
-    const int index = AState <= ypsPaused ? int(AState) : 0;
-    return Bundled(QStringLiteral("status-%1.svg").arg(QLatin1String(Names[index])));
+    // Made once: every row's paint asks, and a new icon parses its SVG and renders it again.
+    // Never freed, so that no icon outlives the application object at exit.
+    static const auto *const Icons = [] {
+        static const char *const Names[] = {"none", "pending", "starting", "finished", "failed", "paused"};
+        auto *icons = new std::array<QIcon, std::size(Names)>;
+        for (std::size_t i = 0; i < icons->size(); ++i)
+            (*icons)[i] = Bundled(QStringLiteral("status-%1.svg").arg(QLatin1String(Names[i])));
+        return icons;
+    }();
+    return (*Icons)[AState <= ypsPaused ? std::size_t(AState) : 0];
 }
 
 QIcon ProgramIcon()
