@@ -199,7 +199,8 @@ TEST_F(ChooseTest, SaveSelectedMovesOnlyTheChosenFilesAndTheRestGoesAtTheEnd)
 TEST_F(ChooseTest, SaveSelectedCopiesAcrossFileSystems)
 {
     QTemporaryDir other(u"/dev/shm/trovex-choose-XXXXXX"_s);
-    ASSERT_TRUE(other.isValid());
+    if (!other.isValid())
+        GTEST_SKIP() << "no /dev/shm to save into";
     FFolder = other.path();
     AddImage("/a.gif", Gif(900, 700, "a"));
     FSite.AddPage("/", "<img src='/a.gif'>");
