@@ -9,6 +9,16 @@
 
 #include "platform/FreeMemory.h"
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define TROVEX_OWN_HEAP 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define TROVEX_OWN_HEAP 1
+#endif
+
+#ifndef TROVEX_OWN_HEAP
 namespace {
 
 // The pages of the process in memory, in bytes.
@@ -22,10 +32,11 @@ long ResidentBytes()
 }
 
 }
+#endif
 
 TEST(FreeMemory, FreedBlocksGoBackToTheSystem)
 {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#ifdef TROVEX_OWN_HEAP
     GTEST_SKIP() << "the sanitizer's allocator keeps its own heap";
 #else
     // Blocks below the size the heap maps on their own, written to so their pages are in
