@@ -22,13 +22,13 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION net)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://www.trovex.example/")
-# The libraries the programs link are computed; libcurl (loaded on first use) and the SVG image
-# plug-in (icons, skin arrows) are loaded at run time, so no linker tells. The X11 platform
-# plug-in the window cannot start without (libqxcb) is loaded at run time too, but Debian's Qt 6
-# ships it in libqt6gui6, a computed dependency (qt6-qpa-plugins, which libqt6gui6 only
-# recommends, holds VNC and touch input).
+# The libraries the programs link are computed; libcurl and libcrypto (loaded on first use) and
+# the SVG image plug-in (icons, skin arrows) are loaded at run time, so no linker tells. The X11
+# platform plug-in the window cannot start without (libqxcb) is loaded at run time too, but
+# Debian's Qt 6 ships it in libqt6gui6, a computed dependency (qt6-qpa-plugins, which libqt6gui6
+# only recommends, holds VNC and touch input).
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libcurl4 (>= 7.85), libqt6svg6")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libcurl4 (>= 7.85), libssl3, libqt6svg6")
 # URL capture loads the accessibility library at run time and is switched off without it.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland, xdg-utils, libatspi2.0-0, qt6-translations-l10n")
 # Files under /etc are the administrator's: an upgrade keeps a changed one.

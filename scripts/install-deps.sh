@@ -4,7 +4,7 @@ set -euo pipefail
 
 packages=(
     cmake ninja-build g++ clang pkg-config
-    qt6-base-dev libqt6svg6 adwaita-icon-theme libxcb1-dev libcurl4-openssl-dev libicu-dev
+    qt6-base-dev libqt6svg6 adwaita-icon-theme libxcb1-dev libcurl4-openssl-dev libssl-dev libicu-dev
     libgtest-dev libgmock-dev libbenchmark-dev libgumbo-dev libcpp-httplib-dev
     python3-pyftpdlib nginx-light gdb
     xvfb xauth trayer dbus-daemon dbus-bin

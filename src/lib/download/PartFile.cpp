@@ -236,7 +236,7 @@ PartFileWriter::PartFileWriter(const QString &AFileName, bool AHashFromStart)
     : FFileName(AFileName)
     , FHandle(::open(QFile::encodeName(AFileName).constData(), O_WRONLY | O_CLOEXEC))
     , FWriteLock(WriteLockOf(AFileName))
-    , FHash(AHashFromStart ? std::make_unique<QCryptographicHash>(QCryptographicHash::Sha256) : nullptr)
+    , FHash(AHashFromStart ? std::make_unique<Sha256>() : nullptr)
 {
     if (FHandle < 0)
         throw FileError(QStringLiteral("Cannot open %1: %2").arg(AFileName, SystemError()));
@@ -250,7 +250,7 @@ PartFileWriter::~PartFileWriter()
 void PartFileWriter::WriteAt(qint64 AOffset, const char *AData, qsizetype ASize)
 {
     if (FHash && AOffset == FHashed) {
-        FHash->addData(QByteArrayView(AData, ASize));
+        FHash->AddData(QByteArrayView(AData, ASize));
         FHashed += ASize;
     } else {
         FHash.reset();
@@ -295,7 +295,7 @@ WrittenHash PartFileWriter::HashFromStart()
 {
     if (!FHash)
         return {};
-    WrittenHash written{FHash->result().toHex(), FHashed};
+    WrittenHash written{FHash->Result().toHex(), FHashed};
     FHash.reset();
     return written;
 }

@@ -1,12 +1,13 @@
 #pragma once
 
 #include <QByteArray>
-#include <QCryptographicHash>
 #include <QHash>
 #include <QString>
 
 #include <memory>
 #include <mutex>
+
+#include "platform/Sha256.h"
 
 // The temporary file a download is assembled in, in its save folder: hidden, with a name no
 // other download can take, written at offsets by several workers at once. Every operation
@@ -138,6 +139,6 @@ private:
     QByteArray FBuffer;
     qint64 FBufferOffset = 0;
     // Dropped at the first write out of order.
-    std::unique_ptr<QCryptographicHash> FHash;
+    std::unique_ptr<Sha256> FHash;
     qint64 FHashed = 0;
 };

@@ -9,6 +9,7 @@
 #include "foundation/UrlIdentity.h"
 #include "platform/AtomicFile.h"
 #include "platform/FileError.h"
+#include "platform/Sha256.h"
 
 namespace {
 
@@ -49,10 +50,16 @@ QString SaveRecord::FileNameFor(const QString &ARecordsFolder, const QString &AS
 QByteArray SaveRecord::FileHash(const QString &AFileName)
 {
     QFile file(AFileName);
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    if (!file.open(QIODevice::ReadOnly) || !hash.addData(&file))
+    if (!file.open(QIODevice::ReadOnly))
         return {};
-    return hash.result().toHex();
+    Sha256 hash;
+    QByteArray block(256 * 1024, Qt::Uninitialized);
+    qint64 read = 0;
+    while ((read = file.read(block.data(), block.size())) > 0)
+        hash.AddData(QByteArrayView(block.constData(), read));
+    if (read < 0)
+        return {};
+    return hash.Result().toHex();
 }
 
 QString SaveRecord::PathOf(const SavedFile &AFile) const
