@@ -1,9 +1,12 @@
 #include "app/FilterBar.h"
 
+#include <QApplication>
 #include <QBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRegularExpression>
+#include <QResizeEvent>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QToolButton>
 
@@ -26,7 +29,7 @@ constexpr qint64 KiloByte = 1024;
 }
 
 TyaFilterBar::TyaFilterBar(QWidget *AParent)
-    : QWidget(AParent)
+    : QScrollArea(AParent)
     , FUrlTextLabel(new QLabel(this))
     , FUrlText(NewEdit("edtFilterUrl"))
     , FHostLabel(new QLabel(this))
@@ -42,6 +45,7 @@ TyaFilterBar::TyaFilterBar(QWidget *AParent)
     , FToLabel(new QLabel(this))
     , FMaxSize(NewSpin("seFilterMaxSize", MaxKiloBytes))
     , FClear(new QToolButton(this))
+    , FLines(new TyaFlowLayout(new QWidget(this), FieldGap))
 {
     setObjectName(QStringLiteral("FilterBar"));
     FUrlTextLabel->setBuddy(FUrlText);
@@ -57,8 +61,7 @@ TyaFilterBar::TyaFilterBar(QWidget *AParent)
     connect(FClear, &QToolButton::clicked, this, &TyaFilterBar::Clear);
 
     // Each label stays beside its box; the pairs wrap onto more lines as the window narrows.
-    auto *flow = new TyaFlowLayout(this, FieldGap);
-    flow->setContentsMargins(0, 0, 0, 4);
+    FLines->setContentsMargins(0, 0, 0, 0);
     const QList<std::tuple<QLabel *, QWidget *, int>> fields = {
         {FUrlTextLabel, FUrlText, 2}, {FHostLabel, FHost, 1},        {FTypesLabel, FTypes, 1},
         {FWidthLabel, FMinWidth, 0},  {FHeightLabel, FMinHeight, 0}, {FSizeLabel, FMinSize, 0},
@@ -66,7 +69,7 @@ TyaFilterBar::TyaFilterBar(QWidget *AParent)
     };
     QHBoxLayout *pair = nullptr;
     for (const auto &[label, box, stretch] : fields) {
-        auto *field = new QWidget(this);
+        auto *field = new QWidget(FLines->parentWidget());
         pair = new QHBoxLayout(field);
         pair->setContentsMargins(0, 0, 0, 0);
         pair->setSpacing(FieldGap / 2);
@@ -76,11 +79,65 @@ TyaFilterBar::TyaFilterBar(QWidget *AParent)
         QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
         policy.setHorizontalStretch(stretch);
         field->setSizePolicy(policy);
-        flow->addWidget(field);
+        FLines->addWidget(field);
     }
     // At the end of the last pair, never on a line of its own.
     pair->addWidget(FClear);
+    setFrameShape(QFrame::NoFrame);
+    setFocusPolicy(Qt::NoFocus);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setWidgetResizable(true);
+    setWidget(FLines->parentWidget());
+    // A box that Tab, a click or its label's key gives the focus to may be out of sight: its
+    // pair comes into it whole (ensureWidgetVisible would bring only the text cursor).
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *ANow) {
+        QWidget *pair = ANow;
+        while (pair && pair->parentWidget() != widget())
+            pair = pair->parentWidget();
+        if (!pair)
+            return;
+        // Its line on top, so that the lines below it show whole.
+        if (!viewport()->rect().contains(pair->geometry().translated(widget()->pos())))
+            verticalScrollBar()->setValue(pair->y());
+    });
     ApplyCaptions();
+}
+
+void TyaFilterBar::SetRoom(int AHeight)
+{
+    if (AHeight == FRoom)
+        return;
+    FRoom = AHeight;
+    updateGeometry();
+}
+
+QSize TyaFilterBar::sizeHint() const
+{
+    const int frame = 2 * frameWidth();
+    int linesWidth = width() - frame;
+    int height = FLines->heightForWidth(linesWidth);
+    if (height > FRoom - frame) {
+        // Whole lines beside the scroll bar they need.
+        linesWidth -= verticalScrollBar()->sizeHint().width();
+        height = FLines->HeightOfLines(linesWidth, FRoom - frame);
+    }
+    return {widget()->sizeHint().width() + frame, qMax(minimumSizeHint().height(), height + frame)};
+}
+
+QSize TyaFilterBar::minimumSizeHint() const
+{
+    // The widest pair beside the scroll bar, and one line.
+    const int frame = 2 * frameWidth();
+    return {widget()->minimumSizeHint().width() + verticalScrollBar()->sizeHint().width() + frame,
+            widget()->sizeHint().height() + frame};
+}
+
+void TyaFilterBar::resizeEvent(QResizeEvent *AEvent)
+{
+    QScrollArea::resizeEvent(AEvent);
+    // The lines it needs, and so the height it asks for, follow its width.
+    if (AEvent->size().width() != AEvent->oldSize().width())
+        updateGeometry();
 }
 
 QLineEdit *TyaFilterBar::NewEdit(const char *AName)

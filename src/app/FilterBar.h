@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QWidget>
+#include <QScrollArea>
 
 #include "app/DownloadListFilter.h"
 
@@ -8,11 +8,13 @@ class QLabel;
 class QLineEdit;
 class QSpinBox;
 class QToolButton;
+class TyaFlowLayout;
 
 // The boxes that set the download list's filter: text in the URL, host, types (extensions,
 // "jpg png"), the least width and height in pixels and the file size range in KB. Each edit
-// tells the new filter at once; Clear empties every box.
-class TyaFilterBar : public QWidget
+// tells the new filter at once; Clear empties every box. Its lines scroll when the room it is
+// given is shorter than they are, and a box that takes the focus scrolls into sight.
+class TyaFilterBar : public QScrollArea
 {
     Q_OBJECT
 
@@ -22,9 +24,19 @@ public:
     TyaListFilter Filter() const;
     void Clear();
     void ApplyCaptions();
+    // The most height it asks for, though never less than one line: the lines that do not fit
+    // in it scroll.
+    void SetRoom(int AHeight);
+
+    // As many of its lines at its width as its room holds.
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
 
 signals:
     void FilterChanged(const TyaListFilter &AFilter);
+
+protected:
+    void resizeEvent(QResizeEvent *AEvent) override;
 
 private:
     QLineEdit *NewEdit(const char *AName);
@@ -45,4 +57,6 @@ private:
     QLabel *FToLabel;
     QSpinBox *FMaxSize;
     QToolButton *FClear;
+    TyaFlowLayout *FLines;
+    int FRoom = QWIDGETSIZE_MAX;
 };

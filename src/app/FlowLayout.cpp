@@ -60,7 +60,19 @@ bool TyaFlowLayout::hasHeightForWidth() const
 
 int TyaFlowLayout::heightForWidth(int AWidth) const
 {
-    return Arrange(QRect(0, 0, AWidth, 0), false);
+    const QList<int> ends = Arrange(QRect(0, 0, AWidth, 0), false);
+    return ends.isEmpty() ? 0 : ends.last();
+}
+
+int TyaFlowLayout::HeightOfLines(int AWidth, int AHeight) const
+{
+    const QList<int> ends = Arrange(QRect(0, 0, AWidth, 0), false);
+    int height = ends.value(0);
+    for (const int end : ends) {
+        if (end <= AHeight)
+            height = end;
+    }
+    return height;
 }
 
 QSize TyaFlowLayout::minimumSize() const
@@ -93,20 +105,26 @@ void TyaFlowLayout::setGeometry(const QRect &ARect)
     Arrange(ARect, true);
 }
 
-int TyaFlowLayout::Arrange(const QRect &ARect, bool AApply) const
+QList<int> TyaFlowLayout::Arrange(const QRect &ARect, bool AApply) const
 {
-    const QRect area = ARect.marginsRemoved(contentsMargins());
+    const QMargins margins = contentsMargins();
+    const QRect area = ARect.marginsRemoved(margins);
+    QList<int> ends;
     QList<QLayoutItem *> line;
     int lineWidth = 0;
     int lineHeight = 0;
     int top = area.top();
+    const auto endLine = [&] {
+        if (AApply)
+            PlaceLine(line, area, top, lineHeight);
+        ends.append(top + lineHeight - area.top() + margins.top() + margins.bottom());
+    };
     for (QLayoutItem *item : FItems) {
         if (item->isEmpty())
             continue;
         const QSize hint = item->sizeHint();
         if (!line.isEmpty() && lineWidth + FGap + hint.width() > area.width()) {
-            if (AApply)
-                PlaceLine(line, area, top, lineHeight);
+            endLine();
             top += lineHeight + FGap;
             line.clear();
             lineWidth = 0;
@@ -116,12 +134,9 @@ int TyaFlowLayout::Arrange(const QRect &ARect, bool AApply) const
         lineHeight = qMax(lineHeight, hint.height());
         line.append(item);
     }
-    if (line.isEmpty())
-        return 0;
-    if (AApply)
-        PlaceLine(line, area, top, lineHeight);
-    const QMargins margins = contentsMargins();
-    return top + lineHeight - area.top() + margins.top() + margins.bottom();
+    if (!line.isEmpty())
+        endLine();
+    return ends;
 }
 
 void TyaFlowLayout::PlaceLine(const QList<QLayoutItem *> &ALine, const QRect &ARect, int ATop, int AHeight) const

@@ -24,10 +24,13 @@ public:
     QSize minimumSize() const override;
     QSize sizeHint() const override;
     void setGeometry(const QRect &ARect) override;
+    // The height of as many of its first lines at AWidth as AHeight holds, at least of one.
+    int HeightOfLines(int AWidth, int AHeight) const;
 
 private:
-    // Places the items in ARect when AApply is set; the height the lines take either way.
-    int Arrange(const QRect &ARect, bool AApply) const;
+    // Places the items in ARect when AApply is set; either way, the height down to the end of
+    // each line.
+    QList<int> Arrange(const QRect &ARect, bool AApply) const;
     void PlaceLine(const QList<QLayoutItem *> &ALine, const QRect &ARect, int ATop, int AHeight) const;
 
     QList<QLayoutItem *> FItems;

@@ -3,6 +3,7 @@
 #include <QHeaderView>
 #include <QLocale>
 #include <QMenu>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QStyledItemDelegate>
 #include <QTableView>
@@ -26,6 +27,8 @@ namespace {
 
 // The URL column never gets narrower than this while the view makes room.
 constexpr int MinUrlWidth = 120;
+// The rows the list keeps in sight before the filter bar may take more than one line.
+constexpr int LeastShownRows = 3;
 
 // A table that says so when it is empty, and whose URL column takes the width the other
 // columns leave: a narrow window shrinks it first. (Qt's stretch mode keeps a stretched column
@@ -219,6 +222,17 @@ void TfrmDownloadList::ShowFilterBar(bool AShown)
     if (!AShown)
         FFilterBar->Clear();
     FFilterBar->setVisible(AShown);
+}
+
+void TfrmDownloadList::resizeEvent(QResizeEvent *AEvent)
+{
+    TfrmBase::resizeEvent(AEvent);
+    // The bar's lines take only what the list leaves above its header, a few rows and its
+    // scroll bar; the rest of them scroll.
+    const int leastList = FTableView->horizontalHeader()->sizeHint().height()
+                          + LeastShownRows * FTableView->verticalHeader()->defaultSectionSize()
+                          + FTableView->horizontalScrollBar()->sizeHint().height() + 2 * FTableView->frameWidth();
+    FFilterBar->SetRoom(height() - leastList);
 }
 
 TyaImagePreview *TfrmDownloadList::OpenPreview()

@@ -78,6 +78,9 @@ signals:
     // The number of rows the filter shows or hides may have changed.
     void ShownCountChanged();
 
+protected:
+    void resizeEvent(QResizeEvent *AEvent) override;
+
 private:
     QList<TyaDownloadListRow> Rows() const;
 

@@ -10,7 +10,9 @@
 #include <QFontComboBox>
 #include <QFormLayout>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QImage>
+#include <QKeyEvent>
 #include <QKeySequenceEdit>
 #include <QLabel>
 #include <QLineEdit>
@@ -33,7 +35,9 @@
 #include "data/Settings.h"
 #include "support/TestNginx.h"
 
+using ::testing::Contains;
 using ::testing::IsEmpty;
+using ::testing::Not;
 using ::testing::UnorderedElementsAre;
 
 namespace {
@@ -165,6 +169,20 @@ std::unique_ptr<QDialog> WidgetGallery()
     return dialog;
 }
 
+// The part of AWidget its parents leave in sight, in the window's coordinates.
+QRect ShownPart(const QWidget *AWidget)
+{
+    QRect shown = AWidget->rect();
+    for (const QWidget *widget = AWidget; !widget->isWindow(); widget = widget->parentWidget())
+        shown = shown.translated(widget->pos()).intersected(widget->parentWidget()->rect());
+    return shown;
+}
+
+QRect WholeRect(const QWidget *AWidget)
+{
+    return {AWidget->mapTo(AWidget->window(), QPoint()), AWidget->size()};
+}
+
 }
 
 TEST_F(WindowTest, TheSkinSettingRestylesTheWholeProgram)
@@ -268,13 +286,20 @@ TEST_F(WindowTest, ANarrowWindowShowsTheToolBarsOverflowButton)
     }
 }
 
-// The filter's boxes fit the window at 800 and at 500 pixels in every skin: the window keeps
-// the width it was given, the side panel the width it had without them, and no box reaches
-// past the bar's edge.
+// The filter's boxes fit the window at 800x600 and at 500x400 in every skin: the window keeps
+// the width it was given, the side panel the width it had without them, no box reaches past
+// the bar's edge, the list keeps a usable height, and Tab brings every box into sight.
 TEST_F(WindowTest, TheFilterBarFitsANarrowWindowInEverySkin)
 {
     auto *panel = FWindow->findChild<QListWidget *>(QStringLiteral("dbgQuickLaunch"));
     QWidget *bar = FWindow->DownloadListClient()->FilterBar();
+    const QTableView *table = FWindow->DownloadListClient()->TableView();
+    QList<QWidget *> boxes;
+    for (const char *name : {"edtFilterUrl", "edtFilterHost", "edtFilterTypes", "seFilterMinWidth", "seFilterMinHeight",
+                             "seFilterMinSize", "seFilterMaxSize"})
+        boxes.append(bar->findChild<QWidget *>(QString::fromLatin1(name)));
+    ASSERT_THAT(boxes, Not(Contains(nullptr)));
+    FWindow->activateWindow();
     for (const QString &name : {QStringLiteral("System"), QStringLiteral("Black"), QStringLiteral("Light")}) {
         SwitchSkin(*FWindow, name);
         for (const QSize size : {QSize(800, 600), QSize(500, 400)}) {
@@ -292,7 +317,34 @@ TEST_F(WindowTest, TheFilterBarFitsANarrowWindowInEverySkin)
                 EXPECT_TRUE(!box->isVisible() || box->geometry().right() <= bar->rect().right())
                     << where << ' ' << box->objectName().toStdString();
             }
+            // The list keeps room for its header and at least one whole row below the bar, which
+            // shows all its lines where the window is tall enough.
+            EXPECT_GE(table->viewport()->height(), table->verticalHeader()->defaultSectionSize()) << where;
+            for (const QWidget *box : boxes) {
+                EXPECT_TRUE(size.height() < 600 || ShownPart(box) == WholeRect(box))
+                    << where << ' ' << box->objectName().toStdString();
+            }
             Screenshot(QStringLiteral("filter-%1-%2").arg(name).arg(size.width()));
+
+            // Tab goes from box to box, and each is in sight, off the list, while it has the focus.
+            boxes.first()->setFocus();
+            ASSERT_TRUE(WaitFor([&] { return boxes.first()->hasFocus(); }, 2000)) << where;
+            QList<const QWidget *> reached;
+            for (int i = 0; i <= boxes.size(); ++i) {
+                QWidget *focused = QApplication::focusWidget();
+                for (const QWidget *box : boxes) {
+                    if (box != focused && !box->isAncestorOf(focused))
+                        continue;
+                    reached.append(box);
+                    EXPECT_EQ(ShownPart(box), WholeRect(box)) << where << ' ' << box->objectName().toStdString();
+                    EXPECT_FALSE(WholeRect(box).intersects(ShownPart(table)))
+                        << where << ' ' << box->objectName().toStdString();
+                }
+                QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+                QApplication::sendEvent(focused, &tab);
+                QApplication::processEvents();
+            }
+            EXPECT_EQ(reached.size(), boxes.size()) << where;
         }
     }
 }
