@@ -1,10 +1,8 @@
 #include "platform/CurlLibrary.h"
 
-#include <dlfcn.h>
-
-#include <cstdio>
-#include <cstdlib>
 #include <mutex>
+
+#include "platform/LoadedLibrary.h"
 
 #ifndef TROVEX_CURL_LIBRARY
 #error "TROVEX_CURL_LIBRARY names the libcurl shared library to load (its soname)"
@@ -40,27 +38,13 @@ struct CurlFunctions {
 #undef TROVEX_CURL_FIELD
 };
 
-// Without libcurl nothing can be fetched: the same end, with the loader's reason, as when the
-// library was linked and missing at start.
-[[noreturn]] void LoadFailed()
-{
-    std::fprintf(stderr, "cannot load libcurl: %s\n", dlerror());
-    std::_Exit(127);
-}
-
 const CurlFunctions &Curl()
 {
     static CurlFunctions functions;
     static std::once_flag once;
     std::call_once(once, [] {
-        void *library = dlopen(TROVEX_CURL_LIBRARY, RTLD_LAZY | RTLD_LOCAL);
-        if (!library)
-            LoadFailed();
-#define TROVEX_CURL_LOAD(Name)                                                   \
-    functions.Name = reinterpret_cast<decltype(&::Name)>(dlsym(library, #Name)); \
-    if (!functions.Name)                                                         \
-        LoadFailed();
-        TROVEX_CURL_FUNCTIONS(TROVEX_CURL_LOAD)
+#define TROVEX_CURL_LOAD(Name) TROVEX_LOADED_FUNCTION(functions, Name)
+        LoadLibraryFunctions(TROVEX_CURL_LIBRARY, {TROVEX_CURL_FUNCTIONS(TROVEX_CURL_LOAD)});
 #undef TROVEX_CURL_LOAD
         // Before any other call, and once: libcurl's global set-up is not safe on two threads.
         functions.curl_global_init(CURL_GLOBAL_DEFAULT);

@@ -1,11 +1,10 @@
 #include "platform/Sha256.h"
 
-#include <dlfcn.h>
 #include <openssl/evp.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <mutex>
+
+#include "platform/LoadedLibrary.h"
 
 #ifndef TROVEX_CRYPTO_LIBRARY
 #error "TROVEX_CRYPTO_LIBRARY names the libcrypto shared library to load (its soname)"
@@ -28,26 +27,13 @@ struct CryptoFunctions {
 #undef TROVEX_CRYPTO_FIELD
 };
 
-// libcurl needs the same library: without it nothing could have been fetched either.
-[[noreturn]] void LoadFailed()
-{
-    std::fprintf(stderr, "cannot load libcrypto: %s\n", dlerror());
-    std::_Exit(127);
-}
-
 const CryptoFunctions &Crypto()
 {
     static CryptoFunctions functions;
     static std::once_flag once;
     std::call_once(once, [] {
-        void *library = dlopen(TROVEX_CRYPTO_LIBRARY, RTLD_LAZY | RTLD_LOCAL);
-        if (!library)
-            LoadFailed();
-#define TROVEX_CRYPTO_LOAD(Name)                                                 \
-    functions.Name = reinterpret_cast<decltype(&::Name)>(dlsym(library, #Name)); \
-    if (!functions.Name)                                                         \
-        LoadFailed();
-        TROVEX_CRYPTO_FUNCTIONS(TROVEX_CRYPTO_LOAD)
+#define TROVEX_CRYPTO_LOAD(Name) TROVEX_LOADED_FUNCTION(functions, Name)
+        LoadLibraryFunctions(TROVEX_CRYPTO_LIBRARY, {TROVEX_CRYPTO_FUNCTIONS(TROVEX_CRYPTO_LOAD)});
 #undef TROVEX_CRYPTO_LOAD
     });
     return functions;
