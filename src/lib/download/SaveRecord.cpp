@@ -35,12 +35,6 @@ SaveRecord::SaveRecord(const QString &ARecordsFolder, const QString &ASaveFolder
     FJournalTorn = Read(FJournalName);
 }
 
-SaveRecord::~SaveRecord()
-{
-    const std::lock_guard lock(FLock);
-    WritePending();
-}
-
 QString SaveRecord::FileNameFor(const QString &ARecordsFolder, const QString &ASaveFolder)
 {
     const QByteArray key = QCryptographicHash::hash(CanonicalFolder(ASaveFolder).toUtf8(), QCryptographicHash::Sha256);
@@ -108,7 +102,7 @@ void SaveRecord::Add(SavedFile AFile, const QString &APath)
 void SaveRecord::Compact()
 {
     const std::lock_guard lock(FLock);
-    if (FPending.isEmpty() && !FJournal.isOpen() && !QFileInfo::exists(FJournalName))
+    if (!FJournal.isOpen() && !QFileInfo::exists(FJournalName))
         return;
     QList<SavedFile> files = FFiles.values();
     // By address: the same record makes the same file.
@@ -120,11 +114,8 @@ void SaveRecord::Compact()
         QDir().mkpath(QFileInfo(FFileName).absolutePath());
         WriteFileAtomic(FFileName, data);
     } catch (const FileError &) {
-        WritePending();
         return;
     }
-    // The record holds the lines the journal had still to get.
-    FPending.clear();
     FJournal.close();
     QFile::remove(FJournalName);
     FJournalTorn = false;
@@ -164,27 +155,18 @@ void SaveRecord::Remember(const SavedFile &AFile)
 
 void SaveRecord::Append(const SavedFile &AFile)
 {
-    // One write a file and no sync: a killed process loses no line, a crashed system at most
-    // the last few, whose files the next run fetches again.
-    FPending += SavedFileLine(AFile);
-    WritePending();
-}
-
-void SaveRecord::WritePending()
-{
-    if (FPending.isEmpty())
-        return;
+    QByteArray line = SavedFileLine(AFile);
     if (!FJournal.isOpen()) {
         QDir().mkpath(QFileInfo(FJournalName).absolutePath());
         if (!FJournal.open(QIODevice::WriteOnly | QIODevice::Append))
             return;
         // Glued to a torn line, the first new line would be lost with it.
         if (FJournalTorn)
-            FPending.prepend('\n');
+            line.prepend('\n');
         FJournalTorn = false;
     }
-    // Whole lines in one write: a crash leaves no more than the last of them torn.
-    FJournal.write(FPending);
+    // One write a file and no sync: a killed process loses no line, a crashed system at most
+    // the last few, whose files the next run fetches again.
+    FJournal.write(line);
     FJournal.flush();
-    FPending.clear();
 }

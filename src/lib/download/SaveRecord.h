@@ -25,8 +25,6 @@ public:
     // The record of ASaveFolder kept in ARecordsFolder. With AKeepDuplicates, SameContent finds
     // nothing: every file is written, whatever it holds.
     SaveRecord(const QString &ARecordsFolder, const QString &ASaveFolder, bool AKeepDuplicates);
-    // Writes what the journal still lacks.
-    ~SaveRecord();
     SaveRecord(const SaveRecord &) = delete;
     SaveRecord &operator=(const SaveRecord &) = delete;
 
@@ -46,9 +44,8 @@ public:
     std::optional<SavedFile> SameContent(const QByteArray &AHash) const;
     // Records AFile, saved at APath, in place of what was recorded for its address.
     void Add(SavedFile AFile, const QString &APath);
-    // Writes the whole record atomically and removes the journal; files added later go to the
-    // journal one by one. Best effort: a record that cannot be written costs the next run its
-    // downloads again.
+    // Writes the whole record atomically and removes the journal. Best effort: a record that
+    // cannot be written costs the next run its downloads again.
     void Compact();
 
 private:
@@ -58,8 +55,6 @@ private:
     // In place of what was known of its address; the caller holds the lock.
     void Remember(const SavedFile &AFile);
     void Append(const SavedFile &AFile);
-    // The lines not yet in the journal to its end; the caller holds the lock.
-    void WritePending();
 
     mutable std::mutex FLock;
     const QString FSaveFolder;
@@ -71,8 +66,6 @@ private:
     // Addresses by the hash of their bytes.
     QMultiHash<QByteArray, QString> FByHash;
     QFile FJournal;
-    // Lines for the journal not yet written (a journal that would not open keeps them).
-    QByteArray FPending;
     // The journal an earlier run left ends in a torn line: the first write starts a new line.
     bool FJournalTorn = false;
 };
