@@ -1,7 +1,5 @@
 #include "platform/CurlLibrary.h"
 
-#include <mutex>
-
 #include "platform/LoadedLibrary.h"
 
 #ifndef TROVEX_CURL_LIBRARY
@@ -33,23 +31,19 @@
 namespace {
 
 struct CurlFunctions {
-#define TROVEX_CURL_FIELD(Name) decltype(&::Name) Name = nullptr;
-    TROVEX_CURL_FUNCTIONS(TROVEX_CURL_FIELD)
-#undef TROVEX_CURL_FIELD
+    TROVEX_CURL_FUNCTIONS(TROVEX_LOADED_FIELD)
+
+    void Load()
+    {
+        LoadLibraryFunctions(TROVEX_CURL_LIBRARY, {TROVEX_CURL_FUNCTIONS(TROVEX_LOADED_ENTRY)});
+        // Before any other call, and once: libcurl's global set-up is not safe on two threads.
+        curl_global_init(CURL_GLOBAL_DEFAULT);
+    }
 };
 
 const CurlFunctions &Curl()
 {
-    static CurlFunctions functions;
-    static std::once_flag once;
-    std::call_once(once, [] {
-#define TROVEX_CURL_LOAD(Name) TROVEX_LOADED_FUNCTION(functions, Name)
-        LoadLibraryFunctions(TROVEX_CURL_LIBRARY, {TROVEX_CURL_FUNCTIONS(TROVEX_CURL_LOAD)});
-#undef TROVEX_CURL_LOAD
-        // Before any other call, and once: libcurl's global set-up is not safe on two threads.
-        functions.curl_global_init(CURL_GLOBAL_DEFAULT);
-    });
-    return functions;
+    return LoadedFunctions<CurlFunctions>();
 }
 
 }

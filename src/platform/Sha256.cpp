@@ -2,8 +2,6 @@
 
 #include <openssl/evp.h>
 
-#include <mutex>
-
 #include "platform/LoadedLibrary.h"
 
 #ifndef TROVEX_CRYPTO_LIBRARY
@@ -22,21 +20,17 @@
 namespace {
 
 struct CryptoFunctions {
-#define TROVEX_CRYPTO_FIELD(Name) decltype(&::Name) Name = nullptr;
-    TROVEX_CRYPTO_FUNCTIONS(TROVEX_CRYPTO_FIELD)
-#undef TROVEX_CRYPTO_FIELD
+    TROVEX_CRYPTO_FUNCTIONS(TROVEX_LOADED_FIELD)
+
+    void Load()
+    {
+        LoadLibraryFunctions(TROVEX_CRYPTO_LIBRARY, {TROVEX_CRYPTO_FUNCTIONS(TROVEX_LOADED_ENTRY)});
+    }
 };
 
 const CryptoFunctions &Crypto()
 {
-    static CryptoFunctions functions;
-    static std::once_flag once;
-    std::call_once(once, [] {
-#define TROVEX_CRYPTO_LOAD(Name) TROVEX_LOADED_FUNCTION(functions, Name)
-        LoadLibraryFunctions(TROVEX_CRYPTO_LIBRARY, {TROVEX_CRYPTO_FUNCTIONS(TROVEX_CRYPTO_LOAD)});
-#undef TROVEX_CRYPTO_LOAD
-    });
-    return functions;
+    return LoadedFunctions<CryptoFunctions>();
 }
 
 }
