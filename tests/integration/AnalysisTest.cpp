@@ -391,6 +391,43 @@ TEST_F(AnalysisTest, APageOfThousandsOfLinksReportsEachFileOnceInPageOrder)
     EXPECT_EQ(Controller.Helper()->RootNode()->ChildCount(), 0); // the finished tree is freed
 }
 
+// Pages waiting for a fetch thread are no nodes of the tree, yet each comes back as it was
+// found: its title still names its files' folder.
+TEST_F(AnalysisTest, WaitingPagesHoldNoNodesAndKeepTheirTitles)
+{
+    constexpr int kPages = 40;
+    std::string start;
+    for (int i = 0; i < kPages; ++i) {
+        const std::string page = "/p" + std::to_string(i);
+        start += "<a href='" + page + ".html' title='Album " + std::to_string(i) + "'>x</a>";
+        Site.AddPage(page + ".html", "<img src='" + page + ".jpg'>");
+    }
+    Site.AddPage("/", start);
+    Info()->SetMaxDepth(2);
+    Info()->SetThreadCount(1);
+    int reads = 0;
+    int mostChildren = 0;
+    int mostWaiting = 0;
+    Controller.OnAnalysis = [&](const QString &, bool &) {
+        // The start page, then the two pages its links start at once, while every link is a child.
+        if (++reads <= 3)
+            return;
+        mostChildren = qMax(mostChildren, Controller.Helper()->RootNode()->ChildCount());
+        mostWaiting = qMax(mostWaiting, Controller.Helper()->PendingCount());
+    };
+    ASSERT_TRUE(Run.Run(Url("/")));
+    ASSERT_EQ(Run.Reports.size(), kPages);
+    for (int i = 0; i < kPages; ++i) {
+        const CrawlRun::Found *found = Run.FindUrl(Url("/p" + std::to_string(i) + ".jpg"));
+        ASSERT_NE(found, nullptr) << i;
+        EXPECT_EQ(found->Title, QStringLiteral("Album %1").arg(i));
+        EXPECT_EQ(found->Referer, Url("/p" + std::to_string(i) + ".html"));
+    }
+    EXPECT_GT(mostWaiting, kPages / 2);
+    EXPECT_LE(mostChildren, 4);
+    EXPECT_EQ(Controller.Helper()->RootNode()->ChildCount(), 0); // the finished tree is freed
+}
+
 // Paths are case sensitive on most servers: "A.jpg" and "a.jpg" are two files, each reported and
 // each probed; a URL that differs only in the case of its scheme is the same one.
 TEST_F(AnalysisTest, RepeatsDifferOnlyInTheCaseOfSchemeAndHost)

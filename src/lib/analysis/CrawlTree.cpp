@@ -352,7 +352,7 @@ TyaUrlNode::Seldom &TyaUrlNode::SeldomFields()
 
 void TyaUrlNode::UpdateNodeState()
 {
-    if (FAddingChildren)
+    if (FAddingChildren || FWaitingChildren > 0)
         return;
     for (int i = 0; i < ChildCount(); ++i) {
         if (ChildUrlNode(i)->NodeState() != unsEnd)
@@ -425,7 +425,8 @@ void TyaUrlNode::Terminate()
 
 void TyaUrlNode::CheckFree()
 {
-    if (FDestroying || FNodeState != unsEnd || ChildCount() > 0 || FParseThread || FUrlThread)
+    if (FDestroying || FNodeState != unsEnd || ChildCount() > 0 || FWaitingChildren > 0 || FParseThread
+        || FUrlThread)
         return;
     if (TyaUrlNode *parent = ParentUrlNode()) {
         FDestroying = true;
@@ -439,6 +440,34 @@ void TyaUrlNode::FreeNode(TyaNode *ANode)
     if (index >= 0)
         FChildNodes.Delete(index).reset();
     CheckFree();
+}
+
+bool TyaUrlNode::IsPlainLink() const
+{
+    return FKind == unkPage && !FSeldom && ChildCount() == 0 && FWaitingChildren == 0 && !FParseThread
+           && !FUrlThread && !FParseItem && FContentType.isEmpty() && ParentUrlNode();
+}
+
+void TyaUrlNode::ParkChild(TyaUrlNode *AChild)
+{
+    const int index = FChildNodes.IndexOf(AChild);
+    if (index < 0)
+        return;
+    ++FWaitingChildren;
+    FChildNodes.Delete(index).reset();
+}
+
+TyaUrlNode *TyaUrlNode::ReturnWaitingChild()
+{
+    // Added before the count drops, so the node is never seen without the child.
+    auto *child = static_cast<TyaUrlNode *>(AddChild());
+    --FWaitingChildren;
+    return child;
+}
+
+void TyaUrlNode::DropWaitingChild()
+{
+    --FWaitingChildren;
 }
 
 std::unique_ptr<TyaNode> TyaUrlNode::GetNodeClass() const

@@ -186,6 +186,16 @@ public:
     // serves it.
     void CheckFree();
     void FreeNode(TyaNode *ANode);
+    // Whether the node holds no more than a waiting page keeps of it (TyaWaitingPage): a link
+    // of a page, read as a page, with no thumbnail, worker, error or children of its own.
+    bool IsPlainLink() const;
+    // Frees the child, which waits for a fetch outside the tree from now on; until it comes
+    // back (ReturnWaitingChild) the node neither ends nor goes.
+    void ParkChild(TyaUrlNode *AChild);
+    // A child that waited outside the tree, as a new node at the end of the children.
+    TyaUrlNode *ReturnWaitingChild();
+    // A child that waited outside the tree will not come back: the run stopped.
+    void DropWaitingChild();
 
 protected:
     std::unique_ptr<TyaNode> GetNodeClass() const override;
@@ -214,6 +224,8 @@ private:
     bool FFullSize = false;
     bool FIsLast = false;
     bool FAddingChildren = false;
+    // Children parked outside the tree while they wait for a fetch.
+    int FWaitingChildren = 0;
     std::unique_ptr<Seldom> FSeldom;
     QString FContentType;
     QString FTitle;

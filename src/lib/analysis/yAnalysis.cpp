@@ -424,10 +424,9 @@ void TyaAnalysisHelper::ReadOrFinishNode(TyaUrlNode *ANode)
 {
     const QString key = UrlKey(ANode->Url());
     QString whyNot;
-    if (!FPendingList.Contains(ANode) && FPendingUrls.contains(key)) {
+    if (FPendingUrls.contains(key)) {
         FinishNode(ANode); // another node already waits for this URL
     } else if (FReadedList.contains(key) || IsStartPageAgain(ANode)) {
-        RemovePending(ANode);
         // A page read as a detail page gave its image already; one read as a page (a logo
         // linking home) gives none.
         if (ANode->Kind() == unkDetailPage && !FDetailPageUrls.contains(key))
@@ -436,7 +435,6 @@ void TyaAnalysisHelper::ReadOrFinishNode(TyaUrlNode *ANode)
     } else if (CanRead(ANode, whyNot)) {
         ReadIfRobotsAllow(ANode);
     } else if (!FTerminated) {
-        RemovePending(ANode);
         FReadedList.insert(key);
         if (ANode->Kind() == unkDetailPage)
             DetailPageFailed(ANode, QString());
@@ -466,13 +464,10 @@ void TyaAnalysisHelper::ReadIfRobotsAllow(TyaUrlNode *ANode)
         ReadNode(ANode);
         break;
     case TyaRobotsCheck::rcWaiting:
-        // Out of the queue: it comes back through ReadOrFinishNode, which sees what an equal
-        // URL did meanwhile.
-        RemovePending(ANode);
+        // It comes back through ReadOrFinishNode, which sees what an equal URL did meanwhile.
         FRobotsWaiting[UrlOrigin(url)].append(ANode);
         break;
     case TyaRobotsCheck::rcDisallowed:
-        RemovePending(ANode);
         FReadedList.insert(UrlKey(url));
         FController->DoWarning({url, QStringLiteral("skipped: robots.txt disallows it")});
         if (!FTerminated)
@@ -606,7 +601,6 @@ void TyaAnalysisHelper::ReadNode(TyaUrlNode *ANode)
         QueueNode(ANode);
         return;
     }
-    RemovePending(ANode);
     FReadedList.insert(UrlKey(ANode->Url()));
     if (ANode->Kind() == unkDetailPage)
         FDetailPageUrls.insert(UrlKey(ANode->Url()));
@@ -632,33 +626,19 @@ void TyaAnalysisHelper::ReadNode(TyaUrlNode *ANode)
 void TyaAnalysisHelper::QueueNode(TyaUrlNode *ANode)
 {
     ANode->SetNodeState(unsNone);
-    FPendingList.Append(ANode);
     FPendingUrls.insert(UrlKey(ANode->Url()));
-}
-
-void TyaAnalysisHelper::RemovePending(TyaUrlNode *ANode)
-{
-    if (FPendingList.Remove(ANode))
-        FPendingUrls.remove(UrlKey(ANode->Url()));
+    FPendingList.Append(ANode);
 }
 
 void TyaAnalysisHelper::PendingStep()
 {
-    // Oldest first, as many as threads are free. Handlers may change the list while a node is
-    // processed (and free nodes), so the few taken are noted first and each is checked again.
-    const int free = StartedLimit() - FThreadManager->Count();
-    QList<TyaUrlNode *> batch;
-    for (TyaUrlNode *node : std::as_const(FPendingList)) {
-        if (batch.size() >= free)
-            break;
-        if (node->NodeState() == unsNone)
-            batch.append(node);
-    }
-    for (TyaUrlNode *node : std::as_const(batch)) {
-        if (FTerminated)
-            return;
-        if (FPendingList.Contains(node) && node->NodeState() == unsNone)
-            ProcessNode(node);
+    // Oldest first, while fetch threads are free. A page taken may end at once without a
+    // fetch, and handlers may stop the run, while it is processed.
+    while (!FTerminated && !FPendingList.IsEmpty() && FThreadManager->Count() < StartedLimit()) {
+        TyaUrlNode *node = FPendingList.TakeFirst();
+        FPendingUrls.remove(UrlKey(node->Url()));
+        ConnectNode(node);
+        ProcessNode(node);
     }
 }
 

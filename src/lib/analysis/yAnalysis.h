@@ -8,9 +8,9 @@
 #include <memory>
 
 #include "analysis/CrawlTree.h"
+#include "analysis/PendingPages.h"
 #include "analysis/RobotsCheck.h"
 #include "analysis/UrlPatterns.h"
-#include "foundation/OrderedSet.h"
 #include "foundation/StatesAndPools.h"
 
 class QTimer;
@@ -153,8 +153,8 @@ private:
     void NotifyNode(TyaUrlNode *ANode, const QString &AContentType, const QString &ACheckFailure);
     QString TagTextOf(TyaUrlNode *ANode) const;
     void FinishNode(TyaUrlNode *ANode);
+    // Queues a node no fetch thread was free for; a plain link is freed here.
     void QueueNode(TyaUrlNode *ANode);
-    void RemovePending(TyaUrlNode *ANode);
     bool IsStartPageAgain(TyaUrlNode *ANode) const;
     bool IsOnStartSite(const QString &AUrl) const;
     void PendingStep();
@@ -205,8 +205,8 @@ private:
     std::unique_ptr<TyaUrlNode> FRootNode;
     std::unique_ptr<QTimer> FTimer;
     QSet<QString> FReadedList;
-    // Nodes waiting for a fetch thread, oldest first.
-    TyaOrderedSet<TyaUrlNode *> FPendingList;
+    // Pages waiting for a fetch thread, oldest first, and their URLs.
+    TyaPendingPages FPendingList;
     QSet<QString> FPendingUrls;
     // The few reasons links are taken for ("a href"), one shared text each, not a copy per node.
     QSet<QString> FReasons;

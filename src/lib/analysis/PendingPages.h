@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QString>
+
+#include <deque>
+
+#include "analysis/CrawlTree.h"
+
+// A page waiting for a fetch thread. A plain link (TyaUrlNode::IsPlainLink) waits as the few
+// fields its node is made again from, parked outside the tree; any other waits as its node.
+struct TyaWaitingPage
+{
+    TyaUrlNode *Node = nullptr;   // the node itself, or none for a plain link
+    TyaUrlNode *Parent = nullptr; // a plain link's page
+    QString Url;
+    QString Title;
+    QString Reason;
+    int Level = 0;
+    bool IsLast = false;
+};
+
+// The pages of a crawl waiting for a fetch thread, oldest first. A crawl may queue tens of
+// thousands at once, nearly all plain links: a node of each would cost several times what
+// its link does. Main thread only.
+class TyaPendingPages
+{
+public:
+    qsizetype Count() const;
+    bool IsEmpty() const;
+    // Queues ANode, which waits for no fetch yet. A plain link is freed here: ANode is not to
+    // be used after the call.
+    void Append(TyaUrlNode *ANode);
+    // The oldest page, out of the queue; a plain link is made a node again, the last child of
+    // its page, not yet connected to the engine's events.
+    TyaUrlNode *TakeFirst();
+    // Forgets every page; a parked link's page does not end by it.
+    void Clear();
+
+private:
+    std::deque<TyaWaitingPage> FPages;
+};
