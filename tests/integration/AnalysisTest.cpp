@@ -428,6 +428,29 @@ TEST_F(AnalysisTest, WaitingPagesHoldNoNodesAndKeepTheirTitles)
     EXPECT_EQ(Controller.Helper()->RootNode()->ChildCount(), 0); // the finished tree is freed
 }
 
+// A page is not reported again when it leaves the queue of pages waiting for a fetch thread:
+// with repeats allowed, each page is reported as often as one that never waited.
+TEST_F(AnalysisTest, AWaitingPageIsReportedNoMoreThanOthers)
+{
+    constexpr int kPages = 12;
+    std::string start;
+    for (int i = 0; i < kPages; ++i) {
+        start += "<a href='/p" + std::to_string(i) + ".html'>x</a>";
+        Site.AddPage("/p" + std::to_string(i) + ".html", "<p>a page</p>");
+    }
+    Site.AddPage("/", start);
+    Info()->SetFileTypes(QString()); // every link is a wanted file
+    Info()->SetIgnoreExistedUrl(false);
+    Info()->SetMaxDepth(2);
+    Info()->SetThreadCount(1);
+    ASSERT_TRUE(Run.Run(Url("/")));
+    QMap<QString, int> reports;
+    for (const CrawlRun::Found &found : Run.Reports)
+        ++reports[found.Url];
+    for (int i = 0; i < kPages; ++i)
+        EXPECT_EQ(reports.value(Url("/p" + std::to_string(i) + ".html")), 2) << i; // found, then answered
+}
+
 // Paths are case sensitive on most servers: "A.jpg" and "a.jpg" are two files, each reported and
 // each probed; a URL that differs only in the case of its scheme is the same one.
 TEST_F(AnalysisTest, RepeatsDifferOnlyInTheCaseOfSchemeAndHost)

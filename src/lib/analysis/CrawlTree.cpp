@@ -72,6 +72,10 @@ std::unique_ptr<TyaNode> TyaNodeList::Delete(int AIndex)
     node->FIndex = -1;
     for (int i = AIndex; i < Count(); ++i)
         FList[i]->FIndex = i;
+    // Most children leave soon after their page's links are out, ended or gone to wait: the
+    // room they took goes back, since a page may wait long for its last ones.
+    if (FList.size() < FList.capacity() / 4)
+        FList.shrink_to_fit();
     return node;
 }
 

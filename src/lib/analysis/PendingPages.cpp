@@ -12,23 +12,25 @@ bool TyaPendingPages::IsEmpty() const
     return FPages.empty();
 }
 
-void TyaPendingPages::Append(TyaUrlNode *ANode)
+void TyaPendingPages::Append(TyaUrlNode *ANode, bool AStarted)
 {
     if (!ANode->IsPlainLink()) {
-        FPages.push_back({ANode, nullptr, {}, {}, {}, 0, false});
+        FPages.push_back({ANode, nullptr, {}, {}, {}, 0, false, AStarted});
         return;
     }
     TyaUrlNode *parent = ANode->ParentUrlNode();
-    FPages.push_back({nullptr, parent, ANode->Url(), ANode->Title(), ANode->Reason(), ANode->Level(), ANode->IsLast()});
+    FPages.push_back(
+        {nullptr, parent, ANode->Url(), ANode->Title(), ANode->Reason(), ANode->Level(), ANode->IsLast(), AStarted});
     parent->ParkChild(ANode);
 }
 
-TyaUrlNode *TyaPendingPages::TakeFirst()
+TyaUrlNode *TyaPendingPages::TakeFirst(bool &AStarted)
 {
     if (FPages.empty())
         return nullptr;
     TyaWaitingPage page = std::move(FPages.front());
     FPages.pop_front();
+    AStarted = page.Started;
     if (page.Node)
         return page.Node;
     TyaUrlNode *node = page.Parent->ReturnWaitingChild();

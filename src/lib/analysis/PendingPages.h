@@ -17,6 +17,7 @@ struct TyaWaitingPage
     QString Reason;
     int Level = 0;
     bool IsLast = false;
+    bool Started = false; // started and reported before it came to wait
 };
 
 // The pages of a crawl waiting for a fetch thread, oldest first. A crawl may queue tens of
@@ -27,12 +28,12 @@ class TyaPendingPages
 public:
     qsizetype Count() const;
     bool IsEmpty() const;
-    // Queues ANode, which waits for no fetch yet. A plain link is freed here: ANode is not to
-    // be used after the call.
-    void Append(TyaUrlNode *ANode);
-    // The oldest page, out of the queue; a plain link is made a node again, the last child of
-    // its page, not yet connected to the engine's events.
-    TyaUrlNode *TakeFirst();
+    // Queues ANode, which waits for no fetch yet; AStarted when the engine started and reported
+    // it already. A plain link is freed here: ANode is not to be used after the call.
+    void Append(TyaUrlNode *ANode, bool AStarted);
+    // The oldest page, out of the queue, and whether it was started; a plain link is made a
+    // node again, the last child of its page, not yet connected to the engine's events.
+    TyaUrlNode *TakeFirst(bool &AStarted);
     // Forgets every page; a parked link's page does not end by it.
     void Clear();
 

@@ -385,7 +385,7 @@ void TyaAnalysisHelper::AddUrl(const QString &AUrl)
     node->SetUrl(url);
     node->SetLevel(0);
     ConnectNode(node);
-    QueueNode(node);
+    QueueNode(node, false);
 }
 
 void TyaAnalysisHelper::Terminate()
@@ -598,7 +598,7 @@ void TyaAnalysisHelper::ReadNode(TyaUrlNode *ANode)
 {
     TyaUrlThread *thread = FThreadManager->GetAvailableThread(StartedLimit(), ANode);
     if (!thread) {
-        QueueNode(ANode);
+        QueueNode(ANode, true);
         return;
     }
     FReadedList.insert(UrlKey(ANode->Url()));
@@ -623,11 +623,11 @@ void TyaAnalysisHelper::ReadNode(TyaUrlNode *ANode)
     thread->Start();
 }
 
-void TyaAnalysisHelper::QueueNode(TyaUrlNode *ANode)
+void TyaAnalysisHelper::QueueNode(TyaUrlNode *ANode, bool AStarted)
 {
     ANode->SetNodeState(unsNone);
     FPendingUrls.insert(UrlKey(ANode->Url()));
-    FPendingList.Append(ANode);
+    FPendingList.Append(ANode, AStarted);
 }
 
 void TyaAnalysisHelper::PendingStep()
@@ -635,10 +635,17 @@ void TyaAnalysisHelper::PendingStep()
     // Oldest first, while fetch threads are free. A page taken may end at once without a
     // fetch, and handlers may stop the run, while it is processed.
     while (!FTerminated && !FPendingList.IsEmpty() && FThreadManager->Count() < StartedLimit()) {
-        TyaUrlNode *node = FPendingList.TakeFirst();
+        bool started = false;
+        TyaUrlNode *node = FPendingList.TakeFirst(started);
         FPendingUrls.remove(UrlKey(node->Url()));
         ConnectNode(node);
-        ProcessNode(node);
+        if (started) {
+            // Reported when it was found: it is only read now.
+            node->SetNodeState(unsStart);
+            ReadOrFinishNode(node);
+        } else {
+            ProcessNode(node);
+        }
     }
 }
 

@@ -153,8 +153,9 @@ private:
     void NotifyNode(TyaUrlNode *ANode, const QString &AContentType, const QString &ACheckFailure);
     QString TagTextOf(TyaUrlNode *ANode) const;
     void FinishNode(TyaUrlNode *ANode);
-    // Queues a node no fetch thread was free for; a plain link is freed here.
-    void QueueNode(TyaUrlNode *ANode);
+    // Queues a node no fetch thread was free for, AStarted when StartNode ran for it; a plain
+    // link is freed here.
+    void QueueNode(TyaUrlNode *ANode, bool AStarted);
     bool IsStartPageAgain(TyaUrlNode *ANode) const;
     bool IsOnStartSite(const QString &AUrl) const;
     void PendingStep();
