@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QHash>
 #include <QString>
+#include <QStringList>
 
 #include <deque>
 
@@ -10,12 +12,12 @@
 // fields its node is made again from, parked outside the tree; any other waits as its node.
 struct TyaWaitingPage
 {
-    TyaUrlNode *Node = nullptr;   // the node itself, or none for a plain link
-    TyaUrlNode *Parent = nullptr; // a plain link's page
-    QString Url;
+    TyaUrlNode *Node = nullptr; // the node itself, or a parked link's page
+    QString Url;                // a parked link's, as Title and the rest
     QString Title;
-    QString Reason;
     int Level = 0;
+    int Reason = 0; // in the queue's reasons
+    bool Parked = false;
     bool IsLast = false;
     bool Started = false; // started and reported before it came to wait
 };
@@ -38,5 +40,10 @@ public:
     void Clear();
 
 private:
+    int ReasonIndex(const QString &AReason);
+
     std::deque<TyaWaitingPage> FPages;
+    // The few reasons links are taken for ("a href"), each kept once.
+    QStringList FReasons;
+    QHash<QString, int> FReasonIndexes;
 };
