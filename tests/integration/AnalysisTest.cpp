@@ -428,9 +428,10 @@ TEST_F(AnalysisTest, WaitingPagesHoldNoNodesAndKeepTheirTitles)
     EXPECT_EQ(Controller.Helper()->RootNode()->ChildCount(), 0); // the finished tree is freed
 }
 
-// A page is not reported again when it leaves the queue of pages waiting for a fetch thread:
-// with repeats allowed, each page is reported as often as one that never waited.
-TEST_F(AnalysisTest, AWaitingPageIsReportedNoMoreThanOthers)
+// A page is not reported or checked again when it leaves the queue of pages waiting for a
+// fetch thread: with repeats allowed, each page is reported as often as one that never waited,
+// and the front end is asked once whether to read it.
+TEST_F(AnalysisTest, AWaitingPageIsReportedAndCheckedNoMoreThanOthers)
 {
     constexpr int kPages = 12;
     std::string start;
@@ -443,12 +444,18 @@ TEST_F(AnalysisTest, AWaitingPageIsReportedNoMoreThanOthers)
     Info()->SetIgnoreExistedUrl(false);
     Info()->SetMaxDepth(2);
     Info()->SetThreadCount(1);
+    Info()->SetHonorRobots(false); // a page waiting for its robots.txt is asked again when it comes
+    QMap<QString, int> asked;
+    Controller.OnBeforeAnalysis = [&](const QString &AUrl, bool &) { ++asked[AUrl]; };
     ASSERT_TRUE(Run.Run(Url("/")));
     QMap<QString, int> reports;
     for (const CrawlRun::Found &found : Run.Reports)
         ++reports[found.Url];
-    for (int i = 0; i < kPages; ++i)
-        EXPECT_EQ(reports.value(Url("/p" + std::to_string(i) + ".html")), 2) << i; // found, then answered
+    for (int i = 0; i < kPages; ++i) {
+        const QString page = Url("/p" + std::to_string(i) + ".html");
+        EXPECT_EQ(reports.value(page), 2) << i; // found, then answered
+        EXPECT_EQ(asked.value(page), 1) << i;
+    }
 }
 
 // Paths are case sensitive on most servers: "A.jpg" and "a.jpg" are two files, each reported and

@@ -19,7 +19,7 @@ struct TyaWaitingPage
     int Reason = 0; // in the queue's reasons
     bool Parked = false;
     bool IsLast = false;
-    bool Started = false; // started and reported before it came to wait
+    bool Started = false; // started, reported and let through before it came to wait
 };
 
 // The pages of a crawl waiting for a fetch thread, oldest first. A crawl may queue tens of
@@ -30,8 +30,8 @@ class TyaPendingPages
 public:
     qsizetype Count() const;
     bool IsEmpty() const;
-    // Queues ANode, which waits for no fetch yet; AStarted when the engine started and reported
-    // it already. A plain link is freed here: ANode is not to be used after the call.
+    // Queues ANode, which waits for no fetch yet; AStarted when the engine started, reported
+    // and let it through already. A plain link is freed here: ANode is not to be used after the call.
     void Append(TyaUrlNode *ANode, bool AStarted);
     // The oldest page, out of the queue, and whether it was started; a plain link is made a
     // node again, the last child of its page, not yet connected to the engine's events.

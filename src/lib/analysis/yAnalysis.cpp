@@ -640,9 +640,10 @@ void TyaAnalysisHelper::PendingStep()
         FPendingUrls.remove(UrlKey(node->Url()));
         ConnectNode(node);
         if (started) {
-            // Reported when it was found: it is only read now.
+            // Reported and let through when it was found, its URL held for it since: it is
+            // only read now.
             node->SetNodeState(unsStart);
-            ReadOrFinishNode(node);
+            ReadNode(node);
         } else {
             ProcessNode(node);
         }

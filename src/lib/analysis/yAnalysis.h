@@ -153,8 +153,8 @@ private:
     void NotifyNode(TyaUrlNode *ANode, const QString &AContentType, const QString &ACheckFailure);
     QString TagTextOf(TyaUrlNode *ANode) const;
     void FinishNode(TyaUrlNode *ANode);
-    // Queues a node no fetch thread was free for, AStarted when StartNode ran for it; a plain
-    // link is freed here.
+    // Queues a node to wait for a fetch thread; AStarted when it was started and let through
+    // already (ReadNode found no thread free). A plain link is freed here.
     void QueueNode(TyaUrlNode *ANode, bool AStarted);
     bool IsStartPageAgain(TyaUrlNode *ANode) const;
     bool IsOnStartSite(const QString &AUrl) const;
