@@ -46,18 +46,12 @@ TyaDownloadListModel::TyaDownloadListModel(TyaDownloadController *AController, Q
     FChangeTimer.setInterval(ChangeIntervalMs);
     connect(&FChangeTimer, &QTimer::timeout, this, &TyaDownloadListModel::EmitChanges);
     // The entry already exists when these come; no view asks for data in between.
-    FController->OnTaskAdded = [this](TyaDownloadItem *AItem) {
-        const int row = FController->IndexOfItemId(AItem->Id());
-        beginInsertRows(QModelIndex(), row, row);
-        endInsertRows();
-    };
-    FController->OnTaskDeleted = [this](int AIndex) {
-        beginRemoveRows(QModelIndex(), AIndex, AIndex);
-        endRemoveRows();
-    };
+    FController->OnTaskAdded = [this](TyaDownloadItem *) { RowAdded(); };
+    FController->OnTaskDeleted = [this](int AIndex) { RowsDeleted({AIndex}); };
     FController->OnTasksDeleted = [this](const QList<int> &AIndexes) { RowsDeleted(AIndexes); };
     FController->OnReset = [this](TyaDownloadController *) {
         beginResetModel();
+        FRowCount = FController->DownloadItemCount();
         FProgress.clear();
         FRunEnded.clear();
         FRunKept.clear();
@@ -84,7 +78,7 @@ TyaDownloadListModel::~TyaDownloadListModel()
 
 int TyaDownloadListModel::rowCount(const QModelIndex &AParent) const
 {
-    return AParent.isValid() ? 0 : FController->DownloadItemCount();
+    return AParent.isValid() ? 0 : FRowCount;
 }
 
 int TyaDownloadListModel::columnCount(const QModelIndex &AParent) const
@@ -251,12 +245,40 @@ void TyaDownloadListModel::Retranslate()
         emit dataChanged(index(0, 0), index(rowCount() - 1, ColumnCount - 1));
 }
 
+void TyaDownloadListModel::SetBatchingRows(bool ABatching)
+{
+    FBatchingRows = ABatching;
+    if (!ABatching)
+        InsertAddedRows();
+}
+
+void TyaDownloadListModel::RowAdded()
+{
+    if (!FBatchingRows)
+        InsertAddedRows();
+    else if (!FChangeTimer.isActive())
+        FChangeTimer.start();
+}
+
+void TyaDownloadListModel::InsertAddedRows()
+{
+    const int count = FController->DownloadItemCount();
+    if (count <= FRowCount)
+        return;
+    beginInsertRows(QModelIndex(), FRowCount, count - 1);
+    FRowCount = count;
+    endInsertRows();
+}
+
 void TyaDownloadListModel::RowsDeleted(const QList<int> &AIndexes)
 {
     // Each removal notice costs the views a pass over their rows: rows that stood together go
-    // in one, and when they are scattered over many places the views read the list anew.
+    // in one, and when they are scattered over many places the views read the list anew. An
+    // entry the views were not told of yet goes without a word.
     QList<std::pair<int, int>> ranges;
     for (int index : AIndexes) {
+        if (index >= FRowCount)
+            break;
         if (!ranges.isEmpty() && ranges.last().second + 1 == index)
             ranges.last().second = index;
         else
@@ -264,12 +286,14 @@ void TyaDownloadListModel::RowsDeleted(const QList<int> &AIndexes)
     }
     if (ranges.size() > MaxRemovalRanges) {
         beginResetModel();
+        FRowCount = FController->DownloadItemCount();
         endResetModel();
         return;
     }
     // From the last, so the positions of the ranges still to go do not shift.
     for (auto it = ranges.crbegin(); it != ranges.crend(); ++it) {
         beginRemoveRows(QModelIndex(), it->first, it->second);
+        FRowCount -= it->second - it->first + 1;
         endRemoveRows();
     }
 }
@@ -323,6 +347,7 @@ void TyaDownloadListModel::ProgressChanged(TyaDownloadClient *AClient)
 
 void TyaDownloadListModel::EmitChanges()
 {
+    InsertAddedRows();
     const QSet<quint64> changed = std::exchange(FChanged, {});
     QSet<quint64> progressed = std::exchange(FProgressed, {});
     progressed.subtract(changed);

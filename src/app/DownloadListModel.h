@@ -20,7 +20,11 @@ class TyaDownloadClient;
 // why it failed), column 5 why the analysis took the link, column 6 the name it was saved as.
 // Main thread only; the model installs the controller's list and progress handlers. Views hear
 // of changed rows a few times a second, in runs of adjacent rows, not once per report: a run of
-// thousands of small files would keep the main thread busy repainting and re-sorting.
+// thousands of small files would keep the main thread busy repainting and re-sorting. The rows
+// an analysis adds come the same way while batching is on (each notice of an inserted row costs
+// every view and the filter a pass of their own); otherwise a row is told as it is added. The
+// model's rows are always the first rowCount() entries of the controller: entries are appended
+// at the end, so those not yet told are the last ones.
 class TyaDownloadListModel : public QAbstractTableModel
 {
     Q_OBJECT
@@ -51,6 +55,9 @@ public:
     // The finished files of this run that its filters kept out, for AWhy.
     int RunFilteredOut(TyaFilteredOut AWhy) const;
     void StartRun();
+    // While on, rows added are told to the views a few times a second, many in one notice;
+    // turning it off tells the rest at once.
+    void SetBatchingRows(bool ABatching);
     // The run started or ended: pending rows read "Stopped" while no run goes.
     void RunStateChanged();
     // Captions follow the loaded language pack.
@@ -67,6 +74,9 @@ private:
         qint64 SampleTime = 0;
     };
 
+    void RowAdded();
+    // Tells the views of the entries added since they last heard, in one notice.
+    void InsertAddedRows();
     void RowChanged(TyaDownloadItem *AItem);
     void RowsDeleted(const QList<int> &AIndexes);
     void ProgressChanged(TyaDownloadClient *AClient);
@@ -80,6 +90,9 @@ private:
     int Percent(const TyaDownloadItem *AItem) const;
 
     TyaDownloadController *FController;
+    // The rows the views were told of.
+    int FRowCount = 0;
+    bool FBatchingRows = false;
     QHash<quint64, Progress> FProgress;
     qint64 FEndedBytes = 0;
     // The entries that ended in this run (finished or failed), by id.

@@ -435,6 +435,9 @@ void TfrmMain::SetStatus(TyaTaskStatus AStatus)
     const bool starting = FStatus == ytsNone && AStatus != ytsNone;
     FStatus = AStatus;
     const bool idle = AStatus == ytsNone;
+    // An analysis adds rows by the thousand: the views hear of them a batch at a time, and of
+    // the last ones as it ends, before its files start.
+    DownloadListClient()->Model()->SetBatchingRows(AStatus == ytsAnalysising);
     // A crash, a kill or a power loss during the run must not take the task's address and
     // folder with it; its list follows as it changes.
     if (starting && !FClosing)

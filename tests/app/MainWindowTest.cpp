@@ -161,6 +161,38 @@ TEST_F(WindowTest, DownloadCommandFillsTheListAndSavesEveryFile)
     EXPECT_TRUE(FWindow->findChild<QLabel *>(QStringLiteral("sbXSummary"))->text().contains(u"10 already there"));
 }
 
+// Each notice of inserted rows costs every view, the filter and the list file a pass of their
+// own: the rows an analysis finds come in a few notices, not one per row, and in their order.
+TEST_F(WindowTest, AnAnalysisAddsItsRowsInAFewNotices)
+{
+    constexpr int Files = 300;
+    TestNginx nginx;
+    QByteArray page = "<html><body>";
+    for (int i = 0; i < Files; ++i) {
+        nginx.AddFile(QStringLiteral("/img/%1.jpg").arg(i), Bytes(100, i));
+        page += "<a href=\"img/" + QByteArray::number(i) + ".jpg\">" + QByteArray::number(i) + "</a>";
+    }
+    nginx.AddFile(QStringLiteral("/index.html"), page + "</body></html>");
+    ASSERT_TRUE(nginx.Started());
+    FWindow->SetEditAUrl(nginx.Url(QStringLiteral("/index.html")));
+    FWindow->SetEditSavePath(FHome.Path() + QStringLiteral("saved"));
+    int notices = 0;
+    const QAbstractItemModel *list = FWindow->DownloadListClient()->TableView()->model();
+    const QMetaObject::Connection inserted =
+        QObject::connect(list, &QAbstractItemModel::rowsInserted, [&notices] { ++notices; });
+    FWindow->Command(QStringLiteral("dbbDownload"))->trigger();
+    ASSERT_TRUE(WaitFor([&] { return FWindow->Status() == ytsNone && FWindow->MessageText() == u"All done."; }));
+    QObject::disconnect(inserted);
+    EXPECT_LT(notices, 10);
+    ASSERT_EQ(RowCount(), Files);
+    for (int row = 0; row < Files; ++row) {
+        EXPECT_TRUE(list->index(row, TyaDownloadListModel::ColUrl).data().toString().endsWith(
+            QStringLiteral("/img/%1.jpg").arg(row)))
+            << row;
+        EXPECT_EQ(StateOfRow(row), ypsFinished) << row;
+    }
+}
+
 TEST_F(WindowTest, StopEndsARunQuietly)
 {
     TestHttpServer server;
