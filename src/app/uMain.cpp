@@ -182,9 +182,12 @@ void TfrmMain::InstallEngineHandlers()
         ShowMessageText(PackTextWithUrl("rsAnalysisUrl", "Analyzing page: %s", AUrl));
     };
     GetClientMaster()->DownloadController()->OnAfterDownload = [this](const QString &AUrl, bool &) {
-        // A file the filters kept out ends as finished, yet nothing was saved.
-        const TyaDownloadController *download = GetClientMaster()->DownloadController();
-        const int index = download->Helper()->Items()->IndexOfUrl(AUrl);
+        // A file the filters kept out ends as finished, yet nothing was saved. A run without
+        // bounds keeps nothing out: its files need no lookup each.
+        TyaDownloadController *download = GetClientMaster()->DownloadController();
+        const TyaFileFilter &filter = download->DownloadInfo().FileFilter;
+        const bool keepsAll = filter.MinSize <= 0 && filter.MaxSize <= 0 && !filter.JudgesPixels();
+        const int index = keepsAll ? -1 : download->Helper()->Items()->IndexOfUrl(AUrl);
         if (index < 0 || download->GetDownloadItem(index)->FilteredOut() == yfoNone)
             ShowSavedSoon(AUrl);
     };
