@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QSet>
 
 #include <sys/file.h>
 
@@ -718,6 +719,43 @@ TEST_F(DownloadEngineTest, AFinishedEntryKnowsTheBytesOfItsSavedFile)
     ASSERT_TRUE(Run());
     EXPECT_EQ(Controller.GetDownloadItem(0)->FileSize(), 3000);
     EXPECT_EQ(Controller.GetDownloadItem(1)->FileSize(), 5000);
+}
+
+// An ended client is taken up again for a later file: nothing of its last file, a failure
+// least of all, reaches the entry it downloads next.
+TEST_F(DownloadEngineTest, AClientTakenUpAgainCarriesNothingOfItsLastFile)
+{
+    TestSite site;
+    TestSite::Reply image;
+    image.ContentType = "image/png";
+    image.Body = "png bytes";
+    for (const char *path : {"/a.png", "/b.png", "/c.png"})
+        site.Add(path, image);
+    // One download at a time: the clients of the failures download the files after them.
+    const std::vector<const char *> paths{"/gone1.png", "/gone2.png", "/a.png", "/b.png", "/gone3.png", "/c.png"};
+    for (const char *path : paths)
+        Controller.AddTask(site.Url(path), QString(), ypsNone, QString(), QString(), false);
+    Controller.DownloadInfo().DownloadThreadCount = 1;
+    Controller.DownloadInfo().RetryCount = 0;
+    QSet<TyaDownloadClient *> clients;
+    Controller.OnProgressChange = [&](TyaDownloadClient *AClient) { clients.insert(AClient); };
+
+    ASSERT_TRUE(Run());
+    for (int i = 0; i < int(paths.size()); ++i) {
+        const TyaDownloadItem *item = Controller.GetDownloadItem(i);
+        if (QString::fromLatin1(paths[size_t(i)]).startsWith(QStringLiteral("/gone"))) {
+            EXPECT_EQ(item->State(), ypsFailed) << i;
+            EXPECT_EQ(item->ErrorType(), yetFinal) << i;
+            continue;
+        }
+        EXPECT_EQ(item->State(), ypsFinished) << i;
+        EXPECT_EQ(item->ErrorType(), yetNone) << i;
+        EXPECT_EQ(item->ErrorMsg(), QString()) << i;
+        EXPECT_EQ(item->FileSize(), 9) << i;
+        EXPECT_EQ(item->LocalFileName(), Out + QString::fromLatin1(paths[size_t(i)])) << i;
+    }
+    EXPECT_EQ(Errors.size(), 3);
+    EXPECT_LT(clients.size(), 3);
 }
 
 TEST_F(DownloadEngineTest, TheProgressOfAFileOfUnknownSizeIsReported)

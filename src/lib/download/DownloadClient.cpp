@@ -1,8 +1,11 @@
 #include "download/DownloadClient.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
+#include <QPointer>
 
 #include <cmath>
+#include <vector>
 
 #include "download/PartFile.h"
 #include "download/PartJournal.h"
@@ -19,6 +22,9 @@ namespace {
 // Files up to this size are not worth splitting.
 constexpr qint64 kMinSegmentedSize = 102400;
 constexpr int kMaxThreadCount = 10;
+
+// Ended clients whose OnFree waits for the next turn of the event loop (CheckFree).
+std::vector<QPointer<TyaDownloadClient>> gFreeQueue;
 
 }
 
@@ -330,6 +336,44 @@ void TyaDownloadClient::Stop()
 void TyaDownloadClient::Reset()
 {
     FTerminated = false;
+}
+
+void TyaDownloadClient::Recycle()
+{
+    // OnFree comes once every worker has ended: nothing of the last download can reach it now.
+    ProgressPoll::Forget(this);
+    FDestroying = false;
+    FStarted = false;
+    FEnded = false;
+    FTerminated = false;
+    FClientState = ycsNone;
+    FWorkBegun = false;
+    FStartTime = {};
+    FDownloadTime = 0;
+    FRemainTime = 0;
+    FAverageSpeed = 0;
+    FDownloadedBytes = 0;
+    FTotalBytes = 0;
+    FThreadTotalCount = 0;
+    FSaved.reset();
+    FSavePlan = {};
+    FSegmentsLeft.reset();
+    FSegmentGrant = nullptr;
+    FPartFile.reset();
+    FThreadList->Clear();
+    FResponseHeaderInfo.reset();
+    FDownloadInfo = std::make_unique<TyaDownloadInfo>();
+    FPartShelf.reset();
+    FSaveRecord.reset();
+    FLastError = {};
+    OnStart = nullptr;
+    OnWork = nullptr;
+    OnProgressChange = nullptr;
+    OnClientStateChange = nullptr;
+    OnResult = nullptr;
+    OnSave = nullptr;
+    OnError = nullptr;
+    OnFailed = nullptr;
 }
 
 TyaResponseHeaderInfo *TyaDownloadClient::GetResponseHeaderInfo()
@@ -858,7 +902,19 @@ void TyaDownloadClient::CheckFree()
     // Raised from the event loop, so whoever ended the download has returned before the
     // owner frees the client.
     FFreeQueued = true;
-    QMetaObject::invokeMethod(this, &TyaDownloadClient::DoFree, Qt::QueuedConnection);
+    gFreeQueue.emplace_back(this);
+    if (gFreeQueue.size() == 1)
+        QMetaObject::invokeMethod(QCoreApplication::instance(), &TyaDownloadClient::FreeQueued, Qt::QueuedConnection);
+}
+
+void TyaDownloadClient::FreeQueued()
+{
+    // An owner may free or start a client from OnFree: the batch is taken before the first.
+    const std::vector<QPointer<TyaDownloadClient>> batch = std::exchange(gFreeQueue, {});
+    for (const QPointer<TyaDownloadClient> &client : batch) {
+        if (client)
+            client->DoFree();
+    }
 }
 
 void TyaDownloadClient::DoFree()

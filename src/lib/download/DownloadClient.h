@@ -174,6 +174,10 @@ public:
     void Stop();
     // Clears the stop request.
     void Reset();
+    // Inside OnFree, instead of freeing: the client is made as a new one is, so that its owner
+    // can start it for another file. OnEnd and OnFree stay, as does the save-name book, which
+    // the owner sets for each start; the other events and the run's shelf and record go.
+    void Recycle();
 
     TyaResponseHeaderInfo *GetResponseHeaderInfo() override;
     TyaResponseHeaderInfoClass GetResponseHeaderInfoClass(const QString &AUrl) const override;
@@ -257,6 +261,9 @@ private:
     void TerminateThreads();
     void DetachThreads();
     void CheckFree();
+    // Runs DoFree of every client queued since the last call: a run of small files ends a
+    // client per file, and a turn of the event loop for each was a measurable share.
+    static void FreeQueued();
     void DoFree();
     // Raises OnResult, then OnEnd.
     void RaiseEnd();

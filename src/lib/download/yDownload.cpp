@@ -23,6 +23,9 @@
 
 namespace {
 
+// More clients kept for reuse than a run may download at once would only hold memory.
+constexpr size_t kMostSpareClients = 32;
+
 // What a client's held connections are set to once given back: far below 0, however many a
 // late worker adds.
 constexpr int kGivenBack = std::numeric_limits<int>::min() / 2;
@@ -424,6 +427,11 @@ TyaDownloadClient *TyaDownloadClientManager::GetAvailableClient(int AMaxCount)
 
 QObject *TyaDownloadClientManager::CreateObject(void *)
 {
+    if (!FSpare.empty()) {
+        TyaDownloadClient *client = FSpare.back().release();
+        FSpare.pop_back();
+        return client;
+    }
     TyaDownloadClient *client = new TyaFileDownload;
     client->OnEnd = [this](TyaDownloadClient *AClient) { ClientEnded(AClient); };
     client->OnFree = [this](TyaDownloadClient *AClient) { ClientFree(AClient); };
@@ -445,8 +453,13 @@ void TyaDownloadClientManager::ClientFree(TyaDownloadClient *AClient)
     if (FOnTerminate)
         return;
     Delete(AClient);
-    // The client is still inside its own OnFree; it goes when control returns to the loop.
-    AClient->deleteLater();
+    // The client is still inside its own OnFree, which touches nothing of it afterwards.
+    if (FSpare.size() < kMostSpareClients) {
+        AClient->Recycle();
+        FSpare.emplace_back(AClient);
+    } else {
+        AClient->deleteLater();
+    }
 }
 
 void TyaDownloadClientManager::TerminateObjects()

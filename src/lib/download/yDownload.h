@@ -158,8 +158,9 @@ private:
     TyaObjectState FState = yosNone;
 };
 
-// The bounded pool of download clients: counts the clients whose download has not ended and
-// frees each client once it is done.
+// The bounded pool of download clients: counts the clients whose download has not ended, and
+// keeps each client once it is done for a later start, so that a run of small files makes and
+// frees no client per file.
 class TyaDownloadClientManager : public TyaObjectManager
 {
 public:
@@ -177,6 +178,9 @@ protected:
 private:
     void ClientEnded(TyaDownloadClient *AClient);
     void ClientFree(TyaDownloadClient *AClient);
+
+    // Clients whose download and workers ended, ready for another start.
+    std::vector<std::unique_ptr<TyaDownloadClient>> FSpare;
 };
 
 // The download engine: hands pending entries to clients as far as the limit allows, applies
