@@ -46,8 +46,11 @@ TyaPageAnswer PageAnswerFor(const QString &AFileTypes)
 
 QString PageAnswerFailure(TyaPageAnswer APageAnswer, const QString &AContentType)
 {
+    // Asked on the main thread at every file's answer: a run that saves pages reads no type.
+    if (APageAnswer == ypaSave)
+        return {};
     const QString mediaType = MediaTypeOf(AContentType);
-    if (APageAnswer == ypaSave || !IsPageType(mediaType))
+    if (!IsPageType(mediaType))
         return {};
     if (APageAnswer == ypaNotAnImage)
         return QStringLiteral("the server sent a web page, not an image");
