@@ -11,10 +11,13 @@
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <map>
 #include <mutex>
 #include <thread>
 #include <vector>
+
+#include <sys/resource.h>
 
 #include "download/SaveRecord.h"
 #include "download/yFileDownload.h"
@@ -723,6 +726,95 @@ TEST_F(DownloadClientTest, SaveHandlerThatStoresTheDataSuppressesTheFile)
     EXPECT_NE(offeredOn, QCoreApplication::instance()->thread());
     EXPECT_EQ(offeredName, Folder() + QStringLiteral("kept.bin"));
     EXPECT_EQ(offered, Bytes(reply.Body));
+    EXPECT_EQ(Entries(), QStringList());
+}
+
+struct HeldBodyCase {
+    const char *Path;
+    size_t Size;
+    int ThreadCount;
+    bool PartFile; // a part file holds the bytes when the file is stored
+};
+
+// A small file that comes whole in one transfer is held in memory and created once under its
+// name; a large or split one still goes through its part file.
+const HeldBodyCase kHeldBodyCases[] = {
+    {"/small.bin", 5000, 5, false},
+    {"/empty.bin", 0, 5, false},
+    {"/bound.bin", 256 * 1024, 1, false},
+    {"/large.bin", 256 * 1024 + 1, 1, true},
+    {"/split.bin", 1000001, 3, true},
+};
+
+TEST_F(DownloadClientTest, SmallFilesAreWrittenOnceUnderTheirName)
+{
+    for (const HeldBodyCase &c : kHeldBodyCases) {
+        FileServer::Reply reply;
+        reply.Body = Pattern(c.Size);
+        Server.Add(c.Path, reply);
+        DownloadRun run(Server.Url(c.Path), Dir.path(), c.ThreadCount);
+        QStringList atSave;
+        run.Client->OnSave = [&](TyaDownloadClient *, const QString &, QIODevice *, bool &) { atSave = Entries(); };
+        ASSERT_TRUE(run.Run()) << c.Path;
+
+        EXPECT_EQ(run.Info()->State(), ypsFinished) << c.Path;
+        const bool partFile = atSave.size() == 1 && atSave[0].startsWith(QStringLiteral(".trovex-"));
+        EXPECT_EQ(partFile, c.PartFile) << c.Path << ": " << atSave.join(u' ').toStdString();
+        EXPECT_EQ(atSave.size(), c.PartFile ? 1 : 0) << c.Path;
+        const QString name = QString::fromUtf8(c.Path + 1);
+        EXPECT_EQ(Entries(), QStringList{name}) << c.Path;
+        EXPECT_EQ(Saved(name), Bytes(reply.Body)) << c.Path;
+        QFile::remove(Folder() + name);
+    }
+}
+
+// Another program takes the name between the choice and the write: the kernel refuses it, and
+// the file takes the next number instead of failing or replacing the other's.
+TEST_F(DownloadClientTest, ANameTakenAsASmallFileIsStoredGivesTheNextNumber)
+{
+    FileServer::Reply reply;
+    reply.Body = Pattern(5000);
+    Server.Add("/raced.bin", reply);
+    DownloadRun run(Server.Url("/raced.bin"), Dir.path());
+    bool raced = false;
+    run.Client->OnSave = [&](TyaDownloadClient *, const QString &AFileName, QIODevice *, bool &) {
+        QFile other(AFileName);
+        if (!raced && other.open(QIODevice::WriteOnly))
+            other.write("other");
+        raced = true;
+    };
+    ASSERT_TRUE(run.Run());
+
+    EXPECT_EQ(run.Info()->State(), ypsFinished) << run.Info()->ErrorMsg().toStdString();
+    EXPECT_EQ(run.Info()->LocalFileName(), Folder() + QStringLiteral("raced(1).bin"));
+    EXPECT_EQ(Entries(), (QStringList{QStringLiteral("raced(1).bin"), QStringLiteral("raced.bin")}));
+    EXPECT_EQ(Saved(QStringLiteral("raced.bin")), QByteArray("other"));
+    EXPECT_EQ(Saved(QStringLiteral("raced(1).bin")), Bytes(reply.Body));
+}
+
+// The file-size limit of the process makes the write of a small file fail halfway.
+TEST_F(DownloadClientTest, ASmallFileThatCannotBeWrittenLeavesNothingUnderItsName)
+{
+    FileServer::Reply reply;
+    reply.Body = Pattern(5000);
+    Server.Add("/full.bin", reply);
+    DownloadRun run(Server.Url("/full.bin"), Dir.path());
+    rlimit old{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+    // Beyond the limit a write fails with EFBIG instead of the signal ending the process.
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = old;
+    small.rlim_cur = 2000;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    const bool ended = run.Run();
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+    ASSERT_TRUE(ended);
+
+    EXPECT_EQ(run.Info()->State(), ypsFailed);
+    EXPECT_EQ(run.Info()->ErrorType(), yetFinal);
+    EXPECT_TRUE(run.Info()->ErrorMsg().startsWith(QStringLiteral("Failed Save File: %1full.bin").arg(Folder())))
+        << run.Info()->ErrorMsg().toStdString();
     EXPECT_EQ(Entries(), QStringList());
 }
 

@@ -1,7 +1,9 @@
 #include "download/FileSave.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 
 #include "download/ContentDisposition.h"
 #include "download/DownloadRecords.h"
@@ -15,7 +17,9 @@
 #include "foundation/yUrlUtils.h"
 #include "platform/FileError.h"
 #include "platform/HttpClient.h"
+#include "platform/NewFile.h"
 #include "platform/PathDelim.h"
+#include "platform/Sha256.h"
 
 namespace {
 
@@ -67,12 +71,36 @@ QString UniqueSaveName(const SaveNameSource &ASource, const SaveNameBook::TakenT
     return GetUniqueFileName(answeredName(ASource.Base), QStringLiteral("(%d)"), ATaken);
 }
 
-// AFileName lies in the folder of APartFile, which exists while the part file is in it.
-bool BesidePartFile(const QString &AFileName, const QString &APartFile)
+// AFileName lies right in AFolder (which ends in PathDelim); empty AFolder holds no name.
+bool InFolder(const QString &AFileName, const QString &AFolder)
 {
-    const qsizetype folderEnd = APartFile.lastIndexOf(PathDelim) + 1;
-    return AFileName.lastIndexOf(PathDelim) + 1 == folderEnd
-           && AFileName.startsWith(QStringView(APartFile).left(folderEnd));
+    return !AFolder.isEmpty() && AFileName.lastIndexOf(PathDelim) + 1 == AFolder.size()
+           && AFileName.startsWith(AFolder);
+}
+
+// The folder APath lies in, ending in PathDelim.
+QString FolderOf(const QString &APath)
+{
+    return APath.left(APath.lastIndexOf(PathDelim) + 1);
+}
+
+// The entry's save folder, ending in PathDelim.
+QString SaveFolderOf(const TyaDownloadInfo &AInfo)
+{
+    const QString folder = AInfo.Options().OutputPath;
+    return folder.endsWith(PathDelim) ? folder : folder + PathDelim;
+}
+
+// What the record learns of a file of ASize bytes hashing to AHash, fetched from AUrl.
+SavedFile Version(const QString &AUrl, qint64 ASize, const QByteArray &AHash, const TyaResponseHeaderInfo &AAnswer)
+{
+    const QStringList headers = AAnswer.RawHeaders();
+    return {AUrl,
+            QString(),
+            ASize,
+            HeaderLineValue(headers, u"ETag"),
+            HeaderLineValue(headers, u"Last-Modified"),
+            AHash};
 }
 
 // What the record learns of the file in APart, fetched from AUrl.
@@ -84,13 +112,15 @@ SavedFile VersionSaved(const QString &AUrl, const PartFileHold &APart, const Tya
     const QByteArray hash = whole ? AWritten.Hash : SaveRecord::FileHash(APart.FileName());
     if (hash.isEmpty())
         throw FileError(QStringLiteral("Cannot read %1").arg(APart.FileName()));
-    const QStringList headers = AAnswer.RawHeaders();
-    return {AUrl,
-            QString(),
-            size,
-            HeaderLineValue(headers, u"ETag"),
-            HeaderLineValue(headers, u"Last-Modified"),
-            hash};
+    return Version(AUrl, size, hash, AAnswer);
+}
+
+// The same of a file held in memory.
+SavedFile VersionHeld(const QString &AUrl, const QByteArray &ABody, const TyaResponseHeaderInfo &AAnswer)
+{
+    Sha256 hash;
+    hash.AddData(ABody);
+    return Version(AUrl, ABody.size(), hash.Result().toHex(), AAnswer);
 }
 
 // The bytes of AVersion are on disk already, saved from its address or another: AOutcome names
@@ -127,6 +157,32 @@ void StoreFile(const FileSavePlan &APlan, PartFileHold &APart, const QString &AF
         APart.MoveTo(AFileName, AReplace);
 }
 
+// False when AFileName was found in use as the file was made.
+bool StoreBody(const FileSavePlan &APlan, const QByteArray &ABody, const QString &AFileName, bool AReplace)
+{
+    if (APlan.OnSave) {
+        QBuffer data;
+        data.setData(ABody);
+        data.open(QIODevice::ReadOnly);
+        bool saved = false;
+        APlan.OnSave(AFileName, &data, saved);
+        if (saved)
+            return true;
+    }
+    if (!AReplace)
+        return WriteNewFile(AFileName, ABody);
+    // The old file stays whole until the new one takes its place; a failed write removes the
+    // part file with its hold.
+    PartFileHold part(FolderOf(AFileName), 0);
+    {
+        PartFileWriter writer(part.FileName(), false);
+        writer.WriteAt(0, ABody.constData(), ABody.size());
+        writer.Flush();
+    }
+    part.MoveTo(AFileName, true);
+    return true;
+}
+
 }
 
 QString SaveFailureText(const QString &AFileName, const QString &AUrl, const QString &AText)
@@ -136,10 +192,16 @@ QString SaveFailureText(const QString &AFileName, const QString &AUrl, const QSt
     return FormatText(pattern, {AFileName, AUrl}) + QStringLiteral("\r\n") + AText;
 }
 
+void MakeSaveFolder(const TyaDownloadInfo &AInfo)
+{
+    const QString folder = AInfo.Options().OutputPath;
+    if (TrimBlanks(folder).isEmpty() || !GetUrlInfo()->CheckForceFileDir(SaveFolderOf(AInfo)))
+        throw FileError(SaveFailureText(folder, AInfo.Url(), QStringLiteral("Error on create dir")));
+}
+
 std::shared_ptr<PartFileHold> CreateDownloadPartFile(const TyaDownloadInfo &AInfo, qint64 ASize)
 {
     const QString folder = AInfo.Options().OutputPath;
-    const QString name = folder.endsWith(PathDelim) ? folder : folder + PathDelim;
     if (TrimBlanks(folder).isEmpty())
         throw FileError(SaveFailureText(folder, AInfo.Url(), QStringLiteral("Error on create dir")));
     // The folder is looked for only when the file cannot be made: it is there for every file
@@ -148,8 +210,7 @@ std::shared_ptr<PartFileHold> CreateDownloadPartFile(const TyaDownloadInfo &AInf
         return std::make_shared<PartFileHold>(folder, ASize);
     } catch (const FileError &) {
     }
-    if (!GetUrlInfo()->CheckForceFileDir(name))
-        throw FileError(SaveFailureText(folder, AInfo.Url(), QStringLiteral("Error on create dir")));
+    MakeSaveFolder(AInfo);
     try {
         return std::make_shared<PartFileHold>(folder, ASize);
     } catch (const FileError &AError) {
@@ -162,33 +223,46 @@ namespace {
 // Stores the bytes of AVersion under a name of the folder, under the lock of ANames: a file that
 // holds them already is named and nothing is written; a file Trovex saved from the same address
 // and the user left alone is replaced; else APickName picks a free name. AStore puts the bytes
-// under the name, replacing a file there when told to. AName is the name tried, for the error;
-// a name in the folder of ABesideFile needs no check that its folder is there.
+// under the name, replacing a file there when told to; it returns false when it found the name
+// in use as it made the file (ACheck ByCreate), and the next free name is tried. AName is the
+// name tried, for the error; a name right in AFolderThere, a folder known to be there, needs no
+// check that its folder is.
 FileSaveOutcome StoreVersion(SaveNameBook &ANames, quint64 AId, SaveRecord *ARecord, const SavedFile &AVersion,
-                             const QString &AUrl, QString &AName, const QString &ABesideFile,
+                             const QString &AUrl, QString &AName, const QString &AFolderThere,
                              const std::function<QString(const SaveNameBook::TakenTest &ATaken)> &APickName,
-                             const std::function<void(const QString &AFileName, bool AReplace)> &AStore)
+                             const std::function<bool(const QString &AFileName, bool AReplace)> &AStore,
+                             SaveNameBook::DiskCheck ACheck = SaveNameBook::DiskCheck::Look)
 {
     FileSaveOutcome outcome;
     try {
-        ANames.Save(AId, [&](const SaveNameBook::TakenTest &ATaken) {
-            if (ARecord && KeepSavedFile(*ARecord, AVersion, outcome))
-                return QString();
-            // A new version of a file Trovex saved takes its place; one the user changed stays.
-            const std::optional<SavedFile> own = ARecord ? ARecord->Untouched(AVersion.Url) : std::nullopt;
-            AName = own ? ARecord->PathOf(*own) : APickName(ATaken);
-            // No free name is left when a million numbered ones exist.
-            const bool folderThere = BesidePartFile(AName, ABesideFile) || GetUrlInfo()->CheckForceFileDir(AName);
-            if (AName.isEmpty() || !folderThere) {
-                outcome.Error = SaveFailureText(AName, AUrl, QStringLiteral("Error on create dir"));
-                return QString();
-            }
-            AStore(AName, own || ANames.ReplaceFiles());
-            if (ARecord)
-                ARecord->Add(AVersion, AName);
-            outcome.FileName = AName;
-            return AName;
-        });
+        ANames.Save(
+            AId,
+            [&](const SaveNameBook::TakenTest &ATaken) {
+                if (ARecord && KeepSavedFile(*ARecord, AVersion, outcome))
+                    return QString();
+                // A new version of a file Trovex saved takes its place; one the user changed stays.
+                const std::optional<SavedFile> own = ARecord ? ARecord->Untouched(AVersion.Url) : std::nullopt;
+                const bool replace = own || ANames.ReplaceFiles();
+                QSet<QString> inUse;
+                const auto taken = [&](const QString &AName) { return inUse.contains(AName) || ATaken(AName); };
+                for (;;) {
+                    AName = own ? ARecord->PathOf(*own) : APickName(taken);
+                    // No free name is left when a million numbered ones exist.
+                    const bool folderThere = InFolder(AName, AFolderThere) || GetUrlInfo()->CheckForceFileDir(AName);
+                    if (AName.isEmpty() || !folderThere) {
+                        outcome.Error = SaveFailureText(AName, AUrl, QStringLiteral("Error on create dir"));
+                        return QString();
+                    }
+                    if (AStore(AName, replace))
+                        break;
+                    inUse.insert(AName);
+                }
+                if (ARecord)
+                    ARecord->Add(AVersion, AName);
+                outcome.FileName = AName;
+                return AName;
+            },
+            ACheck);
     } catch (const std::exception &AError) {
         outcome = {QString(), SaveFailureText(AName, AUrl, ExceptionText(AError))};
     }
@@ -197,8 +271,15 @@ FileSaveOutcome StoreVersion(SaveNameBook &ANames, quint64 AId, SaveRecord *ARec
 
 }
 
-FileSaveOutcome SaveDownloadedFile(const FileSavePlan &APlan, const QString &AUrl, PartFileHold &APart,
-                                   const TyaResponseHeaderInfo &AAnswer, const WrittenHash &AWritten)
+namespace {
+
+// Stores the entry's file, fetched from AUrl with AAnswer, under its unique name (StoreVersion).
+// AVersion tells the record what the file holds; it is read before the lock, which every save
+// of the process waits for.
+FileSaveOutcome SaveFetchedFile(const FileSavePlan &APlan, const QString &AUrl, const TyaResponseHeaderInfo &AAnswer,
+                                const std::function<SavedFile()> &AVersion, const QString &AFolderThere,
+                                const std::function<bool(const QString &AFileName, bool AReplace)> &AStore,
+                                SaveNameBook::DiskCheck ACheck)
 {
     const TyaDownloadInfo &info = *APlan.Info;
     SaveRecord *record = APlan.Record.get();
@@ -206,18 +287,42 @@ FileSaveOutcome SaveDownloadedFile(const FileSavePlan &APlan, const QString &AUr
     SavedFile version;
     SaveNameSource source;
     try {
-        // Read before the lock, which every save of the process waits for. The record knows a
-        // file by the address it was asked for, before redirects.
         if (record)
-            version = VersionSaved(info.Url(), APart, AAnswer, AWritten);
+            version = AVersion();
         source = NameSource(info, AUrl, AAnswer);
     } catch (const std::exception &AError) {
         return {QString(), SaveFailureText(name, AUrl, ExceptionText(AError))};
     }
     return StoreVersion(
-        *APlan.Names, info.Id(), record, version, AUrl, name,
-        APart.FileName(), [&](const SaveNameBook::TakenTest &ATaken) { return UniqueSaveName(source, ATaken); },
-        [&](const QString &AFileName, bool AReplace) { StoreFile(APlan, APart, AFileName, AReplace); });
+        *APlan.Names, info.Id(), record, version, AUrl, name, AFolderThere,
+        [&](const SaveNameBook::TakenTest &ATaken) { return UniqueSaveName(source, ATaken); }, AStore, ACheck);
+}
+
+}
+
+FileSaveOutcome SaveDownloadedFile(const FileSavePlan &APlan, const QString &AUrl, PartFileHold &APart,
+                                   const TyaResponseHeaderInfo &AAnswer, const WrittenHash &AWritten)
+{
+    // The record knows a file by the address it was asked for, before redirects.
+    return SaveFetchedFile(
+        APlan, AUrl, AAnswer, [&] { return VersionSaved(APlan.Info->Url(), APart, AAnswer, AWritten); },
+        FolderOf(APart.FileName()),
+        [&](const QString &AFileName, bool AReplace) {
+            StoreFile(APlan, APart, AFileName, AReplace);
+            return true;
+        },
+        SaveNameBook::DiskCheck::Look);
+}
+
+FileSaveOutcome SaveDownloadedBody(const FileSavePlan &APlan, const QString &AUrl, const QByteArray &ABody,
+                                   const TyaResponseHeaderInfo &AAnswer)
+{
+    // A run that replaces files must look for a folder under the name anyway.
+    const SaveNameBook::DiskCheck check =
+        APlan.Names->ReplaceFiles() ? SaveNameBook::DiskCheck::Look : SaveNameBook::DiskCheck::ByCreate;
+    return SaveFetchedFile(
+        APlan, AUrl, AAnswer, [&] { return VersionHeld(APlan.Info->Url(), ABody, AAnswer); }, SaveFolderOf(*APlan.Info),
+        [&](const QString &AFileName, bool AReplace) { return StoreBody(APlan, ABody, AFileName, AReplace); }, check);
 }
 
 FileSaveOutcome SaveCachedFile(const QString &ACachedFile, const QString &AFileName, const SavedFile &AVersion,
@@ -232,5 +337,6 @@ FileSaveOutcome SaveCachedFile(const QString &ACachedFile, const QString &AFileN
                 ReplaceWithPartFile(ACachedFile, ATarget);
             else
                 MovePartFile(ACachedFile, ATarget);
+            return true;
         });
 }

@@ -48,6 +48,10 @@ struct FileSaveOutcome
 // a CR LF and AText.
 QString SaveFailureText(const QString &AFileName, const QString &AUrl, const QString &AText);
 
+// Makes the entry's save folder when it is not there. Throws FileError with SaveFailureText
+// when it cannot be made.
+void MakeSaveFolder(const TyaDownloadInfo &AInfo);
+
 // A new part file in the entry's save folder, sized to ASize when above 0. Throws FileError
 // with SaveFailureText when the folder cannot be made or the file cannot be created.
 std::shared_ptr<PartFileHold> CreateDownloadPartFile(const TyaDownloadInfo &AInfo, qint64 ASize);
@@ -58,6 +62,13 @@ std::shared_ptr<PartFileHold> CreateDownloadPartFile(const TyaDownloadInfo &AInf
 // The record takes AWritten as the file's hash when it covers the whole file, else reads it.
 FileSaveOutcome SaveDownloadedFile(const FileSavePlan &APlan, const QString &AUrl, PartFileHold &APart,
                                    const TyaResponseHeaderInfo &AAnswer, const WrittenHash &AWritten);
+
+// The same for a file that came whole in one transfer and is held in memory (ABody), in a save
+// folder MakeSaveFolder made: the file is created under its unique name and written, with no
+// part file, no rename and no look at each name tried, unless it replaces a file (then it is
+// written into a part file beside it and renamed over it). The record hashes ABody.
+FileSaveOutcome SaveDownloadedBody(const FileSavePlan &APlan, const QString &AUrl, const QByteArray &ABody,
+                                   const TyaResponseHeaderInfo &AAnswer);
 
 // A file fetched earlier (ACachedFile, whose bytes and address AVersion gives) moved to
 // AFileName in the save folder ARecord keeps, by the same rules: bytes saved there already are

@@ -57,23 +57,24 @@ void SaveNameBook::Release(quint64 AId)
     FHeld.erase(held);
 }
 
-QString SaveNameBook::Save(quint64 AId, const std::function<QString(const TakenTest &ATaken)> &ASave)
+QString SaveNameBook::Save(quint64 AId, const std::function<QString(const TakenTest &ATaken)> &ASave,
+                          DiskCheck ACheck)
 {
     const std::lock_guard lock(BookLock());
-    const QString name = ASave([this, AId](const QString &AName) { return Taken(AId, AName); });
+    const QString name = ASave([this, AId, ACheck](const QString &AName) { return Taken(AId, AName, ACheck); });
     if (FReplaceFiles && !name.isEmpty())
         FGiven.insert(name);
     return name;
 }
 
-bool SaveNameBook::Taken(quint64 AId, const QString &AName) const
+bool SaveNameBook::Taken(quint64 AId, const QString &AName, DiskCheck ACheck) const
 {
     if (HeldBefore(AId, AName))
         return true;
     // A folder of the name blocks even a file that may be replaced.
     if (FReplaceFiles)
         return FGiven.contains(AName) || EntryAt(AName) == Entry::Folder;
-    return EntryAt(AName) != Entry::None;
+    return ACheck == DiskCheck::Look && EntryAt(AName) != Entry::None;
 }
 
 bool SaveNameBook::HeldBefore(quint64 AId, const QString &AName) const

@@ -28,14 +28,20 @@ public:
     void Hold(quint64 AId, const QString &AName);
     void Release(quint64 AId);
 
+    // How ATaken tells a name in use on disk: by looking (an lstat per name tried), or not at
+    // all, for a caller that creates its file exclusively and so lets the kernel tell it. A run
+    // that replaces files always looks: a folder blocks a name even then.
+    enum class DiskCheck { Look, ByCreate };
+
     // Runs ASave under the lock. ASave picks a name by asking ATaken of each it tries, stores the
     // file under it and returns it; that name is this run's from then on. An exception from
     // ASave passes through, and the name stays free.
     using TakenTest = std::function<bool(const QString &AName)>;
-    QString Save(quint64 AId, const std::function<QString(const TakenTest &ATaken)> &ASave);
+    QString Save(quint64 AId, const std::function<QString(const TakenTest &ATaken)> &ASave,
+                 DiskCheck ACheck = DiskCheck::Look);
 
 private:
-    bool Taken(quint64 AId, const QString &AName) const;
+    bool Taken(quint64 AId, const QString &AName, DiskCheck ACheck) const;
     // An entry before AId in the list holds AName.
     bool HeldBefore(quint64 AId, const QString &AName) const;
 

@@ -15,6 +15,11 @@ namespace {
 constexpr qint64 kJournalIntervalMs = 1000;
 // Smaller files come again whole sooner than their journal is kept.
 constexpr qint64 kMinJournaledSize = 1024 * 1024;
+// A file that comes whole in one transfer and is no larger is held in memory and written once
+// under its name: no part file, rename or look at the name first. A part file's writer holds as
+// much before its first write anyway, so it costs no more memory; most pages' images and small
+// files fit, and their saves are the ones the file system's work dominates.
+constexpr qint64 kHeldBodyBytes = 256 * 1024;
 
 qint64 MonotonicMs()
 {
@@ -132,6 +137,7 @@ void TyaDownloadThread::Execute()
     const bool failed = !RunCatching([this] { DoExecute(); });
     FFile.reset();
     FPartFile.reset();
+    FBody.clear();
     FreeTCPClient();
     if (failed)
         FOutcome = OutcomeFailed;
@@ -165,9 +171,12 @@ void TyaDownloadThread::DoExecute()
 {
     CreateTCPClient();
     // Made before the request: a folder that cannot be made fails the file before it is fetched.
-    if (!FPartFile)
-        FPartFile = CreateDownloadPartFile(*FSavePlan.Info, 0);
-    FFile = std::make_unique<PartFileWriter>(FPartFile->FileName(), FSavePlan.Record != nullptr);
+    // A new download's bytes are held in memory until its answer or their count calls for the
+    // part file (TakeAnswer, KeepBytes).
+    if (!FPartFile && AwaitsAnswer())
+        MakeSaveFolder(*FSavePlan.Info);
+    else
+        OpenPartFile();
     FLastJournal = MonotonicMs();
     try {
         Download(FTCPClient.get());
@@ -176,7 +185,7 @@ void TyaDownloadThread::DoExecute()
         KeepReceived();
         throw;
     }
-    if (!FFileFailed) {
+    if (!FFileFailed && FFile) {
         try {
             FFile->Flush();
             FWrittenHash = FFile->HashFromStart();
@@ -209,8 +218,33 @@ void TyaDownloadThread::SaveWhenLast()
         return;
     if (FKeptFile)
         FSaved = FileSaveOutcome{FSavePlan.Record->PathOf(*FKeptFile), QString(), ykfAlreadyThere};
-    else if (!FUnwanted)
+    else if (FUnwanted)
+        return;
+    else if (FPartFile)
         FSaved = SaveDownloadedFile(FSavePlan, FSaveUrl, *FPartFile, *FResponseHeaderInfo, FWrittenHash);
+    else
+        FSaved = SaveDownloadedBody(FSavePlan, FSaveUrl, FBody, *FResponseHeaderInfo);
+}
+
+void TyaDownloadThread::OpenPartFile()
+{
+    if (!FPartFile)
+        FPartFile = CreateDownloadPartFile(*FSavePlan.Info, 0);
+    FFile = std::make_unique<PartFileWriter>(FPartFile->FileName(), FSavePlan.Record != nullptr);
+    if (FBody.isEmpty())
+        return;
+    FFile->WriteAt(0, FBody.constData(), FBody.size());
+    FBody.clear();
+}
+
+void TyaDownloadThread::KeepBytes(const char *AData, qsizetype ASize)
+{
+    if (!FFile && FBody.size() + ASize > kHeldBodyBytes)
+        OpenPartFile();
+    if (FFile)
+        FFile->WriteAt(FThreadItem.StartPos() + FWorkCount, AData, ASize);
+    else
+        FBody.append(AData, ASize);
 }
 
 qint64 TyaDownloadThread::Arrived() const
@@ -236,6 +270,9 @@ TyaObjectErrorType TyaDownloadThread::GetErrorType() const
 
 bool TyaDownloadThread::WriteData(const char *AData, qsizetype ASize)
 {
+    // The part file could not be made for the answer.
+    if (FFileFailed)
+        return false;
     const qint64 expected = FThreadItem.ByteCount();
     if (expected <= 0 && !FUnwanted) {
         // No size was announced (a chunked answer): the most size is judged as the bytes come.
@@ -252,7 +289,7 @@ bool TyaDownloadThread::WriteData(const char *AData, qsizetype ASize)
         ASize = qsizetype(expected - FWorkCount);
     }
     try {
-        FFile->WriteAt(FThreadItem.StartPos() + FWorkCount, AData, ASize);
+        KeepBytes(AData, ASize);
         if (FJournal && MonotonicMs() - FLastJournal >= kJournalIntervalMs)
             RecordReceived(FWorkCount + ASize);
     } catch (const FileError &AError) {
@@ -287,6 +324,18 @@ void TyaDownloadThread::TakeAnswer(std::shared_ptr<const TyaResponseHeaderInfo> 
     FSegmentsLeft->store(count);
     FUnwanted = !PageAnswerFailure(FSavePlan.Info->Options().PageAnswer, AAnswer->ContentType()).isEmpty()
                 || !FileFilter().SizeRejection(size).isEmpty();
+    // The other segments write into the part file too; a large file goes there from its first byte.
+    try {
+        if (!FFile && (count > 1 || size > kHeldBodyBytes))
+            OpenPartFile();
+    } catch (const FileError &AError) {
+        // Called from the transfer, which nothing may unwind through: WriteData stops it.
+        FFileFailed = true;
+        FErrMsg = AError.Message();
+        return;
+    }
+    if (!FFile)
+        FBody.reserve(qsizetype(size));
     if (!FUnwanted && size >= kMinJournaledSize && !IfRangeValidator(AAnswer->RawHeaders()).isEmpty()) {
         const QStringList &headers = AAnswer->RawHeaders();
         FPartFile->StartJournal({FSavePlan.Info->Url(), FSaveUrl, HeaderLineValue(headers, u"ETag"),

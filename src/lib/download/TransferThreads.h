@@ -52,9 +52,10 @@ private:
 
 // The worker of one segment: fetches its byte range and writes it at its offset into the
 // client's temporary file through its own file handle. The first transfer of a download
-// without a probe starts knowing nothing of the file: it makes the part file, and its answer
-// decides the segments. The segment that ends last stores the file under its unique name, on
-// its own thread, and hands the outcome over with its end.
+// without a probe starts knowing nothing of the file: its answer decides the segments, and
+// whether the bytes need the part file; a small file that comes whole in this one transfer is
+// held in memory and written once under its name. The segment that ends last stores the file
+// under its unique name, on its own thread, and hands the outcome over with its end.
 class TyaDownloadThread : public TyaThread
 {
     Q_OBJECT
@@ -94,11 +95,11 @@ protected:
     // This is the first transfer, and its answer has not been taken yet.
     bool AwaitsAnswer() const;
     // The first transfer's answer, before any body byte: makes this worker segment 0 of the
-    // segments that answer calls for and reports it, with the part file, to the client. An
-    // answer the client will refuse (a web page where none is wanted, a size the filter
-    // rejects) is never saved. An answer that leaves the file to this one transfer, with no
-    // journal to keep, waits for the main thread's next look at the progress or for the end,
-    // so that a small file crosses over once.
+    // segments that answer calls for and reports it, with the part file (none while the bytes
+    // are held in memory), to the client. An answer the client will refuse (a web page where
+    // none is wanted, a size the filter rejects) is never saved. An answer that leaves the file
+    // to this one transfer, with no journal to keep, waits for the main thread's next look at
+    // the progress or for the end, so that a small file crosses over once.
     void TakeAnswer(std::shared_ptr<const TyaResponseHeaderInfo> AAnswer, bool AAcceptRanges);
     // The first transfer was redirected to ATarget, which names the file from now on.
     void Redirected(const QString &ATarget);
@@ -134,6 +135,12 @@ private:
     void JudgeArrivedSize();
     // Stores the file when this is the last of its segments to end.
     void SaveWhenLast();
+    // The bytes go to the part file from now on (made when the download has none yet), with
+    // those held in memory so far.
+    void OpenPartFile();
+    // Writes body bytes at the segment's next offset, or holds them in memory while the file is
+    // small and comes in this one transfer.
+    void KeepBytes(const char *AData, qsizetype ASize);
     // Puts the segment's first AWorkCount bytes on the disk, then records them in the journal.
     void RecordReceived(qint64 AWorkCount);
     // The same at the worker's end, however it ended; the journal's failure is not the file's.
@@ -159,7 +166,11 @@ private:
     std::optional<SavedFile> FKeptFile;
     // Body bytes offered when they reached past the segment's end; 0 while they did not.
     qint64 FOverrun = 0;
+    // Null while the bytes are held in FBody.
     std::unique_ptr<PartFileWriter> FFile;
+    // The body of a new download that comes whole in this transfer, while it is small; saved
+    // from here when no part file was made (SaveDownloadedBody).
+    QByteArray FBody;
     // What this worker wrote from the file's start, hashed as it came.
     WrittenHash FWrittenHash;
     // The part file's journal, when one is kept.
