@@ -12,7 +12,7 @@
 #define TROVEX_CRYPTO_FUNCTIONS(X) \
     X(EVP_MD_CTX_new)              \
     X(EVP_MD_CTX_free)             \
-    X(EVP_sha256)                  \
+    X(EVP_MD_fetch)                \
     X(EVP_DigestInit_ex)           \
     X(EVP_DigestUpdate)            \
     X(EVP_DigestFinal_ex)
@@ -21,10 +21,14 @@ namespace {
 
 struct CryptoFunctions {
     TROVEX_CRYPTO_FUNCTIONS(TROVEX_LOADED_FIELD)
+    // Looked up once: EVP_sha256() would be looked up again in the provider's tables by every
+    // hash begun, which costs more than hashing a small file. Kept for the process's life.
+    EVP_MD *Sha256Digest = nullptr;
 
     void Load()
     {
         LoadLibraryFunctions(TROVEX_CRYPTO_LIBRARY, {TROVEX_CRYPTO_FUNCTIONS(TROVEX_LOADED_ENTRY)});
+        Sha256Digest = EVP_MD_fetch(nullptr, "SHA256", nullptr);
     }
 };
 
@@ -43,7 +47,8 @@ void Sha256::FreeContext::operator()(evp_md_ctx_st *AContext) const
 Sha256::Sha256()
     : FContext(Crypto().EVP_MD_CTX_new())
 {
-    if (!FContext || !Crypto().EVP_DigestInit_ex(FContext.get(), Crypto().EVP_sha256(), nullptr))
+    const EVP_MD *digest = Crypto().Sha256Digest;
+    if (!FContext || !digest || !Crypto().EVP_DigestInit_ex(FContext.get(), digest, nullptr))
         throw std::bad_alloc();
 }
 
