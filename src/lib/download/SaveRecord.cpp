@@ -9,6 +9,7 @@
 #include "foundation/UrlIdentity.h"
 #include "platform/AtomicFile.h"
 #include "platform/FileError.h"
+#include "platform/PathDelim.h"
 #include "platform/Sha256.h"
 
 namespace {
@@ -19,6 +20,18 @@ QString CanonicalFolder(const QString &AFolder)
     const QFileInfo folder(AFolder);
     const QString canonical = folder.canonicalFilePath();
     return canonical.isEmpty() ? QDir::cleanPath(folder.absoluteFilePath()) : canonical;
+}
+
+// APath relative to AFolder: the common case, a clean path right below the folder as spelled,
+// without the work of QDir, which every saved file would pay for.
+QString RelativeName(const QString &AFolder, const QString &APath)
+{
+    if (APath.size() > AFolder.size() + 1 && APath.startsWith(AFolder) && APath[AFolder.size()] == PathDelim) {
+        const QString rest = APath.mid(AFolder.size() + 1);
+        if (QDir::cleanPath(rest) == rest)
+            return rest;
+    }
+    return QDir(AFolder).relativeFilePath(APath);
 }
 
 }
@@ -93,7 +106,7 @@ std::optional<SavedFile> SaveRecord::SameContent(const QByteArray &AHash) const
 
 void SaveRecord::Add(SavedFile AFile, const QString &APath)
 {
-    AFile.Name = QDir(FSaveFolder).relativeFilePath(APath);
+    AFile.Name = RelativeName(FSaveFolder, APath);
     const std::lock_guard lock(FLock);
     Remember(AFile);
     Append(AFile);
