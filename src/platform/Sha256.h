@@ -8,7 +8,8 @@
 struct evp_md_ctx_st;
 
 // SHA-256 by OpenSSL's libcrypto, which uses the processor's SHA instructions where it has
-// them: several times faster than Qt's own, and every saved byte is hashed. libcrypto is loaded
+// them: several times faster than Qt's own, for the files a save record must tell apart and the
+// thumbnails' names. libcrypto is loaded
 // on first use, as libcurl is (which loads it too). Not copyable; one thread at a time.
 class Sha256
 {

@@ -153,3 +153,26 @@ TEST(SaveRecord, AUsersOwnFileOfTheSameNameKeepsItsBytes)
     EXPECT_EQ(ReadFileBytes(out + QStringLiteral("/p(1).jpg")), "changed by hand");
     EXPECT_EQ(ReadFileBytes(out + QStringLiteral("/p(2).jpg")), newer);
 }
+
+// The user writes other bytes of the same size over a file Trovex saved: the file's old bytes,
+// found at another address, are saved, not taken for a copy of what it held.
+TEST(SaveRecord, AFileTheUserOverwroteNoLongerStandsForItsOldBytes)
+{
+    TempHome home;
+    TestSite site;
+    const QByteArray bytes = RandomBytes(3000, 5);
+    site.Add("/s/a.jpg", Image(bytes, "a"));
+    site.AddPage("/s/", "<img src='a.jpg'>");
+    site.Add("/t/b.jpg", Image(bytes, "b"));
+    site.AddPage("/t/", "<img src='b.jpg'>");
+    const QString out = home.Path() + QStringLiteral("over");
+
+    ASSERT_EQ(RunCli({site.Url("/s/"), QStringLiteral("-o"), out, QStringLiteral("-q")}).ExitCode, 0);
+    const QByteArray mine = RandomBytes(3000, 6);
+    home.WriteFile(QStringLiteral("over/a.jpg"), mine);
+    const TCliRun run = RunCli({site.Url("/t/"), QStringLiteral("-o"), out});
+    EXPECT_EQ(run.ExitCode, 0) << run.Err.toStdString();
+    EXPECT_EQ(FilesIn(out), (QStringList{QStringLiteral("a.jpg"), QStringLiteral("b.jpg")}));
+    EXPECT_EQ(ReadFileBytes(out + QStringLiteral("/a.jpg")), mine);
+    EXPECT_EQ(ReadFileBytes(out + QStringLiteral("/b.jpg")), bytes);
+}

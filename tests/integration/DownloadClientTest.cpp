@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QCryptographicHash>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QDirIterator>
@@ -347,32 +346,51 @@ TEST_F(DownloadClientTest, WholeBodyForARangeRequestFallsBackToOneSegment)
     EXPECT_EQ(run.Ends, 1);
 }
 
-// The record's hash of a saved file is that of its bytes, however they were written: in order
-// by one connection, by segments out of order, or again whole after a refused range.
-TEST_F(DownloadClientTest, TheRecordedHashIsThatOfTheSavedBytes)
+// The record knows bytes it saved, however they were written: in order by one connection, by
+// segments out of order, or again whole after a refused range. The same bytes from another
+// address are not saved again; others of the same size are.
+TEST_F(DownloadClientTest, BytesSavedOnceAreKnownHoweverTheyWereWritten)
 {
     const struct {
         size_t Size;
         int ThreadCount;
         bool IgnoreRanges;
     } cases[] = {{1000001, 3, false}, {200000, 1, false}, {300000, 3, true}, {0, 1, false}};
+    const auto record = std::make_shared<SaveRecord>(Home.Path() + QStringLiteral("records"), Dir.path(), false);
+    QStringList saved;
     for (const auto &c : cases) {
-        const std::string path = "/h" + std::to_string(&c - cases) + ".bin";
-        FileServer::Reply reply;
-        reply.Body = Pattern(c.Size);
-        reply.IgnoreRanges = c.IgnoreRanges;
-        Server.Add(path, reply);
-        const auto record = std::make_shared<SaveRecord>(Home.Path() + QStringLiteral("records"), Dir.path(), true);
-        DownloadRun run(Server.Url(path), Dir.path(), c.ThreadCount);
-        run.Client->SetSaveRecord(record);
-        ASSERT_TRUE(run.Run()) << path;
+        const std::string name = "h" + std::to_string(&c - cases);
+        struct Row
+        {
+            std::string Path;
+            std::string Body;
+            std::string SavedAs;
+        };
+        std::vector<Row> rows{{"/" + name + ".bin", Pattern(c.Size), name + ".bin"},
+                              {"/copy/" + name + ".bin", Pattern(c.Size), name + ".bin"}};
+        saved << QString::fromStdString(name + ".bin");
+        // Empty files have no other bytes.
+        if (c.Size > 0) {
+            std::string other = Pattern(c.Size);
+            other.back() = char(other.back() ^ 1);
+            rows.push_back({"/other/" + name + ".bin", other, name + "(1).bin"});
+            saved << QString::fromStdString(name + "(1).bin");
+        }
+        for (const Row &row : rows) {
+            FileServer::Reply reply;
+            reply.Body = row.Body;
+            reply.IgnoreRanges = c.IgnoreRanges;
+            Server.Add(row.Path, reply);
+            DownloadRun run(Server.Url(row.Path), Dir.path(), c.ThreadCount);
+            run.Client->SetSaveRecord(record);
+            ASSERT_TRUE(run.Run()) << row.Path;
 
-        EXPECT_EQ(run.Info()->State(), ypsFinished) << path << " " << run.Info()->ErrorMsg().toStdString();
-        const std::optional<SavedFile> saved = record->OnDisk(Server.Url(path));
-        ASSERT_TRUE(saved) << path;
-        EXPECT_EQ(saved->Size, qint64(c.Size));
-        EXPECT_EQ(saved->Hash, QCryptographicHash::hash(Bytes(reply.Body), QCryptographicHash::Sha256).toHex()) << path;
+            EXPECT_EQ(run.Info()->State(), ypsFinished) << row.Path << " " << run.Info()->ErrorMsg().toStdString();
+            EXPECT_EQ(run.Info()->LocalFileName(), Folder() + QString::fromStdString(row.SavedAs)) << row.Path;
+        }
     }
+    saved.sort();
+    EXPECT_EQ(Entries(), saved);
 }
 
 // Every range is asked of the version the first answer was: If-Range with its ETag, else its

@@ -103,19 +103,18 @@ SavedFile Version(const QString &AUrl, qint64 ASize, const QByteArray &AHash, co
             AHash};
 }
 
-// What the record learns of the file in APart, fetched from AUrl.
-SavedFile VersionSaved(const QString &AUrl, const PartFileHold &APart, const TyaResponseHeaderInfo &AAnswer,
-                       const WrittenHash &AWritten)
+// What the record learns of the file in APart, fetched from AUrl; the record hashes it when
+// it must.
+SavedFile VersionSaved(const QString &AUrl, const PartFileHold &APart, const TyaResponseHeaderInfo &AAnswer)
 {
-    const qint64 size = QFileInfo(APart.FileName()).size();
-    const bool whole = !AWritten.Hash.isEmpty() && AWritten.Bytes == size;
-    const QByteArray hash = whole ? AWritten.Hash : SaveRecord::FileHash(APart.FileName());
-    if (hash.isEmpty())
+    const QFileInfo part(APart.FileName());
+    if (!part.isFile())
         throw FileError(QStringLiteral("Cannot read %1").arg(APart.FileName()));
-    return Version(AUrl, size, hash, AAnswer);
+    return Version(AUrl, part.size(), QByteArray(), AAnswer);
 }
 
-// The same of a file held in memory.
+// The same of a file held in memory. It is small, so it is hashed at once: the record then
+// need not read it back.
 SavedFile VersionHeld(const QString &AUrl, const QByteArray &ABody, const TyaResponseHeaderInfo &AAnswer)
 {
     Sha256 hash;
@@ -123,15 +122,15 @@ SavedFile VersionHeld(const QString &AUrl, const QByteArray &ABody, const TyaRes
     return Version(AUrl, ABody.size(), hash.Result().toHex(), AAnswer);
 }
 
-// The bytes of AVersion are on disk already, saved from its address or another: AOutcome names
-// that file, and nothing is written. The record learns the version's validators, and a copy's
-// address the file that holds its bytes.
-bool KeepSavedFile(SaveRecord &ARecord, const SavedFile &AVersion, FileSaveOutcome &AOutcome)
+// The bytes of AVersion, at ABytesAt, are on disk already, saved from its address or another:
+// AOutcome names that file, and nothing is written. The record learns the version's validators,
+// and a copy's address the file that holds its bytes.
+bool KeepSavedFile(SaveRecord &ARecord, SavedFile &AVersion, const QString &ABytesAt, FileSaveOutcome &AOutcome)
 {
-    std::optional<SavedFile> kept = ARecord.OnDisk(AVersion.Url);
+    std::optional<SavedFile> kept = ARecord.AlreadyThere(AVersion, ABytesAt);
     AOutcome.Kept = ykfAlreadyThere;
-    if (!kept || kept->Hash != AVersion.Hash) {
-        kept = ARecord.SameContent(AVersion.Hash);
+    if (!kept) {
+        kept = ARecord.SameContent(AVersion, ABytesAt);
         AOutcome.Kept = ykfSameAs;
     }
     if (!kept) {
@@ -175,7 +174,7 @@ bool StoreBody(const FileSavePlan &APlan, const QByteArray &ABody, const QString
     // part file with its hold.
     PartFileHold part(FolderOf(AFileName), 0);
     {
-        PartFileWriter writer(part.FileName(), false);
+        PartFileWriter writer(part.FileName());
         writer.WriteAt(0, ABody.constData(), ABody.size());
         writer.Flush();
     }
@@ -220,15 +219,16 @@ std::shared_ptr<PartFileHold> CreateDownloadPartFile(const TyaDownloadInfo &AInf
 
 namespace {
 
-// Stores the bytes of AVersion under a name of the folder, under the lock of ANames: a file that
-// holds them already is named and nothing is written; a file Trovex saved from the same address
-// and the user left alone is replaced; else APickName picks a free name. AStore puts the bytes
-// under the name, replacing a file there when told to; it returns false when it found the name
-// in use as it made the file (ACheck ByCreate), and the next free name is tried. AName is the
-// name tried, for the error; a name right in AFolderThere, a folder known to be there, needs no
-// check that its folder is.
-FileSaveOutcome StoreVersion(SaveNameBook &ANames, quint64 AId, SaveRecord *ARecord, const SavedFile &AVersion,
-                             const QString &AUrl, QString &AName, const QString &AFolderThere,
+// Stores the bytes of AVersion, at ABytesAt until they are saved (none for bytes held in memory,
+// which come hashed), under a name of the folder, under the lock of ANames: a file that holds
+// them already is named and nothing is written; a file Trovex saved from the same address and
+// the user left alone is replaced; else APickName picks a free name. AStore puts the bytes under
+// the name, replacing a file there when told to; it returns false when it found the name in use
+// as it made the file (ACheck ByCreate), and the next free name is tried. AName is the name
+// tried, for the error; a name right in AFolderThere, a folder known to be there, needs no check
+// that its folder is.
+FileSaveOutcome StoreVersion(SaveNameBook &ANames, quint64 AId, SaveRecord *ARecord, SavedFile AVersion,
+                             const QString &ABytesAt, const QString &AUrl, QString &AName, const QString &AFolderThere,
                              const std::function<QString(const SaveNameBook::TakenTest &ATaken)> &APickName,
                              const std::function<bool(const QString &AFileName, bool AReplace)> &AStore,
                              SaveNameBook::DiskCheck ACheck = SaveNameBook::DiskCheck::Look)
@@ -238,7 +238,7 @@ FileSaveOutcome StoreVersion(SaveNameBook &ANames, quint64 AId, SaveRecord *ARec
         ANames.Save(
             AId,
             [&](const SaveNameBook::TakenTest &ATaken) {
-                if (ARecord && KeepSavedFile(*ARecord, AVersion, outcome))
+                if (ARecord && KeepSavedFile(*ARecord, AVersion, ABytesAt, outcome))
                     return QString();
                 // A new version of a file Trovex saved takes its place; one the user changed stays.
                 const std::optional<SavedFile> own = ARecord ? ARecord->Untouched(AVersion.Url) : std::nullopt;
@@ -274,10 +274,11 @@ FileSaveOutcome StoreVersion(SaveNameBook &ANames, quint64 AId, SaveRecord *ARec
 namespace {
 
 // Stores the entry's file, fetched from AUrl with AAnswer, under its unique name (StoreVersion).
-// AVersion tells the record what the file holds; it is read before the lock, which every save
-// of the process waits for.
+// AVersion tells the record what the file holds; it is read, and hashed when the record will
+// need it, before the lock, which every save of the process waits for. Its bytes lie at ABytesAt.
 FileSaveOutcome SaveFetchedFile(const FileSavePlan &APlan, const QString &AUrl, const TyaResponseHeaderInfo &AAnswer,
-                                const std::function<SavedFile()> &AVersion, const QString &AFolderThere,
+                                const std::function<SavedFile()> &AVersion, const QString &ABytesAt,
+                                const QString &AFolderThere,
                                 const std::function<bool(const QString &AFileName, bool AReplace)> &AStore,
                                 SaveNameBook::DiskCheck ACheck)
 {
@@ -287,26 +288,28 @@ FileSaveOutcome SaveFetchedFile(const FileSavePlan &APlan, const QString &AUrl, 
     SavedFile version;
     SaveNameSource source;
     try {
-        if (record)
+        if (record) {
             version = AVersion();
+            record->HashAhead(version, ABytesAt);
+        }
         source = NameSource(info, AUrl, AAnswer);
     } catch (const std::exception &AError) {
         return {QString(), SaveFailureText(name, AUrl, ExceptionText(AError))};
     }
     return StoreVersion(
-        *APlan.Names, info.Id(), record, version, AUrl, name, AFolderThere,
+        *APlan.Names, info.Id(), record, version, ABytesAt, AUrl, name, AFolderThere,
         [&](const SaveNameBook::TakenTest &ATaken) { return UniqueSaveName(source, ATaken); }, AStore, ACheck);
 }
 
 }
 
 FileSaveOutcome SaveDownloadedFile(const FileSavePlan &APlan, const QString &AUrl, PartFileHold &APart,
-                                   const TyaResponseHeaderInfo &AAnswer, const WrittenHash &AWritten)
+                                   const TyaResponseHeaderInfo &AAnswer)
 {
     // The record knows a file by the address it was asked for, before redirects.
     return SaveFetchedFile(
-        APlan, AUrl, AAnswer, [&] { return VersionSaved(APlan.Info->Url(), APart, AAnswer, AWritten); },
-        FolderOf(APart.FileName()),
+        APlan, AUrl, AAnswer, [&] { return VersionSaved(APlan.Info->Url(), APart, AAnswer); },
+        APart.FileName(), FolderOf(APart.FileName()),
         [&](const QString &AFileName, bool AReplace) {
             StoreFile(APlan, APart, AFileName, AReplace);
             return true;
@@ -321,7 +324,8 @@ FileSaveOutcome SaveDownloadedBody(const FileSavePlan &APlan, const QString &AUr
     const SaveNameBook::DiskCheck check =
         APlan.Names->ReplaceFiles() ? SaveNameBook::DiskCheck::Look : SaveNameBook::DiskCheck::ByCreate;
     return SaveFetchedFile(
-        APlan, AUrl, AAnswer, [&] { return VersionHeld(APlan.Info->Url(), ABody, AAnswer); }, SaveFolderOf(*APlan.Info),
+        APlan, AUrl, AAnswer, [&] { return VersionHeld(APlan.Info->Url(), ABody, AAnswer); }, QString(),
+        SaveFolderOf(*APlan.Info),
         [&](const QString &AFileName, bool AReplace) { return StoreBody(APlan, ABody, AFileName, AReplace); }, check);
 }
 
@@ -330,7 +334,7 @@ FileSaveOutcome SaveCachedFile(const QString &ACachedFile, const QString &AFileN
 {
     QString name = AFileName;
     return StoreVersion(
-        ANames, AId, ARecord, AVersion, AVersion.Url, name, QString(),
+        ANames, AId, ARecord, AVersion, ACachedFile, AVersion.Url, name, QString(),
         [&](const SaveNameBook::TakenTest &ATaken) { return GetUniqueFileName(AFileName, QStringLiteral("(%d)"), ATaken); },
         [&](const QString &ATarget, bool AReplace) {
             if (AReplace)

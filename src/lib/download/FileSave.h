@@ -12,7 +12,6 @@ class PartFileHold;
 class SaveNameBook;
 class SaveRecord;
 struct SavedFile;
-struct WrittenHash;
 
 // A finished download stored under its unique save name, by the worker that wrote its last
 // byte, on that worker's thread.
@@ -59,9 +58,8 @@ std::shared_ptr<PartFileHold> CreateDownloadPartFile(const TyaDownloadInfo &AInf
 // Stores APart under the unique name the file's address (AUrl, after redirects) and the answer
 // that brought it (AAnswer) give. With a record: bytes already on disk are not written again,
 // and a new version replaces the file saved from the same address, unless the user changed it.
-// The record takes AWritten as the file's hash when it covers the whole file, else reads it.
 FileSaveOutcome SaveDownloadedFile(const FileSavePlan &APlan, const QString &AUrl, PartFileHold &APart,
-                                   const TyaResponseHeaderInfo &AAnswer, const WrittenHash &AWritten);
+                                   const TyaResponseHeaderInfo &AAnswer);
 
 // The same for a file that came whole in one transfer and is held in memory (ABody), in a save
 // folder MakeSaveFolder made: the file is created under its unique name and written, with no

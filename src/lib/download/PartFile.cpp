@@ -232,11 +232,10 @@ void PartFileHold::KeepForResume(std::shared_ptr<PartShelf> AShelf)
     FKeepOn = std::move(AShelf);
 }
 
-PartFileWriter::PartFileWriter(const QString &AFileName, bool AHashFromStart)
+PartFileWriter::PartFileWriter(const QString &AFileName)
     : FFileName(AFileName)
     , FHandle(::open(QFile::encodeName(AFileName).constData(), O_WRONLY | O_CLOEXEC))
     , FWriteLock(WriteLockOf(AFileName))
-    , FHash(AHashFromStart ? std::make_unique<Sha256>() : nullptr)
 {
     if (FHandle < 0)
         throw FileError(QStringLiteral("Cannot open %1: %2").arg(AFileName, SystemError()));
@@ -249,12 +248,6 @@ PartFileWriter::~PartFileWriter()
 
 void PartFileWriter::WriteAt(qint64 AOffset, const char *AData, qsizetype ASize)
 {
-    if (FHash && AOffset == FHashed) {
-        FHash->AddData(QByteArrayView(AData, ASize));
-        FHashed += ASize;
-    } else {
-        FHash.reset();
-    }
     // The network hands bytes over in small pieces; they reach the disk in large ones.
     if (!FBuffer.isEmpty() && AOffset != FBufferOffset + FBuffer.size())
         Flush();
@@ -289,13 +282,4 @@ void PartFileWriter::Sync()
 {
     if (::fdatasync(FHandle) != 0)
         throw FileError(QStringLiteral("Cannot write %1: %2").arg(FFileName, SystemError()));
-}
-
-WrittenHash PartFileWriter::HashFromStart()
-{
-    if (!FHash)
-        return {};
-    WrittenHash written{FHash->Result().toHex(), FHashed};
-    FHash.reset();
-    return written;
 }

@@ -7,8 +7,6 @@
 #include <memory>
 #include <mutex>
 
-#include "platform/Sha256.h"
-
 // The temporary file a download is assembled in, in its save folder: hidden, with a name no
 // other download can take, written at offsets by several workers at once. Every operation
 // throws FileError.
@@ -99,22 +97,11 @@ private:
     std::shared_ptr<PartShelf> FKeepOn;
 };
 
-// The SHA-256 of the bytes one writer wrote from a file's start on, in hex, and their count:
-// the whole file's when the count is its size. An empty hash tells nothing.
-struct WrittenHash
-{
-    QByteArray Hash;
-    qint64 Bytes = 0;
-};
-
 // One worker's own handle on a part file; any thread, one at a time.
 class PartFileWriter
 {
 public:
-    // AHashFromStart: the bytes are hashed as they are written, as long as they come in order
-    // from offset 0 (see HashFromStart), so that a file one connection fetched whole need not
-    // be read again to be hashed.
-    PartFileWriter(const QString &AFileName, bool AHashFromStart);
+    explicit PartFileWriter(const QString &AFileName);
     ~PartFileWriter();
     PartFileWriter(const PartFileWriter &) = delete;
     PartFileWriter &operator=(const PartFileWriter &) = delete;
@@ -125,9 +112,6 @@ public:
     void Flush();
     // Waits until the bytes flushed so far, by any writer of the file, are on the disk.
     void Sync();
-    // Once, after the last write: the hash of the bytes written, when they all came in order
-    // from offset 0; an empty one otherwise.
-    WrittenHash HashFromStart();
 
 private:
     static constexpr qsizetype kBufferBytes = 256 * 1024;
@@ -138,7 +122,4 @@ private:
     std::shared_ptr<std::mutex> FWriteLock;
     QByteArray FBuffer;
     qint64 FBufferOffset = 0;
-    // Dropped at the first write out of order.
-    std::unique_ptr<Sha256> FHash;
-    qint64 FHashed = 0;
 };

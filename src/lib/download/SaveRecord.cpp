@@ -78,7 +78,7 @@ std::optional<SavedFile> SaveRecord::OnDisk(const QString &AUrl) const
 {
     const std::lock_guard lock(FLock);
     const auto it = FFiles.constFind(UrlIdentityKey(AUrl));
-    if (it == FFiles.cend() || !IsOnDisk(*it))
+    if (it == FFiles.cend() || !WrittenAtOnDisk(*it))
         return std::nullopt;
     return *it;
 }
@@ -86,27 +86,80 @@ std::optional<SavedFile> SaveRecord::OnDisk(const QString &AUrl) const
 std::optional<SavedFile> SaveRecord::Untouched(const QString &AUrl) const
 {
     std::optional<SavedFile> file = OnDisk(AUrl);
-    if (file && FileHash(PathOf(*file)) != file->Hash)
+    if (!file)
         return std::nullopt;
-    return file;
+    if (file->WrittenAt != 0 && WrittenAtOnDisk(*file) == file->WrittenAt)
+        return file;
+    // A file only touched still holds the bytes it had.
+    if (!file->Hash.isEmpty() && FileHash(PathOf(*file)) == file->Hash)
+        return file;
+    return std::nullopt;
 }
 
-std::optional<SavedFile> SaveRecord::SameContent(const QByteArray &AHash) const
+std::optional<SavedFile> SaveRecord::AlreadyThere(SavedFile &AVersion, const QString &ABytesAt)
 {
-    if (FKeepDuplicates || AHash.isEmpty())
+    const std::lock_guard lock(FLock);
+    const auto it = FFiles.find(UrlIdentityKey(AVersion.Url));
+    if (it == FFiles.end() || it->Size != AVersion.Size)
+        return std::nullopt;
+    const std::optional<qint64> written = WrittenAtOnDisk(*it);
+    if (!written)
+        return std::nullopt;
+    HashVersion(AVersion, ABytesAt);
+    if (HashOnDisk(*it, *written) != AVersion.Hash)
+        return std::nullopt;
+    return *it;
+}
+
+std::optional<SavedFile> SaveRecord::SameContent(SavedFile &AVersion, const QString &ABytesAt)
+{
+    if (FKeepDuplicates)
         return std::nullopt;
     const std::lock_guard lock(FLock);
-    for (auto it = FByHash.constFind(AHash); it != FByHash.cend() && it.key() == AHash; ++it) {
-        const SavedFile &file = FFiles[UrlIdentityKey(*it)];
-        if (file.Hash == AHash && IsOnDisk(file))
+    // Files of the size not hashed yet are hashed now; those gone from the disk never will be.
+    const QList<QString> unhashed = FUnhashed.values(AVersion.Size);
+    for (const QString &url : unhashed) {
+        SavedFile &file = FFiles[UrlIdentityKey(url)];
+        const std::optional<qint64> written = WrittenAtOnDisk(file);
+        if (!written) {
+            FUnhashed.remove(AVersion.Size, url);
+            continue;
+        }
+        HashVersion(AVersion, ABytesAt);
+        if (HashOnDisk(file, *written) == AVersion.Hash)
+            return file;
+    }
+    // Only bytes a file of their size on disk might hold are hashed.
+    if (!AnyOnDisk(FHashedBySize, AVersion.Size))
+        return std::nullopt;
+    HashVersion(AVersion, ABytesAt);
+    const QList<QString> hashed = FByHash.values(AVersion.Hash);
+    for (const QString &url : hashed) {
+        SavedFile &file = FFiles[UrlIdentityKey(url)];
+        const std::optional<qint64> written = WrittenAtOnDisk(file);
+        if (written && HashOnDisk(file, *written) == AVersion.Hash)
             return file;
     }
     return std::nullopt;
 }
 
+void SaveRecord::HashAhead(SavedFile &AVersion, const QString &ABytesAt)
+{
+    if (!AVersion.Hash.isEmpty())
+        return;
+    bool needed = false;
+    {
+        const std::lock_guard lock(FLock);
+        needed = MayHold(AVersion);
+    }
+    if (needed)
+        HashVersion(AVersion, ABytesAt);
+}
+
 void SaveRecord::Add(SavedFile AFile, const QString &APath)
 {
     AFile.Name = RelativeName(FSaveFolder, APath);
+    AFile.WrittenAt = WrittenAtOnDisk(AFile).value_or(0);
     const std::lock_guard lock(FLock);
     Remember(AFile);
     Append(AFile);
@@ -134,10 +187,56 @@ void SaveRecord::Compact()
     FJournalTorn = false;
 }
 
-bool SaveRecord::IsOnDisk(const SavedFile &AFile) const
+std::optional<qint64> SaveRecord::WrittenAtOnDisk(const SavedFile &AFile) const
 {
     const QFileInfo file(PathOf(AFile));
-    return file.isFile() && file.size() == AFile.Size;
+    if (!file.isFile() || file.size() != AFile.Size)
+        return std::nullopt;
+    return file.lastModified().toMSecsSinceEpoch();
+}
+
+QByteArray SaveRecord::HashOnDisk(SavedFile &AFile, qint64 AWrittenAt)
+{
+    // Lines of earlier versions hold a hash and no time: theirs is taken as it was.
+    const bool asLeft = AFile.WrittenAt == 0 || AFile.WrittenAt == AWrittenAt;
+    if (asLeft && !AFile.Hash.isEmpty())
+        return AFile.Hash;
+    const QByteArray hash = FileHash(PathOf(AFile));
+    if (asLeft && !hash.isEmpty()) {
+        Unindex(AFile);
+        AFile.Hash = hash;
+        Index(AFile);
+    }
+    return hash;
+}
+
+void SaveRecord::HashVersion(SavedFile &AVersion, const QString &ABytesAt)
+{
+    if (!AVersion.Hash.isEmpty())
+        return;
+    AVersion.Hash = FileHash(ABytesAt);
+    if (AVersion.Hash.isEmpty())
+        throw FileError(QStringLiteral("Cannot read %1").arg(ABytesAt));
+}
+
+bool SaveRecord::AnyOnDisk(QMultiHash<qint64, QString> &AList, qint64 ASize)
+{
+    auto it = AList.find(ASize);
+    while (it != AList.end() && it.key() == ASize) {
+        if (WrittenAtOnDisk(FFiles[UrlIdentityKey(*it)]))
+            return true;
+        it = AList.erase(it);
+    }
+    return false;
+}
+
+bool SaveRecord::MayHold(const SavedFile &AVersion)
+{
+    const auto own = FFiles.constFind(UrlIdentityKey(AVersion.Url));
+    if (own != FFiles.cend() && own->Size == AVersion.Size && WrittenAtOnDisk(*own))
+        return true;
+    return !FKeepDuplicates
+           && (AnyOnDisk(FUnhashed, AVersion.Size) || AnyOnDisk(FHashedBySize, AVersion.Size));
 }
 
 bool SaveRecord::Read(const QString &AFileName)
@@ -161,9 +260,29 @@ void SaveRecord::Remember(const SavedFile &AFile)
     const QString key = UrlIdentityKey(AFile.Url);
     const auto old = FFiles.constFind(key);
     if (old != FFiles.cend())
-        FByHash.remove(old->Hash, old->Url);
+        Unindex(*old);
     FFiles.insert(key, AFile);
+    Index(AFile);
+}
+
+void SaveRecord::Index(const SavedFile &AFile)
+{
+    if (AFile.Hash.isEmpty()) {
+        FUnhashed.insert(AFile.Size, AFile.Url);
+        return;
+    }
     FByHash.insert(AFile.Hash, AFile.Url);
+    FHashedBySize.insert(AFile.Size, AFile.Url);
+}
+
+void SaveRecord::Unindex(const SavedFile &AFile)
+{
+    if (AFile.Hash.isEmpty()) {
+        FUnhashed.remove(AFile.Size, AFile.Url);
+        return;
+    }
+    FByHash.remove(AFile.Hash, AFile.Url);
+    FHashedBySize.remove(AFile.Size, AFile.Url);
 }
 
 void SaveRecord::Append(const SavedFile &AFile)

@@ -50,7 +50,10 @@ QByteArray SavedFileLine(const SavedFile &AFile)
     line += ",\"size\":" + QByteArray::number(AFile.Size);
     AppendField(line, ",\"etag\":", AFile.ETag);
     AppendField(line, ",\"modified\":", AFile.LastModified);
-    AppendField(line, ",\"sha256\":", QString::fromLatin1(AFile.Hash));
+    if (!AFile.Hash.isEmpty())
+        AppendField(line, ",\"sha256\":", QString::fromLatin1(AFile.Hash));
+    if (AFile.WrittenAt != 0)
+        line += ",\"written\":" + QByteArray::number(AFile.WrittenAt);
     line += "}\n";
     return line;
 }
@@ -68,8 +71,9 @@ std::optional<SavedFile> ReadSavedFileLine(const QByteArray &ALine)
     const QJsonObject object = QJsonDocument::fromJson(ALine).object();
     SavedFile file{object.value(u"url").toString(), object.value(u"name").toString(),
                    qint64(object.value(u"size").toDouble(-1)), object.value(u"etag").toString(),
-                   object.value(u"modified").toString(), object.value(u"sha256").toString().toLatin1()};
-    if (file.Url.isEmpty() || file.Name.isEmpty() || file.Size < 0 || file.Hash.isEmpty())
+                   object.value(u"modified").toString(), object.value(u"sha256").toString().toLatin1(),
+                   qint64(object.value(u"written").toDouble())};
+    if (file.Url.isEmpty() || file.Name.isEmpty() || file.Size < 0)
         return std::nullopt;
     return file;
 }

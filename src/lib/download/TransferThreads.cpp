@@ -188,13 +188,15 @@ void TyaDownloadThread::DoExecute()
     if (!FFileFailed && FFile) {
         try {
             FFile->Flush();
-            FWrittenHash = FFile->HashFromStart();
         } catch (const FileError &AError) {
             FFileFailed = true;
             FErrMsg = AError.Message();
         }
     }
-    KeepReceived();
+    // The last segment to end saves the file at once, which drops the journal: syncing its bytes
+    // for the journal would only wait for the disk.
+    if (FSegmentsLeft->load() > 1)
+        KeepReceived();
     FFile.reset();
     if (FFileFailed)
         throw FileError(FErrMsg);
@@ -221,7 +223,7 @@ void TyaDownloadThread::SaveWhenLast()
     else if (FUnwanted)
         return;
     else if (FPartFile)
-        FSaved = SaveDownloadedFile(FSavePlan, FSaveUrl, *FPartFile, *FResponseHeaderInfo, FWrittenHash);
+        FSaved = SaveDownloadedFile(FSavePlan, FSaveUrl, *FPartFile, *FResponseHeaderInfo);
     else
         FSaved = SaveDownloadedBody(FSavePlan, FSaveUrl, FBody, *FResponseHeaderInfo);
 }
@@ -230,7 +232,7 @@ void TyaDownloadThread::OpenPartFile()
 {
     if (!FPartFile)
         FPartFile = CreateDownloadPartFile(*FSavePlan.Info, 0);
-    FFile = std::make_unique<PartFileWriter>(FPartFile->FileName(), FSavePlan.Record != nullptr);
+    FFile = std::make_unique<PartFileWriter>(FPartFile->FileName());
     if (FBody.isEmpty())
         return;
     FFile->WriteAt(0, FBody.constData(), FBody.size());

@@ -171,8 +171,6 @@ private:
     // The body of a new download that comes whole in this transfer, while it is small; saved
     // from here when no part file was made (SaveDownloadedBody).
     QByteArray FBody;
-    // What this worker wrote from the file's start, hashed as it came.
-    WrittenHash FWrittenHash;
     // The part file's journal, when one is kept.
     PartJournal *FJournal = nullptr;
     qint64 FLastJournal = 0;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
@@ -9,13 +10,14 @@
 #include <memory>
 
 #include "download/SaveRecord.h"
+#include "platform/FileError.h"
 
 namespace {
 
 bool operator==(const SavedFile &A, const SavedFile &B)
 {
     return A.Url == B.Url && A.Name == B.Name && A.Size == B.Size && A.ETag == B.ETag
-           && A.LastModified == B.LastModified && A.Hash == B.Hash;
+           && A.LastModified == B.LastModified && A.Hash == B.Hash && A.WrittenAt == B.WrittenAt;
 }
 
 const QByteArray kHash = QByteArray(64, 'a');
@@ -37,7 +39,7 @@ struct RecordFolders
         QFile file(QDir(Out()).filePath(AName));
         EXPECT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(QByteArray(ASize, 'x'));
-        return {QStringLiteral("http://h/") + AName, QString(), ASize, QString(), QString(), kHash};
+        return {QStringLiteral("http://h/") + AName, QString(), ASize, QString(), QString(), kHash, 0};
     }
 
     QTemporaryDir Dir;
@@ -56,7 +58,7 @@ TEST(SavedFileLine, ReadsBackWhateverTheTextsHold)
         QString(QChar(0)) + QStringLiteral("after a NUL"),
     };
     for (const QString &text : texts) {
-        const SavedFile file{QStringLiteral("http://h/") + text, text, 12345678901, text, text, kHash};
+        const SavedFile file{QStringLiteral("http://h/") + text, text, 12345678901, text, text, kHash, 1765681200123};
         const QByteArray line = SavedFileLine(file);
         // One line, whatever the texts hold.
         EXPECT_EQ(line.count('\n'), 1) << line.toStdString();
@@ -84,7 +86,11 @@ TEST(SavedFileLine, LinesOfOtherJsonWritersAreRead)
     const std::optional<SavedFile> read = ReadSavedFileLine(QJsonDocument(object).toJson(QJsonDocument::Compact));
     ASSERT_TRUE(read);
     EXPECT_TRUE(*read == (SavedFile{QStringLiteral("http://h/\u00e4 \"b\".jpg"), QStringLiteral("\u00e4 \"b\".jpg"), 7,
-                                    QStringLiteral("\"v1\""), QString(), kHash}));
+                                    QStringLiteral("\"v1\""), QString(), kHash, 0}));
+    // A line without a hash or time, as this version writes a file it had no need to hash.
+    const SavedFile unhashed{QStringLiteral("http://h/u.jpg"), QStringLiteral("u.jpg"), 7, QString(), QString(), {}, 0};
+    ASSERT_TRUE(ReadSavedFileLine(SavedFileLine(unhashed)));
+    EXPECT_TRUE(*ReadSavedFileLine(SavedFileLine(unhashed)) == unhashed);
     // The folder's line and a torn line name no file.
     EXPECT_FALSE(ReadSavedFileLine(SaveFolderLine(QStringLiteral("/tmp/x"))));
     EXPECT_FALSE(ReadSavedFileLine(SavedFileLine(*read).chopped(5)));
@@ -143,4 +149,100 @@ TEST(SaveRecordJournal, ATornLineCostsOnlyItself)
     const std::unique_ptr<SaveRecord> next = folders.Open();
     EXPECT_TRUE(next->OnDisk(before.Url));
     EXPECT_TRUE(next->OnDisk(QStringLiteral("http://h/after.jpg")));
+}
+
+namespace {
+
+// AFile's bytes are AData, written anew at a later time than any write before it, however fast
+// they follow each other.
+void Overwrite(const QString &AFile, const QByteArray &AData)
+{
+    static int writes = 0;
+    QFile file(AFile);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(AData);
+    file.close();
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addSecs(10 * ++writes), QFileDevice::FileModificationTime));
+}
+
+SavedFile Version(const QString &AUrl, qint64 ASize)
+{
+    return {AUrl, QString(), ASize, QString(), QString(), {}, 0};
+}
+
+}
+
+// Equal bytes have equal sizes: bytes are hashed only when a file of their size is on disk, and
+// the record keeps no hash of a file no other matched in size.
+TEST(SaveRecord, BytesAreHashedOnlyBesideAFileOfTheirSize)
+{
+    RecordFolders folders;
+    const std::unique_ptr<SaveRecord> record = folders.Open();
+    const QDir out(folders.Out());
+    Overwrite(out.filePath(QStringLiteral("a.jpg")), "abc");
+    record->Add(Version(QStringLiteral("http://h/a.jpg"), 3), out.filePath(QStringLiteral("a.jpg")));
+    record->Compact();
+    QFile line(SaveRecord::FileNameFor(folders.Records(), folders.Out()));
+    ASSERT_TRUE(line.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(line.readAll().contains("sha256"));
+
+    // Bytes of another size are not read: they need not even be there.
+    SavedFile longer = Version(QStringLiteral("http://h/long.jpg"), 4);
+    EXPECT_FALSE(record->SameContent(longer, out.filePath(QStringLiteral("missing.part"))));
+    EXPECT_FALSE(record->AlreadyThere(longer, out.filePath(QStringLiteral("missing.part"))));
+    record->HashAhead(longer, out.filePath(QStringLiteral("missing.part")));
+    EXPECT_TRUE(longer.Hash.isEmpty());
+
+    const QString part = out.filePath(QStringLiteral(".trovex-aaaaaa.part"));
+    Overwrite(part, "abd");
+    SavedFile other = Version(QStringLiteral("http://h/other.jpg"), 3);
+    EXPECT_FALSE(record->SameContent(other, part));
+    EXPECT_EQ(other.Hash, SaveRecord::FileHash(part));
+
+    Overwrite(part, "abc");
+    SavedFile copy = Version(QStringLiteral("http://h/copy.jpg"), 3);
+    // Hashed ahead, the bytes need not be there any more.
+    record->HashAhead(copy, part);
+    EXPECT_EQ(copy.Hash, SaveRecord::FileHash(part));
+    const std::optional<SavedFile> same = record->SameContent(copy, out.filePath(QStringLiteral("missing.part")));
+    ASSERT_TRUE(same);
+    EXPECT_EQ(same->Name, QStringLiteral("a.jpg"));
+    SavedFile again = Version(QStringLiteral("http://h/a.jpg"), 3);
+    EXPECT_TRUE(record->AlreadyThere(again, part));
+    // Bytes that cannot be read when they must be hashed fail the save.
+    SavedFile gone = Version(QStringLiteral("http://h/gone.jpg"), 3);
+    EXPECT_THROW(record->SameContent(gone, out.filePath(QStringLiteral("missing.part"))), FileError);
+}
+
+// A file the user wrote over is neither replaced nor taken for the bytes it was saved with; one
+// only touched still holds them.
+TEST(SaveRecord, AFileChangedOnDiskIsKnownByItsTimeOrItsBytes)
+{
+    RecordFolders folders;
+    const std::unique_ptr<SaveRecord> record = folders.Open();
+    const QDir out(folders.Out());
+    for (const char *name : {"a.jpg", "b.jpg"}) {
+        const QString path = out.filePath(QString::fromLatin1(name));
+        Overwrite(path, "abc");
+        SavedFile version = Version(QStringLiteral("http://h/") + QString::fromLatin1(name), 3);
+        // b.jpg was hashed when saved, a.jpg was not.
+        if (name[0] == 'b')
+            version.Hash = SaveRecord::FileHash(path);
+        record->Add(version, path);
+        EXPECT_TRUE(record->Untouched(version.Url)) << name;
+    }
+    Overwrite(out.filePath(QStringLiteral("a.jpg")), "xyz");
+    Overwrite(out.filePath(QStringLiteral("b.jpg")), "abc");
+    EXPECT_FALSE(record->Untouched(QStringLiteral("http://h/a.jpg")));
+    EXPECT_TRUE(record->Untouched(QStringLiteral("http://h/b.jpg")));
+
+    const QString part = out.filePath(QStringLiteral(".trovex-aaaaaa.part"));
+    Overwrite(part, "abc");
+    SavedFile copy = Version(QStringLiteral("http://h/copy.jpg"), 3);
+    const std::optional<SavedFile> same = record->SameContent(copy, part);
+    ASSERT_TRUE(same);
+    EXPECT_EQ(same->Name, QStringLiteral("b.jpg"));
+    SavedFile first = Version(QStringLiteral("http://h/a.jpg"), 3);
+    EXPECT_FALSE(record->AlreadyThere(first, part));
 }
