@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QMutexLocker>
 
+#include "foundation/AsciiText.h"
 #include "foundation/UrlReference.h"
 #include "foundation/yLanguage.h"
 #include "platform/PathDelim.h"
@@ -102,13 +103,21 @@ void TyaFileTypes::SetExtensions(const QStringList &AExtensions)
 {
     FFileTypes = AExtensions;
     FKeys.clear();
-    for (const QString &ext : AExtensions)
-        FKeys.insert(ExtKey(ext));
-    FKeys.remove(QString());
+    for (const QString &ext : AExtensions) {
+        if (QString key = ExtKey(ext); !key.isEmpty())
+            FKeys.insert(std::move(key));
+    }
 }
 
 QString TyaFileTypes::ExtKey(const QString &AFileExt)
 {
+    // Nearly every extension of a link (".jpg") is its own key: no copy is made of it.
+    const bool isKey = AFileExt.size() > 1 && AFileExt[0] == u'.'
+                       && std::all_of(AFileExt.begin(), AFileExt.end(), [](QChar AChar) {
+                              return AChar.unicode() > 32 && AChar.unicode() < 128 && !IsUpperAscii(AChar.unicode());
+                          });
+    if (isKey)
+        return AFileExt;
     QString ext = TrimBlanks(AFileExt);
     if (ext.isEmpty())
         return ext;
@@ -121,6 +130,17 @@ QString TyaFileTypes::ExtKey(const QString &AFileExt)
 bool TyaFileTypes::HasExtKey(const QString &AKey) const
 {
     return !AKey.isEmpty() && FKeys.contains(AKey);
+}
+
+size_t TyaFileTypes::TKeyHash::operator()(QStringView AKey) const noexcept
+{
+    // FNV-1a over the UTF-16 units.
+    size_t hash = 14695981039346656037ULL;
+    for (const QChar c : AKey) {
+        hash ^= c.unicode();
+        hash *= 1099511628211ULL;
+    }
+    return hash;
 }
 
 bool TyaFileTypes::CheckExists(const QString &AFileExt) const

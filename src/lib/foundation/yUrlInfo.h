@@ -1,11 +1,11 @@
 #pragma once
 
 #include <QMutex>
-#include <QSet>
 #include <QString>
 #include <QStringList>
 
 #include <memory>
+#include <unordered_set>
 #include <vector>
 
 // A named set of file extensions, each with its leading dot; lookups ignore case.
@@ -47,8 +47,14 @@ protected:
     QStringList FFileTypes;
 
 private:
+    // A hash for a few characters: Qt's seeded hash costs more than the rest of a lookup.
+    // The keys are the set's own, so no page can choose them to collide.
+    struct TKeyHash {
+        size_t operator()(QStringView AKey) const noexcept;
+    };
+
     // The extensions' keys: every link of a page is looked up, in every set.
-    QSet<QString> FKeys;
+    std::unordered_set<QString, TKeyHash> FKeys;
 };
 
 // Declares one built-in set whose constructor fills it.
