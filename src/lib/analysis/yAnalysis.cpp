@@ -22,9 +22,9 @@ namespace {
 constexpr qsizetype kChildBlock = 1024;
 
 // URLs are compared trimmed; only their scheme and host without regard to case.
-QString UrlKey(const QString &AUrl)
+TUrlKey UrlKey(const QString &AUrl)
 {
-    return UrlIdentityKey(TrimBlanks(AUrl));
+    return TUrlKey(TrimBlanks(AUrl));
 }
 
 // Host and port of a URL, whatever its scheme: a site is the same over http and https.
@@ -329,6 +329,7 @@ void TyaAnalysisHelper::Reset()
     FPendingList.Clear();
     FPendingUrls.clear();
     FReasons.clear();
+    FLastReason.clear();
     FHost.clear();
     FRobotsWaiting.clear();
     FDetailPages = 0;
@@ -422,7 +423,7 @@ void TyaAnalysisHelper::StartNode(TyaUrlNode *ANode)
 
 void TyaAnalysisHelper::ReadOrFinishNode(TyaUrlNode *ANode)
 {
-    const QString key = UrlKey(ANode->Url());
+    const TUrlKey key = UrlKey(ANode->Url());
     QString whyNot;
     if (FPendingUrls.contains(key)) {
         FinishNode(ANode); // another node already waits for this URL
@@ -794,7 +795,7 @@ void TyaAnalysisHelper::PrepareFullSize(TyaUrlNode *AChild)
         return;
     }
     AChild->SetUrl(AChild->Thumbnail());
-    AChild->SetReason(*FReasons.insert(AChild->ThumbnailReason()));
+    AChild->SetReason(SharedReason(AChild->ThumbnailReason()));
     AChild->SetThumbnail(QString(), QString());
 }
 
@@ -911,7 +912,7 @@ void TyaAnalysisHelper::MakeChildNode(TyaUrlNode *ANode, const QString &AEntry, 
     QString url = TyaUrlParser::EntryUrl(AEntry);
     GetUrlInfo()->CheckUrl(url, ABase);
     child->SetUrl(url);
-    const QString reason = *FReasons.insert(TyaUrlParser::EntryReason(AEntry));
+    const QString reason = SharedReason(TyaUrlParser::EntryReason(AEntry));
     const bool stylesheet = TyaUrlParser::NamesStylesheet(reason);
     if (AEntry.contains(TyaUrlParser::NameValueSeparator) && !stylesheet)
         child->SetTitle(GetUrlHelper()->GetUrlTagText(url, TyaUrlParser::EntryTitle(AEntry)));
@@ -934,9 +935,16 @@ void TyaAnalysisHelper::MakeChildNode(TyaUrlNode *ANode, const QString &AEntry, 
     } else if (const QString thumbnail = TyaUrlParser::EntryThumbnail(AEntry); !thumbnail.isEmpty()) {
         QString thumbnailUrl = thumbnail;
         GetUrlInfo()->CheckUrl(thumbnailUrl, ABase);
-        child->SetThumbnail(thumbnailUrl, *FReasons.insert(TyaUrlParser::EntryThumbnailReason(AEntry)));
+        child->SetThumbnail(thumbnailUrl, SharedReason(TyaUrlParser::EntryThumbnailReason(AEntry)));
         PrepareFullSize(child);
     }
+}
+
+QString TyaAnalysisHelper::SharedReason(const QString &AReason)
+{
+    if (AReason != FLastReason)
+        FLastReason = *FReasons.insert(AReason);
+    return FLastReason;
 }
 
 void TyaAnalysisHelper::TimerStep()

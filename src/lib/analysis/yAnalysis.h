@@ -12,6 +12,7 @@
 #include "analysis/RobotsCheck.h"
 #include "analysis/UrlPatterns.h"
 #include "foundation/StatesAndPools.h"
+#include "foundation/UrlIdentity.h"
 
 class QTimer;
 class TyaFileTypes;
@@ -190,6 +191,8 @@ private:
     void GetChildUrls(TyaUrlNode *ANode);
     // One link of a page's list (TyaUrlParser's entry) as a new child of the page, not started.
     void MakeChildNode(TyaUrlNode *ANode, const QString &AEntry, const QString &ABase, bool AProbes);
+    // The one shared text of AReason (FReasons).
+    QString SharedReason(const QString &AReason);
     void TimerStep();
     // Raises the end of the crawl once the root has ended, from the event loop.
     void CheckAllFinished();
@@ -205,15 +208,18 @@ private:
     TyaUrlNodeEvents FNodeEvents;
     std::unique_ptr<TyaUrlNode> FRootNode;
     std::unique_ptr<QTimer> FTimer;
-    QSet<QString> FReadedList;
+    QSet<TUrlKey> FReadedList;
     // Pages waiting for a fetch thread, oldest first, and their URLs.
     TyaPendingPages FPendingList;
-    QSet<QString> FPendingUrls;
+    QSet<TUrlKey> FPendingUrls;
     // The few reasons links are taken for ("a href"), one shared text each, not a copy per node.
     QSet<QString> FReasons;
+    // The reason shared last: a page's links mostly come with the reason of the one before,
+    // and a comparison costs less than hashing.
+    QString FLastReason;
     // Links the run made detail pages, against its bound, and the URLs of those read.
     int FDetailPages = 0;
-    QSet<QString> FDetailPageUrls;
+    QSet<TUrlKey> FDetailPageUrls;
     // By detail page, while its images are read for their sizes.
     QHash<const TyaUrlNode *, TImageProbes> FImageProbes;
     std::unique_ptr<TyaUrlThreadManager> FThreadManager;
@@ -276,7 +282,7 @@ protected:
 
 private:
     std::unique_ptr<TyaAnalysisInfo> FAnalysisInfo;
-    QSet<QString> FUrlList;
+    QSet<TUrlKey> FUrlList;
     QString FFoundReason;
     QString FCheckFailure;
     std::unique_ptr<TyaAnalysisHelper> FHelper;

@@ -77,3 +77,20 @@ QString UrlIdentityKey(const QString &AUrl)
     LowerRange(key, parts.HostBegin, parts.HostEnd);
     return key;
 }
+
+TUrlKey::TUrlKey(const QString &AUrl)
+    : FText(UrlIdentityKey(AUrl))
+    , FHash(qHash(FText, QHashSeed::globalSeed()))
+{
+}
+
+bool TUrlKey::operator==(const TUrlKey &AOther) const
+{
+    return FHash == AOther.FHash && FText == AOther.FText;
+}
+
+// Every set hashes with the global seed unless told otherwise, the seed FHash was made with.
+size_t qHash(const TUrlKey &AKey, size_t) noexcept
+{
+    return AKey.FHash;
+}

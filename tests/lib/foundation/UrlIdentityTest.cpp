@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QSet>
+
 #include "foundation/UrlIdentity.h"
 
 TEST(UrlIdentity, SchemeAndHostIgnoreCaseTheRestIsExact)
@@ -25,6 +27,9 @@ TEST(UrlIdentity, SchemeAndHostIgnoreCaseTheRestIsExact)
         const QString a = QString::fromUtf16(c.A);
         const QString b = QString::fromUtf16(c.B);
         EXPECT_EQ(UrlIdentityKey(a) == UrlIdentityKey(b), c.Same) << a.toStdString() << " / " << b.toStdString();
+        // The key with its hash made once agrees, and equal keys find each other in a set.
+        EXPECT_EQ(TUrlKey(a) == TUrlKey(b), c.Same) << a.toStdString() << " / " << b.toStdString();
+        EXPECT_EQ(QSet<TUrlKey>{TUrlKey(a)}.contains(TUrlKey(b)), c.Same) << a.toStdString() << " / " << b.toStdString();
     }
     EXPECT_EQ(UrlIdentityKey(QStringLiteral("HTTPS://A.b/C?D#E")), QStringLiteral("https://a.b/C?D#E"));
 }
