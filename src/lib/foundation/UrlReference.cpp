@@ -65,12 +65,13 @@ UrlParts Split(QStringView AUrl)
     return parts;
 }
 
-// RFC 3986, 5.2.4.
-QString RemoveDotSegments(QStringView APath)
+// RFC 3986, 5.2.4. The path itself when it has no dot segments, which most links have;
+// else the path made in AStorage.
+QStringView RemoveDotSegments(QStringView APath, QString &AStorage)
 {
     // A dot segment starts the path or follows a slash; a dot in a name is none.
     if (!APath.startsWith(u'.') && !APath.contains(u"/."))
-        return APath.toString();
+        return APath;
     const bool absolute = APath.startsWith(u'/');
     const QList<QStringView> segments = APath.split(u'/');
     QList<QStringView> output;
@@ -87,15 +88,15 @@ QString RemoveDotSegments(QStringView APath)
         }
         output.append(segment);
     }
-    QString joined;
+    AStorage.clear();
     if (absolute)
-        joined += u'/';
+        AStorage += u'/';
     for (qsizetype i = 0; i < output.size(); ++i) {
         if (i > 0)
-            joined += u'/';
-        joined += output[i];
+            AStorage += u'/';
+        AStorage += output[i];
     }
-    return joined;
+    return AStorage;
 }
 
 QString Merge(const UrlParts &ABase, QStringView APath)
@@ -216,31 +217,33 @@ QString ResolveUrlReference(const QString &ABase, const QString &AReference)
 {
     const UrlParts reference = Split(AReference);
     UrlParts target;
-    // Holds a path made here; the target's other parts look into the two URLs.
+    // Hold a path made here; the target's parts look into them and into the two URLs.
+    QString merged;
     QString path;
     if (reference.Scheme) {
         target = reference;
-        path = RemoveDotSegments(reference.Path);
+        target.Path = RemoveDotSegments(reference.Path, path);
     } else {
         const UrlParts base = Split(ABase);
         if (reference.Authority) {
             target.Authority = reference.Authority;
-            path = RemoveDotSegments(reference.Path);
+            target.Path = RemoveDotSegments(reference.Path, path);
             target.Query = reference.Query;
         } else {
             if (reference.Path.isEmpty()) {
-                path = base.Path.toString();
+                target.Path = base.Path;
                 target.Query = reference.Query ? reference.Query : base.Query;
             } else {
-                path = RemoveDotSegments(reference.Path.startsWith(u'/') ? reference.Path
-                                                                        : QStringView(Merge(base, reference.Path)));
+                const bool relative = !reference.Path.startsWith(u'/');
+                if (relative)
+                    merged = Merge(base, reference.Path);
+                target.Path = RemoveDotSegments(relative ? QStringView(merged) : reference.Path, path);
                 target.Query = reference.Query;
             }
             target.Authority = base.Authority;
         }
         target.Scheme = base.Scheme;
     }
-    target.Path = path;
     target.Fragment = reference.Fragment;
     return Recompose(target);
 }

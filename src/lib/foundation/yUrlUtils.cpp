@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "foundation/AsciiText.h"
 #include "platform/PathDelim.h"
 
 namespace {
@@ -47,9 +48,23 @@ qsizetype LastDelimiter(QStringView ASet, const QString &AText)
     return -1;
 }
 
-bool StartsWithIgnoringCase(const QString &AText, const QString &APrefix)
+// AText.startsWith(APrefix, Qt::CaseInsensitive), asked for every link: ASCII text is compared
+// here, and Qt folds the case only where other characters differ.
+bool StartsWithFolded(QStringView AText, QStringView APrefix)
 {
-    return AText.size() >= APrefix.size() && AText.startsWith(APrefix, Qt::CaseInsensitive);
+    if (AText.size() < APrefix.size())
+        return false;
+    for (qsizetype i = 0; i < APrefix.size(); ++i) {
+        const char16_t text = AText[i].unicode();
+        const char16_t prefix = APrefix[i].unicode();
+        if (text == prefix)
+            continue;
+        if ((text | prefix) >= 0x80)
+            return AText.startsWith(APrefix, Qt::CaseInsensitive);
+        if (LowerAscii(text) != LowerAscii(prefix))
+            return false;
+    }
+    return true;
 }
 
 // "~" is the user's home, as in a shell; a folder named "~" is never what was meant. Any other
@@ -237,7 +252,7 @@ bool IsIndexPageUrl(const QString &AUrl, const QString &AFolderUrl)
     while (!folder.isEmpty() && folder.front().unicode() <= 32)
         folder = folder.sliced(1);
     const QStringView url = TrimBlanks(QStringView(AUrl));
-    if (!url.startsWith(folder, Qt::CaseInsensitive))
+    if (!StartsWithFolded(url, folder))
         return false;
     QStringView rest = url.sliced(folder.size());
     if (!folder.endsWith(u'/')) {
@@ -245,7 +260,7 @@ bool IsIndexPageUrl(const QString &AUrl, const QString &AFolderUrl)
             return false;
         rest = rest.sliced(1);
     }
-    return rest.startsWith(u"index.", Qt::CaseInsensitive);
+    return StartsWithFolded(rest, u"index.");
 }
 
 QString GetUniqueFileName(const QString &AFileName, const QString &AFormat)
@@ -298,14 +313,16 @@ bool HasFetchableScheme(const QString &AUrl)
     if (colon < 0)
         return false;
     const QStringView scheme = QStringView(url).left(colon);
-    return scheme.compare(u"http", Qt::CaseInsensitive) == 0 || scheme.compare(u"https", Qt::CaseInsensitive) == 0
-           || scheme.compare(u"ftp", Qt::CaseInsensitive) == 0;
+    const auto is = [scheme](QStringView AName) {
+        return scheme.size() == AName.size() && StartsWithFolded(scheme, AName);
+    };
+    return is(u"http") || is(u"https") || is(u"ftp");
 }
 
 bool IsTextContentType(const QString &AContentType)
 {
     const QString type = TrimBlanks(AContentType);
-    return type.isEmpty() || StartsWithIgnoringCase(type, QStringLiteral("text"));
+    return type.isEmpty() || StartsWithFolded(type, u"text");
 }
 
 bool IsResponseOK(const QString &AStatusText)
