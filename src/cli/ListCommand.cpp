@@ -77,7 +77,10 @@ int RunListCommand(const ListOptions &AOptions)
     const auto warn = [](const QString &AUrl, const QString &AMessage) {
         Console::WriteWarning(UrlWithoutPassword(AUrl) + QStringLiteral(": ") + AMessage);
     };
-    flow.OnFileFound = [&flow, &crawl, &lines, &writeLines, &warn](TyaDownloadItem *AItem) {
+    // The links of a page share it as their referer: its shown form is made once a page.
+    QString referer;
+    QString shownReferer;
+    flow.OnFileFound = [&flow, &crawl, &lines, &writeLines, &warn, &referer, &shownReferer](TyaDownloadItem *AItem) {
         // A link whose type could not be checked is listed all the same, as its download would
         // ask again; the warning tells why the check failed.
         const QString failure = flow.Analysis().CheckFailure();
@@ -86,10 +89,14 @@ int RunListCommand(const ListOptions &AOptions)
         if (crawl.Json) {
             lines += JsonLines::Listed(AItem->Url(), AItem->Referer(), AItem->TagText(), AItem->FoundReason());
         } else {
+            if (AItem->Referer() != referer) {
+                referer = AItem->Referer();
+                shownReferer = Console::OneLineField(UrlWithoutPassword(referer));
+            }
             // Appended piece by piece: a chain of + made a new string for every piece.
-            for (const QString &field : {UrlWithoutPassword(AItem->Url()), UrlWithoutPassword(AItem->Referer()),
-                                         AItem->TagText()}) {
-                lines += Console::OneLineField(field);
+            for (const QString &field : {Console::OneLineField(UrlWithoutPassword(AItem->Url())), shownReferer,
+                                         Console::OneLineField(AItem->TagText())}) {
+                lines += field;
                 lines += u'\t';
             }
             lines += Console::OneLineField(AItem->FoundReason());
