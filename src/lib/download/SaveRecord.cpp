@@ -4,6 +4,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 
 #include "foundation/UrlIdentity.h"
@@ -71,7 +73,11 @@ QByteArray SaveRecord::FileHash(const QString &AFileName)
 
 QString SaveRecord::PathOf(const SavedFile &AFile) const
 {
-    return QDir::cleanPath(QDir(FSaveFolder).filePath(AFile.Name));
+    // The common case, a name right in the (clean) folder, without QDir's work.
+    const QString &name = AFile.Name;
+    if (!name.isEmpty() && !name.contains(PathDelim) && name != u"." && name != u"..")
+        return FSaveFolder.endsWith(PathDelim) ? FSaveFolder + name : FSaveFolder + PathDelim + name;
+    return QDir::cleanPath(QDir(FSaveFolder).filePath(name));
 }
 
 std::optional<SavedFile> SaveRecord::OnDisk(const QString &AUrl) const
@@ -129,10 +135,13 @@ std::optional<SavedFile> SaveRecord::SameContent(SavedFile &AVersion, const QStr
         if (HashOnDisk(file, *written) == AVersion.Hash)
             return file;
     }
-    // Only bytes a file of their size on disk might hold are hashed.
-    if (!AnyOnDisk(FHashedBySize, AVersion.Size))
-        return std::nullopt;
-    HashVersion(AVersion, ABytesAt);
+    // Bytes that come hashed are looked up at once; others are hashed only when a file of their
+    // size on disk might hold them.
+    if (AVersion.Hash.isEmpty()) {
+        if (!AnyOnDisk(FHashedBySize, AVersion.Size))
+            return std::nullopt;
+        HashVersion(AVersion, ABytesAt);
+    }
     const QList<QString> hashed = FByHash.values(AVersion.Hash);
     for (const QString &url : hashed) {
         SavedFile &file = FFiles[UrlIdentityKey(url)];
@@ -189,10 +198,12 @@ void SaveRecord::Compact()
 
 std::optional<qint64> SaveRecord::WrittenAtOnDisk(const SavedFile &AFile) const
 {
-    const QFileInfo file(PathOf(AFile));
-    if (!file.isFile() || file.size() != AFile.Size)
+    // One stat, without QFileInfo's and QDateTime's work: every saved file asks it.
+    struct stat info {};
+    if (::stat(QFile::encodeName(PathOf(AFile)).constData(), &info) != 0 || !S_ISREG(info.st_mode)
+        || info.st_size != AFile.Size)
         return std::nullopt;
-    return file.lastModified().toMSecsSinceEpoch();
+    return qint64(info.st_mtim.tv_sec) * 1000 + info.st_mtim.tv_nsec / 1000000;
 }
 
 QByteArray SaveRecord::HashOnDisk(SavedFile &AFile, qint64 AWrittenAt)
