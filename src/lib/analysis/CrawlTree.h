@@ -174,12 +174,12 @@ public:
     void SetEvents(const TyaUrlNodeEvents *AEvents);
 
     void UpdateNodeState();
-    virtual void DoError(const QString &AMessage);
+    void DoError(const QString &AMessage);
     void DoReceiveUrl(const QString &AContentType, bool AEndNode, int AStatusCode);
     void SetChildUrls(const QStringList &AList);
     // Parses the page text on a parse worker, with what its rendering added when it was
     // rendered; OnGetChildUrls follows when it has ended.
-    virtual void ParseData(const QString &AText, std::shared_ptr<const RenderedPage> ARendered);
+    void ParseData(const QString &AText, std::shared_ptr<const RenderedPage> ARendered);
     // Tells the parse workers of this subtree to stop and forgets them.
     void Terminate();
     // Asks the parent to free this node once it has ended with its subtree and no worker
@@ -248,7 +248,7 @@ public:
     // Cuts the thread off from a node that is being freed.
     void DetachNode();
     // Copies the node's last-level flag and charset; the engine calls it before the start.
-    virtual void ReadNodeFlags();
+    void ReadNodeFlags();
     // Main thread, once the run ended: the content type and page text to the node, unless
     // the thread was told to stop or lost its node.
     void DeliverResult();
@@ -262,8 +262,8 @@ public:
 protected:
     TyaTCPClientClass GetTCPClientClass() const override;
     void Execute() override;
-    virtual void DoExecute();
-    virtual void DoError();
+    void DoExecute();
+    void DoError();
 
 private:
     bool GetStep();
@@ -343,8 +343,8 @@ public:
 
 protected:
     void Execute() override;
-    virtual void DoParse();
-    virtual void DoError();
+    void DoParse();
+    void DoError();
 
 private:
     // The links of the fetched text, by the page's parse plug-in or the link extractor.

@@ -1008,7 +1008,7 @@ TyaAnalysisController::~TyaAnalysisController()
 TyaAnalysisInfo *TyaAnalysisController::AnalysisInfo() const
 {
     if (!FAnalysisInfo)
-        const_cast<TyaAnalysisController *>(this)->FAnalysisInfo = GetAnalysisInfoClass();
+        const_cast<TyaAnalysisController *>(this)->FAnalysisInfo = std::make_unique<TyaAnalysisInfo>();
     return FAnalysisInfo.get();
 }
 
@@ -1016,7 +1016,7 @@ TyaAnalysisHelper *TyaAnalysisController::Helper() const
 {
     if (!FHelper)
         const_cast<TyaAnalysisController *>(this)->FHelper =
-            const_cast<TyaAnalysisController *>(this)->GetHelperClass();
+            std::make_unique<TyaAnalysisHelper>(const_cast<TyaAnalysisController *>(this));
     return FHelper.get();
 }
 
@@ -1109,14 +1109,4 @@ void TyaAnalysisController::DoBeforeAnalysis(const QString &AUrl, bool &AHandled
 {
     if (OnBeforeAnalysis)
         OnBeforeAnalysis(AUrl, AHandled);
-}
-
-std::unique_ptr<TyaAnalysisInfo> TyaAnalysisController::GetAnalysisInfoClass() const
-{
-    return std::make_unique<TyaAnalysisInfo>();
-}
-
-std::unique_ptr<TyaAnalysisHelper> TyaAnalysisController::GetHelperClass()
-{
-    return std::make_unique<TyaAnalysisHelper>(this);
 }

@@ -25,7 +25,7 @@ public:
     TyaAnalysisInfo();
     TyaAnalysisInfo(const TyaAnalysisInfo &) = delete;
     TyaAnalysisInfo &operator=(const TyaAnalysisInfo &) = delete;
-    virtual ~TyaAnalysisInfo();
+    ~TyaAnalysisInfo();
 
     // The wanted extensions as text; an empty set wants everything.
     QString FileTypes() const;
@@ -84,9 +84,9 @@ public:
     bool CheckGetUrlByMarkup(const QString &AUrl, const QString &AReason) const;
 
 protected:
-    virtual bool GetIgnoreExistedUrl() const;
+    bool GetIgnoreExistedUrl() const;
     // Keeps the custom content-type table equal to the wanted set.
-    virtual void UpdateContentTypes();
+    void UpdateContentTypes();
 
 private:
     std::unique_ptr<TyaFileTypes> FFileTypes;
@@ -116,7 +116,7 @@ public:
     explicit TyaAnalysisHelper(TyaAnalysisController *AController);
     TyaAnalysisHelper(const TyaAnalysisHelper &) = delete;
     TyaAnalysisHelper &operator=(const TyaAnalysisHelper &) = delete;
-    virtual ~TyaAnalysisHelper();
+    ~TyaAnalysisHelper();
 
     int ReadedCount() const;
     int PendingCount() const;
@@ -129,12 +129,12 @@ public:
     void Terminate();
 
 protected:
-    virtual void ReadNode(TyaUrlNode *ANode);
-    virtual void ProcessNode(TyaUrlNode *ANode);
+    void ReadNode(TyaUrlNode *ANode);
+    void ProcessNode(TyaUrlNode *ANode);
     // Whether the node is fetched; when not, AWhyNot may say why a link is not followed.
-    virtual bool CanRead(TyaUrlNode *ANode, QString &AWhyNot);
-    virtual void SetHost(const QString &AUrl);
-    virtual void DoNodeError(TyaUrlNode *ANode);
+    bool CanRead(TyaUrlNode *ANode, QString &AWhyNot);
+    void SetHost(const QString &AUrl);
+    void DoNodeError(TyaUrlNode *ANode);
 
 private:
     void ConnectNode(TyaUrlNode *ANode);
@@ -268,17 +268,13 @@ public:
     // A link found is neither a wanted file nor followed: the URL and why ("site rule: ...").
     std::function<void(const QString &AUrl, const QString &AReason)> OnLinkSkipped;
 
-    virtual void DoError(const TyaUrlError &AError);
-    virtual void DoWarning(const TyaUrlError &AWarning);
-    virtual void DoAllFinished();
-    virtual void DoGetUrl(const QString &AUrl, const QString &AContentType, const QString &AReferer,
+    void DoError(const TyaUrlError &AError);
+    void DoWarning(const TyaUrlError &AWarning);
+    void DoAllFinished();
+    void DoGetUrl(const QString &AUrl, const QString &AContentType, const QString &AReferer,
                           const QString &ATitle, const QString &AReason, const QString &ACheckFailure);
-    virtual void DoAnalysis(const QString &AUrl, bool &AHandled);
-    virtual void DoBeforeAnalysis(const QString &AUrl, bool &AHandled);
-
-protected:
-    virtual std::unique_ptr<TyaAnalysisInfo> GetAnalysisInfoClass() const;
-    virtual std::unique_ptr<TyaAnalysisHelper> GetHelperClass();
+    void DoAnalysis(const QString &AUrl, bool &AHandled);
+    void DoBeforeAnalysis(const QString &AUrl, bool &AHandled);
 
 private:
     std::unique_ptr<TyaAnalysisInfo> FAnalysisInfo;
