@@ -9,7 +9,8 @@
 # it is then told to stop. Prints each job's median wall and CPU time with min and max, and the
 # ratios against wget2 (a) and trovex-cli (b), median [min-max] over the rounds.
 # BEFORE=DIR adds the trovex-cli and trovex of another build (DIR holds both), for before/after.
-# Usage: bench/smallfiles.sh [BUILD_DIR]   (default build/release; BENCH_RUNS rounds, default 5)
+# Usage: bench/smallfiles.sh [BUILD_DIR]   (default build/release; BENCH_RUNS rounds, default 5;
+# BENCH_FILES files, default 10000)
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 build=$(realpath -m "${1:-$here/../build/release}")
@@ -20,7 +21,7 @@ cli=$build/src/cli/trovex-cli
 window=$build/src/app/trovex
 before=${BEFORE:-}
 rounds=${BENCH_RUNS:-5}
-files=10000
+files=${BENCH_FILES:-10000}
 
 bench_workdir
 python3 - "$site" "$files" <<'PY'
