@@ -1,5 +1,7 @@
 #include "platform/FileError.h"
 
+#include <cstring>
+
 FileError::FileError(const QString &AMessage)
     : std::runtime_error(AMessage.toStdString())
 {
@@ -8,4 +10,9 @@ FileError::FileError(const QString &AMessage)
 QString FileError::Message() const
 {
     return QString::fromStdString(what());
+}
+
+QString SystemErrorText(int AError)
+{
+    return QString::fromLocal8Bit(std::strerror(AError));
 }

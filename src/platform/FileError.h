@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <cerrno>
 #include <stdexcept>
 
 // A file that could not be opened, read or written. Raised by the data units so that a caller
@@ -13,3 +14,6 @@ public:
 
     QString Message() const;
 };
+
+// The system's text for the error number AError: errno unless told.
+QString SystemErrorText(int AError = errno);

@@ -3,7 +3,6 @@
 #include <QFile>
 
 #include <cerrno>
-#include <cstring>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -11,11 +10,6 @@
 #include "platform/FileError.h"
 
 namespace {
-
-QString SystemError(int AError)
-{
-    return QString::fromLocal8Bit(std::strerror(AError));
-}
 
 // Writes all of AData to AHandle; the error number of the write that failed, or 0.
 int WriteAll(int AHandle, QByteArrayView AData)
@@ -44,7 +38,7 @@ bool WriteNewFile(const QString &AFileName, QByteArrayView AData)
     if (handle < 0) {
         if (errno == EEXIST)
             return false;
-        throw FileError(QStringLiteral("Cannot create %1: %2").arg(AFileName, SystemError(errno)));
+        throw FileError(QStringLiteral("Cannot create %1: %2").arg(AFileName, SystemErrorText()));
     }
     int error = WriteAll(handle, AData);
     // A full disk may show only when the file is closed (on network file systems).
@@ -52,7 +46,7 @@ bool WriteNewFile(const QString &AFileName, QByteArrayView AData)
         error = errno;
     if (error != 0) {
         ::unlink(name.constData());
-        throw FileError(QStringLiteral("Cannot write %1: %2").arg(AFileName, SystemError(error)));
+        throw FileError(QStringLiteral("Cannot write %1: %2").arg(AFileName, SystemErrorText(error)));
     }
     return true;
 }

@@ -31,7 +31,8 @@ public:
     qsizetype Count() const;
     bool IsEmpty() const;
     // Queues ANode, which waits for no fetch yet; AStarted when the engine started, reported
-    // and let it through already. A plain link is freed here: ANode is not to be used after the call.
+    // and let it through already. A plain link is freed here: ANode is not to be used after
+    // the call.
     void Append(TyaUrlNode *ANode, bool AStarted);
     // The oldest page, out of the queue, and whether it was started; a plain link is made a
     // node again, the last child of its page, not yet connected to the engine's events.

@@ -7,7 +7,6 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <mutex>
 #include <optional>
 
@@ -24,11 +23,6 @@ namespace {
 
 constexpr int kNameTries = 100;
 constexpr int kRandomChars = 6;
-
-QString SystemError()
-{
-    return QString::fromLocal8Bit(std::strerror(errno));
-}
 
 // Segment workers writing one file at once only queue on the kernel's lock of that file, and
 // spin there; taking turns is cheaper. Writers of different files do not wait for each other.
@@ -95,13 +89,13 @@ QString CreatePartFile(const QString &AFolder, qint64 ASize, PartFileLock &ALock
         if (handle < 0) {
             if (errno == EEXIST)
                 continue;
-            throw FileError(QStringLiteral("Cannot create %1: %2").arg(name, SystemError()));
+            throw FileError(QStringLiteral("Cannot create %1: %2").arg(name, SystemErrorText()));
         }
         // Locked before anything else: a new file nobody holds looks like a leftover.
         if (!ALock.Take(handle))
             continue;
         if (ASize > 0 && ::ftruncate(handle, ASize) != 0) {
-            const QString error = SystemError();
+            const QString error = SystemErrorText();
             ALock.Release();
             ::unlink(QFile::encodeName(name).constData());
             throw FileError(QStringLiteral("Cannot size %1: %2").arg(name, error));
@@ -164,7 +158,7 @@ void ReplaceWithPartFile(const QString &APartFile, const QString &AFileName)
         MovePartFile(APartFile, AFileName);
         return;
     }
-    throw FileError(QStringLiteral("Cannot move %1 to %2: %3").arg(APartFile, AFileName, SystemError()));
+    throw FileError(QStringLiteral("Cannot move %1 to %2: %3").arg(APartFile, AFileName, SystemErrorText()));
 }
 
 PartFileHold::PartFileHold(const QString &AFolder, qint64 ASize)
@@ -177,7 +171,7 @@ PartFileHold::PartFileHold(const QString &APartFile, const PartJournalData &ADat
 {
     const int handle = ::open(QFile::encodeName(APartFile).constData(), O_WRONLY | O_CLOEXEC);
     if (handle < 0)
-        throw FileError(QStringLiteral("Cannot open %1: %2").arg(APartFile, SystemError()));
+        throw FileError(QStringLiteral("Cannot open %1: %2").arg(APartFile, SystemErrorText()));
     if (!FLock.Take(handle))
         throw FileError(QStringLiteral("%1 is in use").arg(APartFile));
     StartJournal(AData);
@@ -238,7 +232,7 @@ PartFileWriter::PartFileWriter(const QString &AFileName)
     , FWriteLock(WriteLockOf(AFileName))
 {
     if (FHandle < 0)
-        throw FileError(QStringLiteral("Cannot open %1: %2").arg(AFileName, SystemError()));
+        throw FileError(QStringLiteral("Cannot open %1: %2").arg(AFileName, SystemErrorText()));
 }
 
 PartFileWriter::~PartFileWriter()
@@ -269,7 +263,7 @@ void PartFileWriter::Flush()
         if (written <= 0) {
             if (written < 0 && errno == EINTR)
                 continue;
-            throw FileError(QStringLiteral("Cannot write %1: %2").arg(FFileName, SystemError()));
+            throw FileError(QStringLiteral("Cannot write %1: %2").arg(FFileName, SystemErrorText()));
         }
         data += written;
         size -= written;
@@ -281,5 +275,5 @@ void PartFileWriter::Flush()
 void PartFileWriter::Sync()
 {
     if (::fdatasync(FHandle) != 0)
-        throw FileError(QStringLiteral("Cannot write %1: %2").arg(FFileName, SystemError()));
+        throw FileError(QStringLiteral("Cannot write %1: %2").arg(FFileName, SystemErrorText()));
 }
