@@ -14,8 +14,14 @@ work=$(mktemp -d)
 pids=()
 cleanup() {
     for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+    # Chromium's helper processes outlive its main one for a moment, writing to its profile:
+    # its whole session goes, and the folder is removed once they are gone.
+    if [ -n "${chromium_pid:-}" ]; then kill -- -"$chromium_pid" 2>/dev/null || true; fi
     for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
-    rm -rf "$work"
+    for _ in $(seq 50); do
+        rm -rf "$work" 2>/dev/null && break
+        sleep 0.1
+    done
 }
 trap cleanup EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
@@ -73,13 +79,21 @@ pids+=($!)
 # Its default profile lies in the fresh $XDG_CONFIG_HOME, beside the registered host.
 chromium=/usr/lib/chromium/chromium
 [ -x "$chromium" ] || chromium=$(command -v chromium)
-"$chromium" --no-sandbox --no-first-run --no-default-browser-check --disable-gpu --password-store=basic \
+# In a session of its own, so that cleanup can end its helpers with it.
+setsid "$chromium" --no-sandbox --no-first-run --no-default-browser-check --disable-gpu --password-store=basic \
     --load-extension="$extension" --window-size=1200,900 "http://127.0.0.1:$port/index.html" \
     > "$work/chromium.log" 2>&1 &
-pids+=($!)
+chromium_pid=$!
+pids+=("$chromium_pid")
 
-window=$(timeout 60 xdotool search --sync --onlyvisible --name "waiting" | head -1) \
-    || fail "Chromium showed no page"
+# A window Chromium replaces while it starts makes a search fail (BadWindow): search again.
+window=""
+for _ in 1 2 3; do
+    window=$(timeout 60 xdotool search --sync --onlyvisible --name "waiting" 2>/dev/null | head -1) && [ -n "$window" ] \
+        && break
+    sleep 1
+done
+[ -n "$window" ] || fail "Chromium showed no page"
 xdotool windowfocus --sync "$window"
 # The extension's service worker starts with the browser; give the page the scroll it waits for.
 for _ in $(seq 30); do
